@@ -1,0 +1,150 @@
+// Option parsing and the file loop: form each name, open, read, list, release, close,
+// and report every failure by its status text.
+#include "driver/driver.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <getopt.h>
+#include <unistd.h>
+
+#include "driver/options.h"
+#include "driver/texts.h"
+#include "jasmin/jasmin.h"
+#include "listing/listing.h"
+#include "reader/reclass.h"
+#include "render/out.h"
+
+namespace tessor {
+
+std::uint8_t options = OPT_LVT | OPT_LNT;
+std::string buf;
+
+StatusCode showClassFile(const ClassFile& cf) {
+    if (options & OPT_FORMAT_JASMIN)
+        return showClassFile_jasmin(cf);
+    showClassFile_default(cf);
+    return STATUS_OK;
+}
+
+namespace {
+
+void errorLine(const char* format_prefix, StatusCode code, bool withName) {
+    text(err, format_prefix);
+    text(err, err_string[code]);
+    if (withName) {
+        text(err, " \"");
+        text(err, buf);
+        text(err, "\"");
+    }
+    text(err, "\n");
+}
+
+bool endsWithClass(const std::string& name) {
+    static const char suffix[] = ".class";
+    return name.size() >= 6 && name.compare(name.size() - 6, 6, suffix) == 0;
+}
+
+// Parses the options into `options`; returns -1 to go on with the files, or the exit status.
+int parseOptions(int argc, char** argv) {
+    int usageErrors = 0;
+    optind = 0; // a full reset of getopt's state, so the parser may run more than once
+    opterr = 1;
+    int c;
+    while ((c = getopt(argc, argv, "+fhvn:o:")) != -1) {
+        switch (c) {
+        case 'f': options |= OPT_FIELDS_ONLY; break;
+        case 'h':
+            print_help();
+            return 0;
+        case 'v': options |= OPT_VERBOSE; break;
+        case 'n':
+            if (std::strcmp(optarg, "lvt") == 0)
+                options &= static_cast<std::uint8_t>(~OPT_LVT);
+            else if (std::strcmp(optarg, "lnt") == 0)
+                options &= static_cast<std::uint8_t>(~OPT_LNT);
+            else
+                ++usageErrors;
+            break;
+        case 'o':
+            if (std::strcmp(optarg, "jasmin") == 0)
+                options |= OPT_FORMAT_JASMIN;
+            else if (std::strcmp(optarg, "javaa") == 0 || std::strcmp(optarg, "default") == 0)
+                options &= static_cast<std::uint8_t>(~OPT_FORMAT_JASMIN);
+            else
+                ++usageErrors;
+            break;
+        default:
+            ++usageErrors; // getopt has written its own diagnostic
+            break;
+        }
+    }
+    if (usageErrors != 0) {
+        print_usage();
+        return 1;
+    }
+    return -1;
+}
+
+// Reads, lists and releases one open input. Returns false when the run must end here.
+bool processInput(Input& in, bool isStandardInput) {
+    ClassFile* cf = nullptr;
+    StatusCode s = readClassFile(in, &cf);
+    if (s != STATUS_OK) {
+        errorLine("Error: ", s, false);
+        return !isStandardInput;
+    }
+    if (options & OPT_VERBOSE) {
+        text(err, "Disassembling \"");
+        text(err, buf);
+        text(err, "\"");
+    }
+    s = showClassFile(*cf);
+    if (s != STATUS_OK)
+        errorLine("\nError: ", s, false);
+    outChar('\n');
+    text(err, "\n");
+    freeClassFile(cf);
+    return !isStandardInput;
+}
+
+} // namespace
+
+int runTessor(int argc, char** argv) {
+    buf.clear();
+    if (argc <= 1) {
+        print_usage();
+        flush(out);
+        return 1;
+    }
+    options = OPT_LVT | OPT_LNT;
+    int status = parseOptions(argc, argv);
+    if (status >= 0) {
+        flush(out);
+        return status;
+    }
+    for (int i = optind; i < argc; ++i) {
+        buf = argv[i];
+        Input in;
+        if (i == optind && buf == "-") {
+            openInput(in, 0, true);
+            processInput(in, true);
+            break;
+        }
+        if (!endsWithClass(buf))
+            buf += ".class";
+        int fd = ::open(buf.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            errorLine("Error: ", STATUS_CANT_OPEN, true);
+            continue;
+        }
+        openInput(in, fd, false);
+        processInput(in, false);
+        if (::close(fd) != 0)
+            errorLine("Error: ", STATUS_CANT_CLOSE, true);
+    }
+    flush(out);
+    return 0;
+}
+
+} // namespace tessor

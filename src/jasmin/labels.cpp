@@ -1,0 +1,105 @@
+// Building and searching the label table. Counting and filling share one collection walk,
+// so the count always matches what is entered.
+#include "jasmin/labels.h"
+
+#include <algorithm>
+
+#include "driver/options.h"
+#include "isa/opcodes.h"
+
+namespace tessor {
+
+u4* labels = nullptr;
+long num_labels = 0;
+
+namespace {
+
+// Hands every label offset of the method to add, in collection order.
+template <typename Add>
+void collectLabels(const ClassFile& cf, const CodeAttribute& code, Add&& add) {
+    for (const ExceptionTableEntry& e : code.exception_table) {
+        add(e.start_pc);
+        add(e.end_pc);
+        add(e.handler_pc);
+    }
+    walkCode(code.code.data(), code.code_length, [&](const Instruction& insn) {
+        if (!insn.fits || insn.widened)
+            return;
+        const u1 op = insn.op;
+        const u1* p = insn.operands;
+        const u4 s = insn.offset;
+        if ((op >= OP_IFEQ && op <= OP_JSR) || op == OP_IFNULL || op == OP_IFNONNULL) {
+            add(s + static_cast<u4>(u1tos2(p)));
+        } else if (op == OP_GOTO_W || op == OP_JSR_W) {
+            add(s + static_cast<u4>(u1tos4(p)));
+        } else if (op == OP_TABLESWITCH) {
+            const u1* f = insn.switchFields;
+            add(s + static_cast<u4>(u1tos4(f)));
+            const std::int64_t rows = tableswitchRows(u1tos4(f + 4), u1tos4(f + 8));
+            for (std::int64_t k = 0; k < rows; ++k)
+                add(s + static_cast<u4>(u1tos4(f + 12 + 4 * k)));
+        } else if (op == OP_LOOKUPSWITCH) {
+            const u1* f = insn.switchFields;
+            add(s + static_cast<u4>(u1tos4(f)));
+            const std::int64_t pairs = lookupswitchPairs(u1tos4(f + 4));
+            for (std::int64_t k = 0; k < pairs; ++k)
+                add(s + static_cast<u4>(u1tos4(f + 8 + 8 * k + 4)));
+        }
+    });
+    if (options & OPT_LVT) {
+        const auto* lvt = findAttributeBody<LocalVariableTableAttribute>(cf, code.attributes, "LocalVariableTable");
+        if (lvt != nullptr)
+            for (const LocalVariableTableEntry& e : lvt->local_variable_table) {
+                add(e.start_pc);
+                add(static_cast<u4>(e.start_pc) + e.length);
+            }
+    }
+}
+
+} // namespace
+
+long scanForLabels(const ClassFile& cf, const CodeAttribute& code) {
+    long count = 0;
+    collectLabels(cf, code, [&](u4) { ++count; });
+    return count;
+}
+
+long insertLabels(const ClassFile& cf, const CodeAttribute& code, u4* array) {
+    long n = 0;
+    collectLabels(cf, code, [&](u4 offset) { array[n++] = offset; });
+    std::sort(array, array + n, [](u4 a, u4 b) { return qsort_label_cmp(&a, &b) < 0; });
+    return removeDuplicateLabels(array, n);
+}
+
+int qsort_label_cmp(const void* a, const void* b) {
+    const u4 x = *static_cast<const u4*>(a), y = *static_cast<const u4*>(b);
+    return x > y ? 1 : x < y ? -1 : 0;
+}
+
+long removeDuplicateLabels(u4* array, long count) {
+    if (count <= 1)
+        return count < 0 ? 0 : count;
+    long write = 1;
+    for (long read = 1; read < count; ++read)
+        if (array[read] != array[read - 1])
+            array[write++] = array[read];
+    return write;
+}
+
+long isLabel(const u4* array, long count, u4 offset) {
+    long low = 0, high = count - 1;
+    while (low <= high) {
+        const long middle = (low + high) / 2;
+        if (array[middle] == offset)
+            return middle + 1;
+        if (offset > array[middle])
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return 0;
+}
+
+long getLabel(const u4* array, long count, u4 offset) { return isLabel(array, count, offset); }
+
+} // namespace tessor

@@ -1,0 +1,102 @@
+// The assembler listing of a class: header comment, class directives, fields and methods.
+#include "driver/options.h"
+#include "driver/texts.h"
+#include "jasmin/jasmin.h"
+#include "jasmin/names.h"
+#include "listing/listing.h"
+#include "render/descriptors.h"
+#include "render/out.h"
+#include "render/shconst.h"
+
+namespace tessor {
+
+StatusCode showClassFile_jasmin(const ClassFile& cf) {
+    print_info_jasmin(out);
+    outText("\n;Classfile version:\n;    Major: ");
+    outD(cf.major_version);
+    outText("\n;    Minor: ");
+    outD(cf.minor_version);
+    outText("\n\n");
+    if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf, cf.attributes, "SourceFile")) {
+        outText(".source ");
+        showAttributeSourceFile(cf, *sf);
+    }
+    outText(cf.access_flags & ACC_INTERFACE ? "\n.interface " : "\n.class  ");
+    showAccessFlags(cf.access_flags);
+    showClassName_jasmin(cf, cf.this_class);
+    outText("\n.super  ");
+    if (cf.super_class != 0)
+        showClassName_jasmin(cf, cf.super_class);
+    else
+        outText("java/lang/Object");
+    outChar('\n');
+    if (cf.interfaces_count != 0)
+        showInterfaces_jasmin(cf);
+    outText("\n\n");
+    if (cf.fields_count != 0) {
+        showFields_jasmin(cf);
+        outChar('\n');
+    }
+    if (cf.methods_count != 0) {
+        outChar('\n');
+        if (StatusCode s = showMethods_jasmin(cf))
+            return s;
+        outChar('\n');
+    }
+    return STATUS_OK;
+}
+
+void showInterfaces_jasmin(const ClassFile& cf) {
+    for (std::size_t i = 0; i < cf.interfaces.size(); ++i) {
+        outText(i == 0 ? ".implements " : "\n.implements ");
+        showClassName_jasmin(cf, cf.interfaces[i]);
+    }
+}
+
+void showFields_jasmin(const ClassFile& cf) {
+    for (std::size_t i = 0; i < cf.fields.size(); ++i) {
+        const MemberInfo& f = cf.fields[i];
+        outText(i == 0 ? ".field " : "\n.field ");
+        showAccessFlags(f.access_flags);
+        showConstantUtf8(cf, f.name_index, 0);
+        outChar(' ');
+        showConstantUtf8(cf, f.descriptor_index, 0);
+        if (const auto* cv = findAttributeBody<ConstantValueAttribute>(cf, f.attributes, "ConstantValue")) {
+            outText(" = ");
+            showConstant(cf, cv->constantvalue_index);
+        }
+    }
+}
+
+StatusCode showMethods_jasmin(const ClassFile& cf) {
+    for (std::size_t i = 0; i < cf.methods.size(); ++i) {
+        const MemberInfo& m = cf.methods[i];
+        if (options & OPT_VERBOSE)
+            text(err, ".");
+        outText(i == 0 ? "; >> METHOD " : "\n\n; >> METHOD ");
+        outU(i + 1);
+        outText(" <<\n.method ");
+        showAccessFlags(m.access_flags);
+        showConstantUtf8(cf, m.name_index, 0);
+        showConstantUtf8(cf, m.descriptor_index, 0);
+        if (const auto* ex = findAttributeBody<ExceptionsAttribute>(cf, m.attributes, "Exceptions")) {
+            for (u2 e : ex->exception_index_table) {
+                outText("\n    .throws ");
+                showClassName_jasmin(cf, e);
+            }
+            outChar('\n');
+        }
+        outChar('\n');
+        if (!(m.access_flags & ACC_ABSTRACT)) {
+            if (const auto* code = findAttributeBody<CodeAttribute>(cf, m.attributes, "Code")) {
+                if (StatusCode s = showAttributeCode_jasmin(cf, *code))
+                    return s;
+                outChar('\n');
+            }
+        }
+        outText(".end method");
+    }
+    return STATUS_OK;
+}
+
+} // namespace tessor

@@ -1,0 +1,20 @@
+// The default, source-like listing of a class and of its methods' code.
+#pragma once
+#include "reader/classfile.h"
+
+namespace tessor {
+
+void showClassFile_default(const ClassFile& cf);
+void showInterfaces(const ClassFile& cf);
+void showFields(const ClassFile& cf);
+void showMethods(const ClassFile& cf);
+void showCode(const ClassFile& cf, const CodeAttribute& code);
+void showOpConstant(const ClassFile& cf, u2 index);
+
+void showAttributeSourceFile(const ClassFile& cf, const SourceFileAttribute& a);
+void showAttributeExceptions(const ClassFile& cf, const ExceptionsAttribute& a);
+void showAttributeCode(const ClassFile& cf, const CodeAttribute& a);
+void showAttributeLineNumberTable(const ClassFile& cf, const LineNumberTableAttribute& a);
+void showAttributeLocalVariableTable(const ClassFile& cf, const LocalVariableTableAttribute& a);
+
+} // namespace tessor

@@ -1,0 +1,94 @@
+// The default listing's attribute printers: source file, throws list, and a method's code
+// section with its exception, line number and local variable tables.
+#include "driver/options.h"
+#include "listing/listing.h"
+#include "render/descriptors.h"
+#include "render/out.h"
+#include "render/shconst.h"
+
+namespace tessor {
+
+void showAttributeSourceFile(const ClassFile& cf, const SourceFileAttribute& a) {
+    showConstantUtf8(cf, a.sourcefile_index, 0);
+}
+
+void showAttributeExceptions(const ClassFile& cf, const ExceptionsAttribute& a) {
+    outText("    throws ");
+    for (std::size_t i = 0; i < a.exception_index_table.size(); ++i) {
+        if (i != 0)
+            outText(",\n           ");
+        showConstantClass(cf, a.exception_index_table[i]);
+    }
+}
+
+void showAttributeCode(const ClassFile& cf, const CodeAttribute& a) {
+    outText(">> max_stack=");
+    outU(a.max_stack);
+    outText(", max_locals=");
+    outU(a.max_locals);
+    outText(" <<\n");
+    showCode(cf, a);
+    if (a.exception_table_length != 0) {
+        outText("\nException table:\n   from   to  target type");
+        for (const ExceptionTableEntry& e : a.exception_table) {
+            outText("\n ");
+            outU(e.start_pc, 5);
+            outChar(' ');
+            outU(e.end_pc, 5);
+            outChar(' ');
+            outU(e.handler_pc, 5);
+            if (e.catch_type != 0) {
+                outText("   <Class ");
+                showConstant(cf, e.catch_type);
+                outChar('>');
+            } else {
+                outText("   any");
+            }
+        }
+    }
+    if (!(options & (OPT_LVT | OPT_LNT)))
+        return;
+    for (const AttributeSlot& slot : a.attributes) {
+        if (!slot)
+            continue;
+        if (options & OPT_LVT && poolTextIs(cf, slot->attribute_name_index, "LocalVariableTable")) {
+            if (const auto* t = std::get_if<LocalVariableTableAttribute>(&slot->body)) {
+                outChar('\n');
+                showAttributeLocalVariableTable(cf, *t);
+            }
+        } else if (options & OPT_LNT && poolTextIs(cf, slot->attribute_name_index, "LineNumberTable")) {
+            if (const auto* t = std::get_if<LineNumberTableAttribute>(&slot->body)) {
+                outChar('\n');
+                showAttributeLineNumberTable(cf, *t);
+            }
+        }
+    }
+}
+
+void showAttributeLineNumberTable(const ClassFile&, const LineNumberTableAttribute& a) {
+    outText("Line number table:\n    pc   line");
+    for (const LineNumberTableEntry& e : a.line_number_table) {
+        outText("\n ");
+        outU(e.start_pc, 5);
+        outText("  ");
+        outU(e.line_number, 5);
+    }
+}
+
+void showAttributeLocalVariableTable(const ClassFile& cf, const LocalVariableTableAttribute& a) {
+    outText("Local variable table:\n  start length   slot");
+    for (const LocalVariableTableEntry& e : a.local_variable_table) {
+        outText("\n ");
+        outU(e.start_pc, 5);
+        outText("  ");
+        outU(e.length, 5);
+        outText("  ");
+        outU(e.index, 5);
+        outText("  ");
+        showConstantUtf8(cf, e.name_index, 0);
+        outChar(':');
+        showDescriptorNoArgs(cf, e.descriptor_index);
+    }
+}
+
+} // namespace tessor

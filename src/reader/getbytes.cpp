@@ -1,0 +1,167 @@
+// Reading bytes and big-endian numbers through one shared buffer, with large reads.
+#include "reader/getbytes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "render/out.h"
+
+namespace tessor {
+
+namespace {
+
+u1 readBuffer[1 << 17];
+
+// Refills the buffer; false at end of input or on a read error (recorded in the input).
+bool refill(Input& in) {
+    if (in.fd < 0 || in.atEnd || in.failed) {
+        if (in.fd < 0)
+            in.atEnd = true;
+        return false;
+    }
+    in.base += static_cast<std::int64_t>(in.len);
+    in.pos = in.len = 0;
+    for (;;) {
+        ssize_t n = ::read(in.fd, readBuffer, sizeof readBuffer);
+        if (n > 0) {
+            in.buf = readBuffer;
+            in.len = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n == 0) {
+            in.atEnd = true;
+            return false;
+        }
+        if (errno != EINTR) {
+            in.failed = true;
+            return false;
+        }
+    }
+}
+
+inline StatusCode nextByte(Input& in, u1* b) {
+    if (in.pos == in.len && !refill(in))
+        return in.atEnd ? STATUS_EOF : STATUS_READ_ERROR;
+    *b = in.buf[in.pos++];
+    return STATUS_OK;
+}
+
+} // namespace
+
+void openInput(Input& in, int fd, bool isStandardInput) {
+    in = Input{};
+    in.fd = fd;
+    in.buf = readBuffer;
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    in.hasPosition = at >= 0;
+    in.base = at >= 0 ? at : 0;
+    in.canSeek = in.hasPosition && !isStandardInput;
+}
+
+void memoryInput(Input& in, const u1* bytes, std::size_t n) {
+    in = Input{};
+    in.buf = bytes;
+    in.len = n;
+    in.hasPosition = true;
+}
+
+StatusCode get_unsigned_byte(Input& in, u1* value) { return nextByte(in, value); }
+
+StatusCode get_unsigned_word(Input& in, u2* value) {
+    if (in.len - in.pos >= 2) {
+        *value = static_cast<u2>(in.buf[in.pos] << 8 | in.buf[in.pos + 1]);
+        in.pos += 2;
+        return STATUS_OK;
+    }
+    u1 hi, lo;
+    StatusCode s = nextByte(in, &hi);
+    if (s == STATUS_OK)
+        s = nextByte(in, &lo);
+    if (s == STATUS_OK)
+        *value = static_cast<u2>(hi << 8 | lo);
+    return s;
+}
+
+StatusCode get_unsigned_dword(Input& in, u4* value) {
+    u4 v = 0;
+    for (int i = 0; i < 4; ++i) {
+        u1 b;
+        StatusCode s = nextByte(in, &b);
+        if (s != STATUS_OK)
+            return s;
+        v = v << 8 | b;
+    }
+    *value = v;
+    return STATUS_OK;
+}
+
+StatusCode get_bytes(Input& in, u1* buffer, u4 count) {
+    while (count > 0) {
+        if (in.pos == in.len) {
+            // Large runs go straight into the caller's buffer.
+            if (count >= sizeof readBuffer / 2 && in.fd >= 0 && !in.atEnd && !in.failed) {
+                in.base += static_cast<std::int64_t>(in.len);
+                in.pos = in.len = 0;
+                ssize_t n = ::read(in.fd, buffer, count);
+                if (n > 0) {
+                    in.base += n;
+                    buffer += n;
+                    count -= static_cast<u4>(n);
+                    continue;
+                }
+                if (n == 0)
+                    in.atEnd = true;
+                else if (errno == EINTR)
+                    continue;
+                else
+                    in.failed = true;
+            }
+            if (!refill(in)) {
+                text(err, "ftell(fp) = ");
+                signedNumber(err, inputPosition(in));
+                text(err, "\n");
+                return STATUS_READ_ERROR;
+            }
+        }
+        std::size_t take = in.len - in.pos;
+        if (take > count)
+            take = count;
+        std::memcpy(buffer, in.buf + in.pos, take);
+        in.pos += take;
+        buffer += take;
+        count -= static_cast<u4>(take);
+    }
+    return STATUS_OK;
+}
+
+void skip_bytes(Input& in, std::uint64_t count) {
+    std::size_t here = in.len - in.pos;
+    if (count <= here) {
+        in.pos += static_cast<std::size_t>(count);
+        return;
+    }
+    count -= here;
+    in.pos = in.len;
+    if (in.canSeek) {
+        std::int64_t target = in.base + static_cast<std::int64_t>(in.len) + static_cast<std::int64_t>(count);
+        if (::lseek(in.fd, target, SEEK_SET) >= 0) {
+            in.base = target;
+            in.pos = in.len = 0;
+            return;
+        }
+    }
+    while (count > 0 && refill(in)) {
+        std::size_t take = in.len < count ? in.len : static_cast<std::size_t>(count);
+        in.pos = take;
+        count -= take;
+    }
+}
+
+long inputPosition(const Input& in) {
+    if (!in.hasPosition)
+        return -1;
+    return static_cast<long>(in.base + static_cast<std::int64_t>(in.pos));
+}
+
+} // namespace tessor

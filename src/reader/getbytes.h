@@ -1,0 +1,42 @@
+// Big-endian input primitives over one open input: a named file, standard input, or bytes
+// in memory. They tell end of input (code 4) from a read error (code 7).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/status.h"
+
+namespace tessor {
+
+using u1 = std::uint8_t;
+using u2 = std::uint16_t;
+using u4 = std::uint32_t;
+
+struct Input {
+    int fd = -1;             // -1: the bytes in the buffer are all there is
+    bool canSeek = false;    // unrecognised attributes may be skipped by repositioning
+    bool hasPosition = false; // false for pipes: the position line then shows -1
+    std::int64_t base = 0;   // stream position of buf[0]
+    const u1* buf = nullptr;
+    std::size_t pos = 0;     // next byte in buf
+    std::size_t len = 0;     // bytes valid in buf
+    bool atEnd = false;
+    bool failed = false;
+};
+
+// Prepares an input over an open descriptor. Standard input is never repositioned.
+void openInput(Input& in, int fd, bool isStandardInput);
+// An input over bytes in memory (tests and fuzzing).
+void memoryInput(Input& in, const u1* bytes, std::size_t n);
+
+StatusCode get_unsigned_byte(Input& in, u1* value);
+StatusCode get_unsigned_word(Input& in, u2* value);
+StatusCode get_unsigned_dword(Input& in, u4* value);
+// Exactly count bytes into buffer, or code 7 after the "ftell(fp) = %ld" line.
+StatusCode get_bytes(Input& in, u1* buffer, u4 count);
+// Skips count bytes forward; reaching the end of input is not an error here.
+void skip_bytes(Input& in, std::uint64_t count);
+// Bytes from the start of the stream, or -1 for a stream without a position.
+long inputPosition(const Input& in);
+
+} // namespace tessor

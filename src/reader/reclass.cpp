@@ -1,0 +1,368 @@
+// The class-file reader: strictly forward, one pass, every failure a status code. Arrays
+// grow as their entries arrive, so a hostile count costs only what the file really holds.
+#include "reader/reclass.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "driver/options.h"
+#include "render/out.h"
+
+namespace tessor {
+
+namespace {
+
+// Entries reserved ahead of what has arrived; larger tables grow by doubling.
+constexpr std::size_t RESERVE_AHEAD = 256;
+constexpr std::size_t TEXT_BLOCK = 16 * 1024;
+constexpr std::size_t CODE_CHUNK = 64 * 1024;
+
+template <typename T>
+void reserveFor(std::vector<T>& v, std::size_t count) {
+    v.reserve(std::min(count, RESERVE_AHEAD));
+}
+
+u1* allocateText(TextStore& store, std::size_t n) {
+    if (store.room < n) {
+        std::size_t size = std::max(n, TEXT_BLOCK);
+        store.blocks.push_back(std::make_unique<u1[]>(size));
+        store.free = store.blocks.back().get();
+        store.room = size;
+    }
+    u1* p = store.free;
+    store.free += n;
+    store.room -= n;
+    return p;
+}
+
+// Reads count code bytes in growing chunks, as one run of bytes.
+StatusCode readCode(Input& in, std::vector<u1>& code, u4 count) {
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t chunk = std::min<std::size_t>(count - done, std::max(done, CODE_CHUNK));
+        code.resize(done + chunk);
+        StatusCode s = get_bytes(in, code.data() + done, static_cast<u4>(chunk));
+        if (s != STATUS_OK)
+            return s;
+        done += chunk;
+    }
+    return STATUS_OK;
+}
+
+#define TRY(expr)                        \
+    do {                                 \
+        StatusCode s_ = (expr);          \
+        if (s_ != STATUS_OK)             \
+            return s_;                   \
+    } while (0)
+
+StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot>& slots, u2 count,
+                             int nesting) {
+    reserveFor(slots, count);
+    for (u2 i = 0; i < count; ++i) {
+        slots.emplace_back();
+        TRY(readAttribute(in, cf, slots.back(), nesting));
+    }
+    return STATUS_OK;
+}
+
+StatusCode readCodeBody(Input& in, ClassFile& cf, CodeAttribute& c, int nesting) {
+    TRY(get_unsigned_word(in, &c.max_stack));
+    TRY(get_unsigned_word(in, &c.max_locals));
+    TRY(get_unsigned_dword(in, &c.code_length));
+    TRY(readCode(in, c.code, c.code_length));
+    TRY(get_unsigned_word(in, &c.exception_table_length));
+    reserveFor(c.exception_table, c.exception_table_length);
+    for (u2 i = 0; i < c.exception_table_length; ++i) {
+        ExceptionTableEntry& e = c.exception_table.emplace_back();
+        TRY(get_unsigned_word(in, &e.start_pc));
+        TRY(get_unsigned_word(in, &e.end_pc));
+        TRY(get_unsigned_word(in, &e.handler_pc));
+        TRY(get_unsigned_word(in, &e.catch_type));
+    }
+    TRY(get_unsigned_word(in, &c.attributes_count));
+    return readAttributeList(in, cf, c.attributes, c.attributes_count, nesting);
+}
+
+StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, int nesting) {
+    if (auto* b = std::get_if<SourceFileAttribute>(&a.body))
+        return get_unsigned_word(in, &b->sourcefile_index);
+    if (auto* b = std::get_if<ConstantValueAttribute>(&a.body))
+        return get_unsigned_word(in, &b->constantvalue_index);
+    if (auto* b = std::get_if<CodeAttribute>(&a.body))
+        return readCodeBody(in, cf, *b, nesting);
+    if (auto* b = std::get_if<ExceptionsAttribute>(&a.body)) {
+        TRY(get_unsigned_word(in, &b->number_of_exceptions));
+        reserveFor(b->exception_index_table, b->number_of_exceptions);
+        for (u2 i = 0; i < b->number_of_exceptions; ++i)
+            TRY(get_unsigned_word(in, &b->exception_index_table.emplace_back()));
+        return STATUS_OK;
+    }
+    if (auto* b = std::get_if<LineNumberTableAttribute>(&a.body)) {
+        TRY(get_unsigned_word(in, &b->line_number_table_length));
+        reserveFor(b->line_number_table, b->line_number_table_length);
+        for (u2 i = 0; i < b->line_number_table_length; ++i) {
+            LineNumberTableEntry& e = b->line_number_table.emplace_back();
+            TRY(get_unsigned_word(in, &e.start_pc));
+            TRY(get_unsigned_word(in, &e.line_number));
+        }
+        return STATUS_OK;
+    }
+    auto& t = std::get<LocalVariableTableAttribute>(a.body);
+    TRY(get_unsigned_word(in, &t.local_variable_table_length));
+    reserveFor(t.local_variable_table, t.local_variable_table_length);
+    for (u2 i = 0; i < t.local_variable_table_length; ++i) {
+        LocalVariableTableEntry& e = t.local_variable_table.emplace_back();
+        TRY(get_unsigned_word(in, &e.start_pc));
+        TRY(get_unsigned_word(in, &e.length));
+        TRY(get_unsigned_word(in, &e.name_index));
+        TRY(get_unsigned_word(in, &e.descriptor_index));
+        TRY(get_unsigned_word(in, &e.index));
+    }
+    return STATUS_OK;
+}
+
+// The six recognised names, in the order they are compared.
+enum AttributeKind { SOURCE_FILE, CONSTANT_VALUE, CODE, EXCEPTIONS, LINE_NUMBERS, LOCAL_VARIABLES, UNKNOWN };
+const char* const attributeNames[] = {"SourceFile", "ConstantValue", "Code", "Exceptions",
+                                      "LineNumberTable", "LocalVariableTable"};
+
+AttributeKind kindOf(const ClassFile& cf, u2 nameIndex) {
+    for (int k = SOURCE_FILE; k < UNKNOWN; ++k)
+        if (poolTextIs(cf, nameIndex, attributeNames[k]))
+            return static_cast<AttributeKind>(k);
+    return UNKNOWN;
+}
+
+StatusCode readMembers(Input& in, ClassFile& cf, std::vector<MemberInfo>& members, u2 count) {
+    reserveFor(members, count);
+    for (u2 i = 0; i < count; ++i) {
+        MemberInfo& m = members.emplace_back();
+        TRY(get_unsigned_word(in, &m.access_flags));
+        TRY(get_unsigned_word(in, &m.name_index));
+        TRY(get_unsigned_word(in, &m.descriptor_index));
+        TRY(get_unsigned_word(in, &m.attributes_count));
+        TRY(readAttributeList(in, cf, m.attributes, m.attributes_count, 0));
+    }
+    return STATUS_OK;
+}
+
+StatusCode readWholeClass(Input& in, ClassFile& cf) {
+    TRY(get_unsigned_dword(in, &cf.magic));
+    if (cf.magic != 0xCAFEBABE)
+        return STATUS_NOT_CLASS;
+    TRY(get_unsigned_word(in, &cf.minor_version));
+    TRY(get_unsigned_word(in, &cf.major_version));
+    TRY(get_unsigned_word(in, &cf.constant_pool_count));
+    TRY(readConstantPool(in, cf));
+    TRY(get_unsigned_word(in, &cf.access_flags));
+    TRY(get_unsigned_word(in, &cf.this_class));
+    TRY(get_unsigned_word(in, &cf.super_class));
+    TRY(get_unsigned_word(in, &cf.interfaces_count));
+    if (cf.interfaces_count != 0)
+        TRY(readInterfaces(in, cf));
+    TRY(get_unsigned_word(in, &cf.fields_count));
+    if (cf.fields_count != 0)
+        TRY(readFields(in, cf));
+    TRY(get_unsigned_word(in, &cf.methods_count));
+    if (cf.methods_count != 0)
+        TRY(readMethods(in, cf));
+    TRY(get_unsigned_word(in, &cf.attributes_count));
+    if (cf.attributes_count != 0)
+        TRY(readAttributes(in, cf));
+    return STATUS_OK;
+}
+
+} // namespace
+
+bool poolTextIs(const ClassFile& cf, u2 index, std::string_view name) {
+    const u1* t = poolText(cf, index);
+    if (t == nullptr)
+        return false;
+    const char* s = reinterpret_cast<const char*>(t);
+    return std::strncmp(s, name.data(), name.size()) == 0 && s[name.size()] == '\0';
+}
+
+const Attribute* findAttribute(const ClassFile& cf, const std::vector<AttributeSlot>& slots,
+                               std::string_view name) {
+    for (const AttributeSlot& slot : slots)
+        if (slot && poolTextIs(cf, slot->attribute_name_index, name))
+            return slot.get();
+    return nullptr;
+}
+
+StatusCode readConstantPool(Input& in, ClassFile& cf) {
+    const u2 count = cf.constant_pool_count;
+    std::vector<ConstantPoolEntry>& pool = cf.constant_pool;
+    reserveFor(pool, count);
+    if (count > 0)
+        pool.emplace_back(); // slot 0 is never read
+    for (u4 i = 1; i < count; ++i) {
+        ConstantPoolEntry& e = pool.emplace_back();
+        TRY(get_unsigned_byte(in, &e.tag));
+        switch (e.tag) {
+        case 1:
+        case 2: {
+            TRY(get_unsigned_word(in, &e.length));
+            u1* bytes = allocateText(cf.pool_texts, e.length + 1u);
+            bytes[e.length] = 0;
+            e.bytes = bytes;
+            TRY(get_bytes(in, bytes, e.length));
+            break;
+        }
+        case 3:
+        case 4: {
+            u4 v;
+            TRY(get_unsigned_dword(in, &v));
+            e.value = v;
+            break;
+        }
+        case 5:
+        case 6: {
+            u4 hi, lo;
+            TRY(get_unsigned_dword(in, &hi));
+            TRY(get_unsigned_dword(in, &lo));
+            e.value = static_cast<std::uint64_t>(hi) << 32 | lo;
+            if (i + 1 < count) {
+                pool.emplace_back(); // the second slot of a Long or Double holds no constant
+                ++i;
+            }
+            break;
+        }
+        case 7:
+        case 8:
+            TRY(get_unsigned_word(in, &e.index1));
+            break;
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+            TRY(get_unsigned_word(in, &e.index1));
+            TRY(get_unsigned_word(in, &e.index2));
+            break;
+        default:
+            return STATUS_BAD_CONSTANT;
+        }
+    }
+    return STATUS_OK;
+}
+
+StatusCode readInterfaces(Input& in, ClassFile& cf) {
+    reserveFor(cf.interfaces, cf.interfaces_count);
+    for (u2 i = 0; i < cf.interfaces_count; ++i)
+        TRY(get_unsigned_word(in, &cf.interfaces.emplace_back()));
+    return STATUS_OK;
+}
+
+StatusCode readFields(Input& in, ClassFile& cf) { return readMembers(in, cf, cf.fields, cf.fields_count); }
+
+StatusCode readMethods(Input& in, ClassFile& cf) { return readMembers(in, cf, cf.methods, cf.methods_count); }
+
+StatusCode readAttributes(Input& in, ClassFile& cf) {
+    return readAttributeList(in, cf, cf.attributes, cf.attributes_count, 0);
+}
+
+StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nesting) {
+    u2 nameIndex;
+    TRY(get_unsigned_word(in, &nameIndex));
+    AttributeKind kind = kindOf(cf, nameIndex);
+    if (kind == UNKNOWN) {
+        u4 length;
+        TRY(get_unsigned_dword(in, &length));
+        if (options & OPT_VERBOSE) {
+            const u1* name = poolText(cf, nameIndex);
+            text(err, "Ignoring attribute \"");
+            text(err, name != nullptr ? reinterpret_cast<const char*>(name) : "");
+            text(err, "\"\n");
+        }
+        skip_bytes(in, length);
+        return STATUS_OK;
+    }
+    if (kind == CODE && nesting >= MAX_CODE_NESTING)
+        return STATUS_NO_MEMORY;
+    slot = std::make_unique<Attribute>();
+    Attribute& a = *slot;
+    switch (kind) {
+    case SOURCE_FILE: a.body.emplace<SourceFileAttribute>(); break;
+    case CONSTANT_VALUE: a.body.emplace<ConstantValueAttribute>(); break;
+    case CODE: a.body.emplace<CodeAttribute>(); break;
+    case EXCEPTIONS: a.body.emplace<ExceptionsAttribute>(); break;
+    case LINE_NUMBERS: a.body.emplace<LineNumberTableAttribute>(); break;
+    default: a.body.emplace<LocalVariableTableAttribute>(); break;
+    }
+    a.attribute_name_index = nameIndex;
+    TRY(get_unsigned_dword(in, &a.attribute_length));
+    return readBody(in, cf, a, kind == CODE ? nesting + 1 : nesting);
+}
+
+StatusCode readClassFile(Input& in, ClassFile** place) {
+    *place = nullptr;
+    ClassFile* cf = new (std::nothrow) ClassFile;
+    if (cf == nullptr)
+        return STATUS_NO_MEMORY;
+    resetClassFile(*cf);
+    StatusCode s;
+    try {
+        s = readWholeClass(in, *cf);
+    } catch (const std::bad_alloc&) {
+        s = STATUS_NO_MEMORY;
+    }
+    if (s != STATUS_OK) {
+        freeClassFile(cf);
+        return s;
+    }
+    *place = cf;
+    return STATUS_OK;
+}
+
+void resetClassFile(ClassFile& cf) {
+    cf.constant_pool_count = cf.interfaces_count = cf.fields_count = cf.methods_count = cf.attributes_count = 0;
+    cf.constant_pool.clear();
+    cf.interfaces.clear();
+    cf.fields.clear();
+    cf.methods.clear();
+    cf.attributes.clear();
+}
+
+namespace {
+void freeSlots(const ClassFile& cf, std::vector<AttributeSlot>& slots) {
+    for (AttributeSlot& slot : slots)
+        if (slot)
+            freeAttribute(cf, slot);
+    std::vector<AttributeSlot>().swap(slots);
+}
+
+void freeMembers(const ClassFile& cf, std::vector<MemberInfo>& members) {
+    for (MemberInfo& m : members)
+        freeSlots(cf, m.attributes);
+    std::vector<MemberInfo>().swap(members);
+}
+} // namespace
+
+void freeAttribute(const ClassFile& cf, AttributeSlot& attribute) {
+    if (!attribute)
+        return;
+    if (poolTextIs(cf, attribute->attribute_name_index, "Code")) {
+        if (auto* c = std::get_if<CodeAttribute>(&attribute->body)) {
+            freeSlots(cf, c->attributes);
+            std::vector<ExceptionTableEntry>().swap(c->exception_table);
+            std::vector<u1>().swap(c->code);
+        }
+    }
+    attribute.reset();
+}
+
+void freeClassFile(ClassFile* cf) {
+    if (cf == nullptr)
+        return;
+    freeSlots(*cf, cf->attributes);
+    freeMembers(*cf, cf->methods);
+    freeMembers(*cf, cf->fields);
+    std::vector<u2>().swap(cf->interfaces);
+    cf->pool_texts = TextStore{};
+    std::vector<ConstantPoolEntry>().swap(cf->constant_pool);
+    delete cf;
+}
+
+} // namespace tessor

@@ -1,0 +1,110 @@
+// Descriptor and access-flag printers. Every scan stops at the end of the descriptor text.
+#include "render/descriptors.h"
+
+#include <cstring>
+
+#include "render/names.h"
+#include "render/out.h"
+
+namespace tessor {
+
+namespace {
+
+const u1* textEnd(const u1* t) { return t + std::strlen(reinterpret_cast<const char*>(t)); }
+
+void brackets(int count) {
+    for (int i = 0; i < count; ++i)
+        outText("[]");
+}
+
+bool isTypeLetter(u1 c) { return c != 0 && std::strchr("BCDFIJLSZ", c) != nullptr; }
+
+} // namespace
+
+const u1* showFieldType(const ClassFile&, const u1* p, const u1* end) {
+    if (p >= end)
+        return end;
+    switch (*p) {
+    case 'B': outText("byte"); break;
+    case 'C': outText("char"); break;
+    case 'D': outText("double"); break;
+    case 'F': outText("float"); break;
+    case 'I': outText("int"); break;
+    case 'J': outText("long"); break;
+    case 'S': outText("short"); break;
+    case 'Z': outText("boolean"); break;
+    case 'L': {
+        const u1* name = p + 1;
+        const u1* semi = static_cast<const u1*>(std::memchr(name, ';', static_cast<std::size_t>(end - name)));
+        const u1* stop = semi != nullptr ? semi : end;
+        _showUtf8(name, static_cast<u2>(stop - name), 1);
+        return semi != nullptr ? semi + 1 : end;
+    }
+    default: break;
+    }
+    return p + 1;
+}
+
+void showDescriptorNoArgs(const ClassFile& cf, u2 index) {
+    const u1* text = poolText(cf, index);
+    if (text == nullptr)
+        return;
+    const u1* end = textEnd(text);
+    const u1* p = text;
+    if (*p == '(') {
+        p = static_cast<const u1*>(std::memchr(p, ')', static_cast<std::size_t>(end - p)));
+        if (p == nullptr) {
+            showUtf8(text, 0);
+            return;
+        }
+        ++p;
+    }
+    int dims = 0;
+    while (p < end && *p == '[') {
+        ++dims;
+        ++p;
+    }
+    if (p < end && isTypeLetter(*p)) {
+        showFieldType(cf, p, end);
+        brackets(dims);
+    } else if (p < end && *p == 'V') {
+        outText("void");
+    } else {
+        showUtf8(text, 0);
+    }
+}
+
+void showDescriptorArgs(const ClassFile& cf, u2 index) {
+    const u1* text = poolText(cf, index);
+    if (text == nullptr || *text == '\0')
+        return;
+    const u1* end = textEnd(text);
+    const u1* p = text + 1; // past the "(", unexamined
+    bool first = true;
+    while (p < end && *p != ')') {
+        if (!first)
+            outChar(',');
+        first = false;
+        int dims = 0;
+        while (p < end && *p == '[') {
+            ++dims;
+            ++p;
+        }
+        p = showFieldType(cf, p, end);
+        brackets(dims);
+    }
+}
+
+void showAccessFlags(u2 flags) {
+    static const struct {
+        u2 bit;
+        const char* word;
+    } words[] = {{0x0001, "public "}, {0x0002, "private "},      {0x0004, "protected "}, {0x0008, "static "},
+                 {0x0010, "final "},  {0x0020, "synchronized "}, {0x0040, "volatile "},  {0x0080, "transient "},
+                 {0x0100, "native "}, {0x0400, "abstract "}};
+    for (const auto& w : words)
+        if (flags & w.bit)
+            outText(w.word);
+}
+
+} // namespace tessor

@@ -1,0 +1,138 @@
+// Buffered writing and number formatting without printf.
+#include "render/out.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <unistd.h>
+
+namespace tessor {
+
+namespace {
+char outBuffer[1 << 17];
+char errBuffer[512];
+}
+
+Writer out = {1, outBuffer, 0, sizeof outBuffer, nullptr, false, nullptr};
+Writer err = {2, errBuffer, 0, sizeof errBuffer, &out, true, nullptr};
+
+void flush(Writer& w) {
+    const char* p = w.buf;
+    std::size_t n = w.len;
+    w.len = 0;
+    if (w.capture != nullptr) {
+        w.capture->append(p, n);
+        return;
+    }
+    if (w.fd < 0)
+        return;
+    while (n > 0) {
+        ssize_t done = ::write(w.fd, p, n);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // nowhere to report it; the bytes are dropped
+        }
+        p += done;
+        n -= static_cast<std::size_t>(done);
+    }
+}
+
+void writeSlow(Writer& w, const char* p, std::size_t n) {
+    if (w.flushFirst != nullptr && w.flushFirst->len > 0)
+        flush(*w.flushFirst);
+    while (n > 0) {
+        if (w.len == w.cap)
+            flush(w);
+        std::size_t room = w.cap - w.len;
+        std::size_t take = n < room ? n : room;
+        std::memcpy(w.buf + w.len, p, take);
+        w.len += take;
+        p += take;
+        n -= take;
+    }
+    if (w.autoflush)
+        flush(w);
+}
+
+namespace {
+void padded(Writer& w, const char* digits, std::size_t n, int width) {
+    char pad[32];
+    if (width > 0 && static_cast<std::size_t>(width) > n) {
+        std::size_t fill = static_cast<std::size_t>(width) - n;
+        if (fill > sizeof pad)
+            fill = sizeof pad;
+        std::memset(pad, ' ', fill);
+        text(w, pad, fill);
+    }
+    text(w, digits, n);
+}
+} // namespace
+
+void unsignedNumber(Writer& w, std::uint64_t v, int width) {
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, v);
+    padded(w, digits, static_cast<std::size_t>(r.ptr - digits), width);
+}
+
+void signedNumber(Writer& w, std::int64_t v, int width) {
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, v);
+    padded(w, digits, static_cast<std::size_t>(r.ptr - digits), width);
+}
+
+namespace {
+void hexDigits(Writer& w, unsigned v, int count) {
+    static const char hex[] = "0123456789ABCDEF";
+    char s[8];
+    for (int i = count - 1; i >= 0; --i) {
+        s[i] = hex[v & 0xF];
+        v >>= 4;
+    }
+    text(w, s, static_cast<std::size_t>(count));
+}
+} // namespace
+
+void hex2(Writer& w, unsigned v) { hexDigits(w, v & 0xFF, 2); }
+
+void hex4(Writer& w, unsigned v) { hexDigits(w, v & 0xFFFF, 4); }
+
+void octal3(Writer& w, unsigned v) {
+    char s[12];
+    auto r = std::to_chars(s, s + sizeof s, v, 8);
+    std::size_t n = static_cast<std::size_t>(r.ptr - s);
+    if (n < 3)
+        text(w, "000", 3 - n);
+    text(w, s, n);
+}
+
+void floatG(Writer& w, double v) {
+    if (std::isnan(v)) {
+        text(w, "NaN");
+        return;
+    }
+    if (std::isinf(v)) {
+        text(w, v < 0 ? "-Inf" : "Inf");
+        return;
+    }
+    if (v == 0) {
+        character(w, '0');
+        return;
+    }
+    char s[64];
+    auto r = std::to_chars(s, s + sizeof s, v, std::chars_format::general, 6);
+    text(w, s, static_cast<std::size_t>(r.ptr - s));
+}
+
+void captureOutput(std::string* into) {
+    flush(out);
+    out.capture = into;
+}
+
+void discardOutput(bool discard) {
+    flush(out);
+    out.fd = discard ? -1 : 1;
+    err.fd = discard ? -1 : 2;
+}
+
+} // namespace tessor
