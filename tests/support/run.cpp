@@ -1,0 +1,154 @@
+// Child-process runner and temporary directories for the command-line tests.
+#include "support/run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "driver/driver.h"
+#include "render/out.h"
+
+#ifndef TESSOR_BINARY
+#define TESSOR_BINARY "tessor"
+#endif
+
+namespace testing_support {
+
+namespace {
+
+// One run; when merged, standard error goes to the standard output pipe.
+RunResult runOnce(const std::vector<std::string>& args, const std::string& dir, const std::string& input,
+                  bool merged) {
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0)
+        std::abort();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(inPipe[0], 0);
+        dup2(outPipe[1], 1);
+        dup2(merged ? outPipe[1] : errPipe[1], 2);
+        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+            close(fd);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        std::vector<char*> argv;
+        std::string name = "tessor";
+        argv.push_back(name.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(TESSOR_BINARY, argv.data());
+        _exit(127);
+    }
+    close(inPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    RunResult r;
+    std::size_t written = 0;
+    int inFd = inPipe[1];
+    if (input.empty()) {
+        close(inFd);
+        inFd = -1;
+    } else {
+        fcntl(inFd, F_SETFL, O_NONBLOCK);
+    }
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        pollfd fds[3] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
+                         {errOpen ? errPipe[0] : -1, POLLIN, 0},
+                         {inFd, POLLOUT, 0}};
+        if (poll(fds, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        char chunk[65536];
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+            if (n > 0) {
+                (i == 0 ? r.out : r.err).append(chunk, static_cast<std::size_t>(n));
+            } else {
+                close(fds[i].fd);
+                (i == 0 ? outOpen : errOpen) = false;
+            }
+        }
+        if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t n = write(inFd, input.data() + written, input.size() - written);
+            if (n > 0)
+                written += static_cast<std::size_t>(n);
+            if (n < 0 || written == input.size()) {
+                close(inFd);
+                inFd = -1;
+            }
+        }
+    }
+    if (inFd >= 0)
+        close(inFd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+} // namespace
+
+RunResult runTessor(const std::vector<std::string>& args, const std::string& dir, const std::string& input,
+                    bool alsoMerged) {
+    RunResult r = runOnce(args, dir, input, false);
+    if (alsoMerged)
+        r.merged = runOnce(args, dir, input, true).out;
+    return r;
+}
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/tessor-test-XXXXXX";
+    const char* p = mkdtemp(pattern);
+    if (p == nullptr)
+        std::abort();
+    path = p;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+std::string TempDir::write(const std::string& name, const Bytes& bytes) const {
+    std::string full = path + "/" + name;
+    FILE* f = std::fopen(full.c_str(), "wb");
+    if (f == nullptr)
+        std::abort();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return full;
+}
+
+std::string listInProcess(const Bytes& classBytes, const std::vector<std::string>& options) {
+    TempDir dir;
+    std::string file = dir.write("In.class", classBytes);
+    std::vector<std::string> args = {"tessor"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(file);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string captured, errors;
+    tessor::captureOutput(&captured);
+    tessor::err.capture = &errors;
+    tessor::runTessor(static_cast<int>(args.size()), argv.data());
+    tessor::captureOutput(nullptr);
+    tessor::err.capture = nullptr;
+    return captured;
+}
+
+} // namespace testing_support
