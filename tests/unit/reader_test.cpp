@@ -1,0 +1,375 @@
+// Reading class files into the model: the sections in file order, the six attributes,
+// skipped ones, and the status code of every kind of broken input.
+#include <gtest/gtest.h>
+
+#include "driver/options.h"
+#include "render/out.h"
+#include "support/model.h"
+
+using namespace testing_support;
+using namespace tessor;
+
+namespace {
+
+// A class with one method that has Code (with a line table and an unknown attribute
+// nested in it) and Exceptions, a field with a ConstantValue, and a SourceFile.
+struct Sample {
+    ClassBuilder b;
+    Bytes bytes;
+    Sample() {
+        b.thisClass = b.cls("Sample");
+        b.superClass = b.cls("java/lang/Object");
+        b.interfaces = {b.cls("java/lang/Runnable")};
+        unsigned five = b.integer(5);
+        b.fields.push_back({0x18, b.utf8("LIMIT"), b.utf8("I"), {b.attribute("Synthetic", {}), b.constantValue(five)}});
+        Bytes code = {0x04, 0xAC}; // iconst_1 ireturn
+        b.methods.push_back(
+            {0x01, b.utf8("one"), b.utf8("()I"),
+             {b.code(1, 1, code, {{0, 1, 1, 0}}, {b.lineNumbers({{0, 7}}), b.attribute("Odd", {1, 2, 3})}),
+              b.exceptions({b.cls("java/io/IOException")})}});
+        b.attributes = {b.sourceFile("Sample.java")};
+        bytes = b.build();
+    }
+};
+
+TEST(Reader, BuildsTheWholeModel) {
+    Sample s;
+    int status = -1;
+    Model m = readModel(s.bytes, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->magic, 0xCAFEBABEu);
+    EXPECT_EQ(m->major_version, 45);
+    EXPECT_EQ(m->minor_version, 3);
+    EXPECT_EQ(m->constant_pool.size(), m->constant_pool_count);
+    EXPECT_EQ(m->interfaces.size(), 1u);
+    ASSERT_EQ(m->fields.size(), 1u);
+    ASSERT_EQ(m->fields[0].attributes.size(), 2u);
+    EXPECT_FALSE(m->fields[0].attributes[0]) << "unknown attribute leaves an empty slot";
+    ASSERT_TRUE(m->fields[0].attributes[1]);
+    ASSERT_EQ(m->methods.size(), 1u);
+    const auto* code = findAttributeBody<CodeAttribute>(*m, m->methods[0].attributes, "Code");
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->code_length, 2u);
+    EXPECT_EQ(code->code, (std::vector<u1>{0x04, 0xAC}));
+    ASSERT_EQ(code->exception_table.size(), 1u);
+    EXPECT_EQ(code->exception_table[0].handler_pc, 1);
+    ASSERT_EQ(code->attributes.size(), 2u);
+    EXPECT_TRUE(code->attributes[0]);
+    EXPECT_FALSE(code->attributes[1]);
+    const auto* ex = findAttributeBody<ExceptionsAttribute>(*m, m->methods[0].attributes, "Exceptions");
+    ASSERT_NE(ex, nullptr);
+    EXPECT_EQ(ex->exception_index_table.size(), 1u);
+    EXPECT_NE(findAttributeBody<SourceFileAttribute>(*m, m->attributes, "SourceFile"), nullptr);
+}
+
+TEST(Reader, EmptyClassHasNoArrays) {
+    ClassBuilder b;
+    int status = -1;
+    Model m = readModel(b.build(), &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(m->constant_pool.size(), 1u);
+    EXPECT_TRUE(m->interfaces.empty());
+    EXPECT_TRUE(m->fields.empty());
+    EXPECT_TRUE(m->methods.empty());
+    EXPECT_TRUE(m->attributes.empty());
+}
+
+TEST(Reader, LongAndDoubleTakeTwoSlots) {
+    ClassBuilder b;
+    b.utf8("a");
+    b.utf8("b");
+    b.utf8("c");
+    b.utf8("d");
+    unsigned l = b.longValue(-2);
+    unsigned d = b.doubleValue(1.5);
+    ASSERT_EQ(l, 5u);
+    ASSERT_EQ(d, 7u);
+    Model m = readModel(b.build());
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->constant_pool.size(), 9u);
+    EXPECT_EQ(m->constant_pool[5].tag, 5);
+    EXPECT_EQ(m->constant_pool[6].tag, 0);
+    EXPECT_EQ(m->constant_pool[7].tag, 6);
+    EXPECT_EQ(m->constant_pool[8].tag, 0);
+    EXPECT_EQ(m->constant_pool[5].value, 0xFFFFFFFFFFFFFFFEull);
+}
+
+TEST(Reader, LongInTheLastSlotEndsThePool) {
+    // A pool count of 2 with a Long at index 1: the pool read ends after it.
+    Out o;
+    o.u4(0xCAFEBABE).u2(0).u2(45).u2(2).u1(5).u4(0).u4(7);
+    o.u2(1).u2(0).u2(0).u2(0).u2(0).u2(0).u2(0);
+    int status = -1;
+    Model m = readModel(o.b, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(m->constant_pool.size(), 2u);
+    EXPECT_EQ(m->access_flags, 1);
+}
+
+TEST(Reader, PoolCountZeroOrOneReadsNoEntries) {
+    for (unsigned count : {0u, 1u}) {
+        Out o;
+        o.u4(0xCAFEBABE).u2(0).u2(45).u2(count).u2(0x21).u2(0).u2(0).u2(0).u2(0).u2(0).u2(0);
+        int status = -1;
+        Model m = readModel(o.b, &status);
+        ASSERT_EQ(status, 0) << count;
+        EXPECT_EQ(m->constant_pool.size(), count);
+        EXPECT_EQ(m->access_flags, 0x21);
+    }
+}
+
+TEST(Reader, TextOfLengthZeroAndBytesAfterTheClass) {
+    ClassBuilder b;
+    unsigned empty = b.utf8("");
+    Bytes bytes = b.build();
+    bytes.push_back(0x99);
+    Model m = readModel(bytes);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->constant_pool[empty].length, 0);
+    EXPECT_EQ(m->constant_pool[empty].bytes[0], 0);
+}
+
+TEST(Reader, AttributeLengthIsNotUsedForKnownKinds) {
+    // A SourceFile whose length says 4: two body bytes are read, the next attribute follows.
+    ClassBuilder b;
+    unsigned name = b.utf8("SourceFile"), file = b.utf8("A.java");
+    Out first;
+    first.u2(name).u4(4).u2(file);
+    b.attributes = {first.b, b.sourceFile("B.java")};
+    Model m = readModel(b.build());
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->attributes.size(), 2u);
+    EXPECT_TRUE(m->attributes[0] && m->attributes[1]);
+}
+
+TEST(Reader, UnnamedAttributesAreSkipped) {
+    // Name index 0, beyond the pool, and naming a number: all skipped by their length.
+    ClassBuilder b;
+    unsigned number = b.integer(1);
+    for (unsigned index : {0u, 999u, number}) {
+        Out a;
+        a.u2(index).u4(3).u1(1).u1(2).u1(3);
+        b.attributes.push_back(a.b);
+    }
+    b.attributes.push_back(b.sourceFile("S.java"));
+    Model m = readModel(b.build());
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->attributes.size(), 4u);
+    EXPECT_FALSE(m->attributes[0] || m->attributes[1] || m->attributes[2]);
+    EXPECT_TRUE(m->attributes[3]);
+}
+
+TEST(Reader, NameWithZeroByteMatchesItsPrefixOnly) {
+    ClassBuilder b;
+    Out code;
+    code.u2(b.utf8(std::string("Code\0x", 6))).u4(12).u2(1).u2(1).u4(0).u2(0).u2(0);
+    Out almost;
+    almost.u2(b.utf8("Codes")).u4(0);
+    b.methods.push_back({0, b.utf8("m"), b.utf8("()V"), {almost.b, code.b}});
+    Model m = readModel(b.build());
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->methods[0].attributes[0]);
+    EXPECT_TRUE(m->methods[0].attributes[1]);
+}
+
+TEST(Reader, UnknownLastAttributeMayRunPastTheEnd) {
+    ClassBuilder b;
+    Out a;
+    a.u2(b.utf8("Huge")).u4(0xFFFFFFFF).u1(1);
+    b.attributes = {a.b};
+    int status = -1;
+    Model m = readModel(b.build(), &status);
+    EXPECT_EQ(status, 0);
+}
+
+// A nest of Code attributes, depth deep, each holding the next.
+Bytes nestedCode(ClassBuilder& b, int depth) {
+    unsigned name = b.utf8("Code");
+    Bytes inner;
+    for (int i = 0; i < depth; ++i) {
+        Out o;
+        o.u2(name).u4(static_cast<std::uint32_t>(12 + inner.size() + (i ? 0 : 0)));
+        o.u2(1).u2(1).u4(0).u2(0).u2(inner.empty() ? 0 : 1).raw(inner);
+        inner = o.b;
+    }
+    return inner;
+}
+
+TEST(Reader, CodeNestingIsLimited) {
+    for (int depth : {1024, 1025}) {
+        ClassBuilder b;
+        Bytes nest = nestedCode(b, depth);
+        b.methods.push_back({0, b.utf8("m"), b.utf8("()V"), {nest}});
+        int status = -1;
+        Model m = readModel(b.build(), &status);
+        EXPECT_EQ(status, depth <= 1024 ? 0 : 8) << depth;
+    }
+}
+
+struct BrokenCase {
+    std::string name;
+    std::function<Bytes()> make;
+    int status;
+    std::string errors; // what the reader writes to standard error
+};
+
+Bytes truncated(const Bytes& b, std::size_t keep) { return Bytes(b.begin(), b.begin() + static_cast<long>(keep)); }
+
+std::vector<BrokenCase> brokenCases() {
+    return {
+        {"empty", [] { return Bytes{}; }, 4, ""},
+        {"three bytes", [] { return Bytes{0xCA, 0xFE, 0xBA}; }, 4, ""},
+        {"bad magic", [] { return Bytes{0xCA, 0xFE, 0xBA, 0xBF, 0, 0}; }, 5, ""},
+        {"tag 0",
+         [] {
+             Out o;
+             o.u4(0xCAFEBABE).u2(0).u2(45).u2(3).u1(0);
+             return o.b;
+         },
+         6, ""},
+        {"tag 13",
+         [] {
+             Out o;
+             o.u4(0xCAFEBABE).u2(0).u2(45).u2(3).u1(1).u2(1).raw("A").u1(13);
+             return o.b;
+         },
+         6, ""},
+        {"end inside a text",
+         [] {
+             Out o;
+             o.u4(0xCAFEBABE).u2(0).u2(45).u2(2).u1(1).u2(10).raw("abcd");
+             return o.b;
+         },
+         7, "ftell(fp) = 17\n"},
+        {"end inside a text length",
+         [] {
+             Out o;
+             o.u4(0xCAFEBABE).u2(0).u2(45).u2(2).u1(1).u1(0);
+             return o.b;
+         },
+         4, ""},
+        {"end inside code bytes",
+         [] {
+             ClassBuilder b;
+             b.methods.push_back({0, b.utf8("m"), b.utf8("()V"), {b.code(1, 1, Bytes(10, 0))}});
+             Bytes all = b.build();
+             return truncated(all, all.size() - 2 - 2 - 2 - 2 - 6); // cut inside the code array
+         },
+         7, ""},
+        {"code length 4 GiB in a short file",
+         [] {
+             ClassBuilder b;
+             Out code;
+             code.u2(b.utf8("Code")).u4(100).u2(1).u2(1).u4(0xFFFFFFFF).u1(0xB1);
+             b.methods.push_back({0, b.utf8("m"), b.utf8("()V"), {code.b}});
+             Bytes all = b.build();
+             return truncated(all, all.size() - 2); // drop the class attribute count
+         },
+         7, ""},
+        {"line table shorter than its count",
+         [] {
+             ClassBuilder b;
+             Out lnt;
+             lnt.u2(b.utf8("LineNumberTable")).u4(14).u2(3).u2(0).u2(1).u2(1).u2(2);
+             b.attributes = {lnt.b};
+             return b.build();
+         },
+         4, ""},
+        {"third of five methods ends early",
+         [] {
+             ClassBuilder b;
+             unsigned n = b.utf8("m"), d = b.utf8("()V");
+             for (int i = 0; i < 5; ++i)
+                 b.methods.push_back({0, n, d, {b.sourceFile("x")}});
+             Bytes all = b.build();
+             // header 10 + pool + 10 before methods_count; each method is 8 + 8 bytes.
+             std::size_t methodsAt = all.size() - 2 - 5 * 16;
+             return truncated(all, methodsAt + 2 * 16 + 9);
+         },
+         4, ""},
+        {"65535 methods claiming 65535 attributes",
+         [] {
+             Out o;
+             o.u4(0xCAFEBABE).u2(0).u2(45).u2(1).u2(0).u2(0).u2(0).u2(0).u2(0).u2(65535);
+             o.u2(0).u2(0).u2(0).u2(65535);
+             return o.b;
+         },
+         4, ""},
+    };
+}
+
+TEST(Reader, BrokenInputGivesItsStatus) {
+    for (const BrokenCase& c : brokenCases()) {
+        Bytes bytes = c.make();
+        Input in;
+        memoryInput(in, bytes.data(), bytes.size());
+        ClassFile* cf = reinterpret_cast<ClassFile*>(1);
+        std::string errors;
+        err.capture = &errors;
+        int status = readClassFile(in, &cf);
+        err.capture = nullptr;
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_EQ(cf, nullptr) << c.name;
+        if (!c.errors.empty()) {
+            EXPECT_EQ(errors, c.errors) << c.name;
+        } else if (c.status != 7) {
+            EXPECT_EQ(errors, "") << c.name;
+        }
+    }
+}
+
+TEST(Reader, VerboseNamesIgnoredAttributes) {
+    ClassBuilder b;
+    Out unnamed;
+    unnamed.u2(0).u4(0);
+    b.attributes = {b.attribute("Deprecated", {}), unnamed.b};
+    Bytes bytes = b.build();
+    std::uint8_t saved = options;
+    for (bool verbose : {false, true}) {
+        options = verbose ? (OPT_LVT | OPT_LNT | OPT_VERBOSE) : (OPT_LVT | OPT_LNT);
+        Input in;
+        memoryInput(in, bytes.data(), bytes.size());
+        ClassFile* cf = nullptr;
+        std::string errors;
+        err.capture = &errors;
+        EXPECT_EQ(readClassFile(in, &cf), 0);
+        err.capture = nullptr;
+        freeClassFile(cf);
+        EXPECT_EQ(errors, verbose ? "Ignoring attribute \"Deprecated\"\nIgnoring attribute \"\"\n" : "");
+    }
+    options = saved;
+}
+
+TEST(InputPrimitives, NumbersAndRuns) {
+    const u1 bytes[] = {0x00, 0x01, 0xFF, 0xFF, 0xCA, 0xFE, 0xBA, 0xBE, 0x42};
+    Input in;
+    memoryInput(in, bytes, sizeof bytes);
+    u2 w;
+    u4 d;
+    u1 b;
+    ASSERT_EQ(get_unsigned_word(in, &w), 0);
+    EXPECT_EQ(w, 1);
+    ASSERT_EQ(get_unsigned_word(in, &w), 0);
+    EXPECT_EQ(w, 65535);
+    ASSERT_EQ(get_unsigned_dword(in, &d), 0);
+    EXPECT_EQ(d, 0xCAFEBABEu);
+    ASSERT_EQ(get_unsigned_byte(in, &b), 0);
+    EXPECT_EQ(b, 0x42);
+    EXPECT_EQ(get_unsigned_word(in, &w), 4);
+    EXPECT_EQ(get_bytes(in, nullptr, 0), 0);
+
+    memoryInput(in, bytes, 3);
+    EXPECT_EQ(get_unsigned_dword(in, &d), 4);
+
+    memoryInput(in, bytes, 4);
+    u1 run[10];
+    std::string errors;
+    err.capture = &errors;
+    EXPECT_EQ(get_bytes(in, run, 10), 7);
+    err.capture = nullptr;
+    EXPECT_EQ(errors, "ftell(fp) = 4\n");
+    EXPECT_EQ(run[3], 0xFF);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// Names, strings, descriptors, access flags and constants as the listings print them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "render/descriptors.h"
+#include "render/lltoa.h"
+#include "render/names.h"
+#include "render/shconst.h"
+#include "support/model.h"
+
+using namespace testing_support;
+using namespace tessor;
+
+namespace {
+
+std::string utf8(const std::string& text, bool abbreviate) {
+    return captured([&] {
+        _showUtf8(reinterpret_cast<const u1*>(text.data()), static_cast<u2>(text.size()), abbreviate ? 1 : 0);
+    });
+}
+
+struct Utf8Case {
+    std::string bytes;
+    bool abbreviate;
+    std::string printed;
+};
+
+class Utf8Rendering : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Rendering, PrintsEscapedAscii) {
+    EXPECT_EQ(utf8(GetParam().bytes, GetParam().abbreviate), GetParam().printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Utf8Rendering,
+    ::testing::Values(
+        Utf8Case{"", true, ""}, Utf8Case{"", false, ""},
+        Utf8Case{"java/lang/String", true, "String"}, Utf8Case{"java/lang/String", false, "java/lang/String"},
+        Utf8Case{"java/lang/reflect/Method", true, "reflect.Method"},
+        Utf8Case{"java/awt/image/ColorModel", true, "image.ColorModel"},
+        Utf8Case{"java/util/", true, ""},
+        Utf8Case{"java/awt/java/io/File", true, "File"},
+        Utf8Case{"java/io/java/awt/Frame", true, "java.awt.Frame"},
+        Utf8Case{"mypkg/sub/Thing", true, "mypkg.sub.Thing"}, Utf8Case{"mypkg/sub/Thing", false, "mypkg/sub/Thing"},
+        Utf8Case{"a\tb\nc\"d\\e/f", false, "a\\tb\\nc\\\"d\\\\e/f"},
+        Utf8Case{"\b\f\r'", false, "\\b\\f\\r\\'"},
+        Utf8Case{std::string("\x01\x7f", 2), false, std::string("\x01\x7f", 2)},
+        Utf8Case{"\xC0\x80", false, "\\000"}, Utf8Case{"\xC3\xA9", false, "\\351"},
+        Utf8Case{"\xC4\x80", false, "\\u0100"}, Utf8Case{"\xE4\xB8\xAD", false, "\\u4E2D"},
+        Utf8Case{"\xC1\x81", false, "\\101"},
+        Utf8Case{"\x80" "A\xBF" "B\xF0" "C\xFF", false, "ABC"},
+        // A multi-byte character cut short by the end of the text ends it.
+        Utf8Case{"ab\xC3", false, "ab"}, Utf8Case{"ab\xE4\xB8", false, "ab"}));
+
+TEST(Utf8Rendering, ZeroByteEndsAWholeText) {
+    const u1 text[] = {'a', 'b', 0, 'c', 0};
+    EXPECT_EQ(captured([&] { showUtf8(text, 0); }), "ab");
+}
+
+// A model whose pool holds the given descriptor texts at indexes 1, 2, ...
+struct Pool {
+    ClassBuilder b;
+    Model model;
+    Model& load() {
+        model = readModel(b.build());
+        return model;
+    }
+};
+
+struct DescriptorCase {
+    std::string descriptor;
+    std::string result;
+    std::string args;
+};
+
+class Descriptors : public ::testing::TestWithParam<DescriptorCase> {};
+
+TEST_P(Descriptors, ResultTypeAndParameters) {
+    Pool p;
+    unsigned d = p.b.utf8(GetParam().descriptor);
+    const ClassFile& cf = *p.load();
+    EXPECT_EQ(captured([&] { showDescriptorNoArgs(cf, static_cast<u2>(d)); }), GetParam().result);
+    if (GetParam().descriptor[0] == '(') {
+        EXPECT_EQ(captured([&] { showDescriptorArgs(cf, static_cast<u2>(d)); }), GetParam().args);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, Descriptors,
+    ::testing::Values(DescriptorCase{"I", "int", ""}, DescriptorCase{"[[I", "int[][]", ""},
+                      DescriptorCase{"Ljava/lang/String;", "String", ""},
+                      DescriptorCase{"[Ljava/lang/Object;", "Object[]", ""},
+                      DescriptorCase{"Lmypkg/Thing;", "mypkg.Thing", ""},
+                      DescriptorCase{"Ljava/util/Vector;", "Vector", ""},
+                      DescriptorCase{"(I[JLjava/lang/String;)V", "void", "int,long[],String"},
+                      DescriptorCase{"()[[Ljava/util/Hashtable;", "Hashtable[][]", ""},
+                      DescriptorCase{"[V", "void", ""}, DescriptorCase{"Q", "Q", ""},
+                      DescriptorCase{"(I)Q", "(I)Q", "int"}, DescriptorCase{"(IQI)V", "void", "int,,int"},
+                      DescriptorCase{"(BCDFJSZ)Z", "boolean", "byte,char,double,float,long,short,boolean"},
+                      // Scans end with the text.
+                      DescriptorCase{"(II", "(II", "int,int"}, DescriptorCase{"[L", "[]", ""},
+                      DescriptorCase{"(Ljava/lang/String", "(Ljava/lang/String", "String"},
+                      DescriptorCase{"", "", ""}, DescriptorCase{"(", "(", ""}));
+
+TEST(Descriptors, IndexWithoutTextPrintsNothing) {
+    Pool p;
+    p.b.integer(7);
+    const ClassFile& cf = *p.load();
+    for (u2 index : {0, 1, 2, 500}) {
+        EXPECT_EQ(captured([&] { showDescriptorNoArgs(cf, index); }), "");
+        EXPECT_EQ(captured([&] { showDescriptorArgs(cf, index); }), "");
+    }
+}
+
+TEST(AccessFlags, WordsInFixedOrder) {
+    const std::pair<u2, std::string> cases[] = {
+        {0, ""},
+        {0x0009, "public static "},
+        {0x0411, "public final abstract "},
+        {0x0200, ""},
+        {0x0021, "public synchronized "},
+        {0xFFFF, "public private protected static final synchronized volatile transient native abstract "},
+    };
+    for (const auto& [flags, words] : cases)
+        EXPECT_EQ(captured([&] { showAccessFlags(flags); }), words) << flags;
+}
+
+TEST(Lltoa, RadixAndSign) {
+    char buffer[66];
+    EXPECT_STREQ(lltoa(0, buffer, 10), "0");
+    EXPECT_STREQ(lltoa(-1, buffer, 10), "-1");
+    EXPECT_STREQ(lltoa(std::numeric_limits<std::int64_t>::max(), buffer, 10), "9223372036854775807");
+    EXPECT_STREQ(lltoa(std::numeric_limits<std::int64_t>::min(), buffer, 10), "-9223372036854775808");
+    EXPECT_STREQ(lltoa(255, buffer, 16), "ff");
+    EXPECT_STREQ(lltoa(-1, buffer, 16), "ffffffffffffffff");
+    EXPECT_STREQ(lltoa(35, buffer, 36), "z");
+    EXPECT_EQ(lltoa(5, buffer, 1), nullptr);
+    EXPECT_EQ(lltoa(5, buffer, 37), nullptr);
+}
+
+struct ConstantCase {
+    std::string name;
+    std::function<unsigned(ClassBuilder&)> add;
+    std::string printed;
+};
+
+std::vector<ConstantCase> constantCases() {
+    const float fnan = std::numeric_limits<float>::quiet_NaN();
+    const float finf = std::numeric_limits<float>::infinity();
+    return {
+        {"int zero", [](ClassBuilder& b) { return b.integer(0); }, "0"},
+        {"int negative", [](ClassBuilder& b) { return b.integer(-5); }, "-5"},
+        {"int all bits", [](ClassBuilder& b) { return b.integer(-1); }, "-1"},
+        {"int max", [](ClassBuilder& b) { return b.integer(2147483647); }, "2147483647"},
+        {"int min", [](ClassBuilder& b) { return b.integer(-2147483647 - 1); }, "-2147483648"},
+        {"float one", [](ClassBuilder& b) { return b.floating(1.0f); }, "1"},
+        {"float half", [](ClassBuilder& b) { return b.floating(0.5f); }, "0.5"},
+        {"float tenth", [](ClassBuilder& b) { return b.floating(0.1f); }, "0.1"},
+        {"float pi", [](ClassBuilder& b) { return b.floating(3.14159265f); }, "3.14159"},
+        {"float 1e10", [](ClassBuilder& b) { return b.floating(1.0e10f); }, "1e+10"},
+        {"float inf", [=](ClassBuilder& b) { return b.floating(finf); }, "Inf"},
+        {"float -inf", [=](ClassBuilder& b) { return b.floating(-finf); }, "-Inf"},
+        {"float nan", [=](ClassBuilder& b) { return b.floating(fnan); }, "NaN"},
+        {"float negative nan", [](ClassBuilder& b) { return b.floatBits(0xFFC00001u); }, "NaN"},
+        {"float -0", [](ClassBuilder& b) { return b.floating(-0.0f); }, "0"},
+        {"double 2.5", [](ClassBuilder& b) { return b.doubleValue(2.5); }, "2.5"},
+        {"double 123456", [](ClassBuilder& b) { return b.doubleValue(123456.0); }, "123456"},
+        {"double 1234567", [](ClassBuilder& b) { return b.doubleValue(1234567.0); }, "1.23457e+06"},
+        {"double 0.0001", [](ClassBuilder& b) { return b.doubleValue(0.0001); }, "0.0001"},
+        {"double 0.00001", [](ClassBuilder& b) { return b.doubleValue(0.00001); }, "1e-05"},
+        {"double -1e300", [](ClassBuilder& b) { return b.doubleValue(-1e300); }, "-1e+300"},
+        {"double -0", [](ClassBuilder& b) { return b.doubleValue(-0.0); }, "0"},
+        {"long zero", [](ClassBuilder& b) { return b.longValue(0); }, "0"},
+        {"long -1", [](ClassBuilder& b) { return b.longValue(-1); }, "-1"},
+        {"long max", [](ClassBuilder& b) { return b.longValue(9223372036854775807LL); }, "9223372036854775807"},
+        {"long min", [](ClassBuilder& b) { return b.longValue(-9223372036854775807LL - 1); }, "-9223372036854775808"},
+        {"string", [](ClassBuilder& b) { return b.string("say \"hi\"\n/x"); }, "\"say \\\"hi\\\"\\n/x\""},
+        {"class", [](ClassBuilder& b) { return b.cls("java/util/Vector"); }, "Vector"},
+        {"array class", [](ClassBuilder& b) { return b.cls("[[I"); }, "int[][]"},
+        {"array of objects", [](ClassBuilder& b) { return b.cls("[Ljava/lang/String;"); }, "String[]"},
+        {"package class", [](ClassBuilder& b) { return b.cls("mypkg/Thing"); }, "mypkg.Thing"},
+        {"methodref", [](ClassBuilder& b) { return b.methodref("java/lang/Object", "<init>", "()V"); },
+         "Object.<init>():void"},
+        {"interface methodref",
+         [](ClassBuilder& b) { return b.interfaceMethodref("java/util/Enumeration", "hasMoreElements", "()Z"); },
+         "Enumeration.hasMoreElements():boolean"},
+        {"fieldref", [](ClassBuilder& b) { return b.fieldref("java/lang/System", "out", "Ljava/io/PrintStream;"); },
+         "System.out:PrintStream"},
+        {"println", [](ClassBuilder& b) { return b.methodref("java/io/PrintStream", "println", "(Ljava/lang/String;)V"); },
+         "PrintStream.println(String):void"},
+        {"name and type", [](ClassBuilder& b) { return b.nameAndType("count", "I"); }, "count:int"},
+        {"utf8", [](ClassBuilder& b) { return b.utf8("a/b"); }, "a/b"},
+        {"unicode", [](ClassBuilder& b) { return b.unicode({0x00, 0xE9, 0x4E, 0x2D, 0x00, 0x2F, 0x00, 0x0A}); },
+         "\\xE9\\u4E2D/\\n"},
+        {"unicode zero char ends it", [](ClassBuilder& b) { return b.unicode({0x00, 0x41, 0x00, 0x00, 0x00, 0x42}); }, "A"},
+        {"unicode lone last byte", [](ClassBuilder& b) { return b.unicode({0x00, 0x41, 0x42}); }, "A"},
+    };
+}
+
+TEST(Constants, EveryKindThroughShowConstant) {
+    for (const ConstantCase& c : constantCases()) {
+        ClassBuilder b;
+        unsigned index = c.add(b);
+        Model m = readModel(b.build());
+        ASSERT_TRUE(m) << c.name;
+        EXPECT_EQ(captured([&] { showConstant(*m, static_cast<u2>(index)); }), c.printed) << c.name;
+    }
+}
+
+TEST(Constants, EmptySlotsAndBadReferencesPrintNothing) {
+    ClassBuilder b;
+    unsigned lng = b.longValue(1);     // its second slot holds no constant
+    unsigned num = b.integer(3);
+    Bytes badClass = {7, 0, static_cast<std::uint8_t>(num)}; // a Class whose name is a number
+    unsigned cls = b.raw(badClass);
+    Bytes badRef = {10, 0, static_cast<std::uint8_t>(num), 0, static_cast<std::uint8_t>(num)};
+    unsigned ref = b.raw(badRef);
+    Model m = readModel(b.build());
+    ASSERT_TRUE(m);
+    const ClassFile& cf = *m;
+    for (u2 i : {u2(0), static_cast<u2>(lng + 1), u2(999)})
+        EXPECT_EQ(captured([&] { showConstant(cf, i); }), "") << i;
+    EXPECT_EQ(captured([&] { showConstantClass(cf, static_cast<u2>(cls)); }), "");
+    EXPECT_EQ(captured([&] { showConstantClass(cf, static_cast<u2>(num)); }), "");
+    EXPECT_EQ(captured([&] { showConstantUtf8(cf, static_cast<u2>(num), 0); }), "");
+    // The reference prints its separator; the name and type that is not one prints nothing.
+    EXPECT_EQ(captured([&] { showConstant(cf, static_cast<u2>(ref)); }), ".");
+}
+
+} // namespace
