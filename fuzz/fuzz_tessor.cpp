@@ -1,0 +1,55 @@
+// libFuzzer entry: every input is read as a class file and listed in both ways, under every
+// combination of the options that change what is read or printed, with all output discarded.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "reader/getbytes.h"
+#include "reader/reclass.h"
+#include "render/out.h"
+
+namespace {
+
+// -n lvt, -n lnt, -o jasmin, -f and -v, each on or off.
+constexpr std::uint8_t OPTION_BITS[] = {tessor::OPT_LVT, tessor::OPT_LNT, tessor::OPT_FORMAT_JASMIN,
+                                        tessor::OPT_FIELDS_ONLY, tessor::OPT_VERBOSE};
+constexpr unsigned COMBINATIONS = 1u << (sizeof OPTION_BITS);
+
+std::uint8_t optionsFor(unsigned combination) {
+    std::uint8_t o = 0;
+    for (unsigned b = 0; b < sizeof OPTION_BITS; ++b)
+        if (combination & (1u << b))
+            o = static_cast<std::uint8_t>(o | OPTION_BITS[b]);
+    return o;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    tessor::discardOutput(true);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    for (unsigned c = 0; c < COMBINATIONS; ++c) {
+        tessor::options = optionsFor(c);
+        tessor::Input in;
+        tessor::memoryInput(in, data, size);
+        tessor::ClassFile* cf = nullptr;
+        tessor::StatusCode s = tessor::readClassFile(in, &cf);
+        if (s < 0 || s > 8)
+            std::abort(); // the reader reports only codes 0 to 8
+        if (s != tessor::STATUS_OK) {
+            if (cf != nullptr)
+                std::abort(); // a failed read leaves no model behind
+            continue;
+        }
+        tessor::StatusCode shown = tessor::showClassFile(*cf);
+        if (shown < 0 || shown > 10)
+            std::abort();
+        tessor::freeClassFile(cf);
+    }
+    return 0;
+}
