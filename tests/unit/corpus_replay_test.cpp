@@ -1,0 +1,121 @@
+// Replays every file under fuzz/corpus/ (seeds and the inputs that once found faults)
+// through the reader and both listings under every combination of the options that change
+// what is read or printed. Output goes to the sink; the sanitizer build makes any memory
+// error or undefined behaviour fatal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "reader/getbytes.h"
+#include "reader/reclass.h"
+#include "render/out.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> corpusFiles() {
+    std::vector<fs::path> files;
+    fs::path root = fs::path(TESSOR_SOURCE_DIR) / "fuzz" / "corpus";
+    if (!fs::is_directory(root))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::uint8_t> slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// -n lvt, -n lnt, -o jasmin, -f, -v.
+constexpr std::uint8_t OPTION_BITS[] = {tessor::OPT_LVT, tessor::OPT_LNT, tessor::OPT_FORMAT_JASMIN,
+                                        tessor::OPT_FIELDS_ONLY, tessor::OPT_VERBOSE};
+
+struct Outcome {
+    int status = -1;
+    int shown = -1;
+    bool modelLeftOnFailure = false;
+};
+
+Outcome runOnce(const std::vector<std::uint8_t>& bytes, std::uint8_t opts) {
+    Outcome r;
+    tessor::options = opts;
+    tessor::Input in;
+    tessor::memoryInput(in, bytes.data(), bytes.size());
+    tessor::ClassFile* cf = nullptr;
+    r.status = tessor::readClassFile(in, &cf);
+    if (r.status != tessor::STATUS_OK) {
+        r.modelLeftOnFailure = cf != nullptr;
+        tessor::freeClassFile(cf);
+        return r;
+    }
+    r.shown = tessor::showClassFile(*cf);
+    tessor::freeClassFile(cf);
+    return r;
+}
+
+} // namespace
+
+TEST(CorpusReplay, CorpusIsThere) {
+    // The seeds are committed with the fuzzer; an empty list would make the replay vacuous.
+    EXPECT_GE(corpusFiles().size(), 5u);
+}
+
+TEST(CorpusReplay, EveryFileUnderEveryOptionCombination) {
+    const std::uint8_t saved = tessor::options;
+    for (const fs::path& file : corpusFiles()) {
+        std::vector<std::uint8_t> bytes = slurp(file);
+        int firstStatus = -1;
+        for (unsigned c = 0; c < (1u << sizeof OPTION_BITS); ++c) {
+            std::uint8_t opts = 0;
+            for (unsigned b = 0; b < sizeof OPTION_BITS; ++b)
+                if (c & (1u << b))
+                    opts = static_cast<std::uint8_t>(opts | OPTION_BITS[b]);
+            tessor::discardOutput(true);
+            Outcome r = runOnce(bytes, opts);
+            tessor::discardOutput(false);
+            SCOPED_TRACE(file.string() + " options " + std::to_string(opts));
+            EXPECT_GE(r.status, 0);
+            EXPECT_LE(r.status, 8);
+            EXPECT_FALSE(r.modelLeftOnFailure);
+            if (r.status == tessor::STATUS_OK) {
+                EXPECT_GE(r.shown, 0);
+                EXPECT_LE(r.shown, 10);
+            }
+            // What is read does not depend on how it is listed.
+            if (firstStatus < 0)
+                firstStatus = r.status;
+            EXPECT_EQ(r.status, firstStatus);
+        }
+    }
+    tessor::options = saved;
+}
+
+TEST(CorpusReplay, SeedsReadCompletely) {
+    // The committed seeds are whole class files: each must read without error, so that the
+    // fuzzer starts from inputs that reach the listings.
+    fs::path seeds = fs::path(TESSOR_SOURCE_DIR) / "fuzz" / "corpus" / "seeds";
+    const std::uint8_t saved = tessor::options;
+    for (const fs::path& file : corpusFiles()) {
+        if (file.parent_path() != seeds)
+            continue;
+        std::vector<std::uint8_t> bytes = slurp(file);
+        tessor::discardOutput(true);
+        Outcome r = runOnce(bytes, tessor::OPT_LVT | tessor::OPT_LNT);
+        tessor::discardOutput(false);
+        EXPECT_EQ(r.status, tessor::STATUS_OK) << file;
+    }
+    tessor::options = saved;
+}
