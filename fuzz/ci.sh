@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the fuzz target with clang, replays the committed corpus, then fuzzes for about two
+# minutes on the cores the machine has. Any crash, leak, undefined behaviour, timeout or
+# out-of-memory fails the run; the reproducer path and the report are left in the log.
+# New inputs found here go to build-fuzz/ only and are not committed.
+#
+#   fuzz/ci.sh                 build, replay, fuzz 110 s
+#   FUZZ_SECONDS=600 fuzz/ci.sh   fuzz longer
+#   FUZZ_WORKERS=4 fuzz/ci.sh     use 4 worker processes
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build="$root/build-fuzz"
+seconds=${FUZZ_SECONDS:-110}
+cores=$(nproc 2>/dev/null || echo 2)
+workers=${FUZZ_WORKERS:-$(( cores > 2 ? cores - 1 : 1 ))}
+[ "$workers" -gt 12 ] && workers=12
+
+cxx=${FUZZ_CXX:-}
+if [ -z "$cxx" ]; then
+  for c in clang++ clang++-14; do
+    if command -v "$c" >/dev/null 2>&1; then cxx=$c; break; fi
+  done
+fi
+if [ -z "$cxx" ]; then
+  echo "fuzz: clang++ not found" >&2
+  exit 1
+fi
+
+echo "fuzz: building with $cxx"
+CXX=$cxx cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$cores"
+target="$build/fuzz_tessor"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:symbolize=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# 1. Replay: every committed input, one by one, must run clean.
+mapfile -t committed < <(find fuzz/corpus -type f | sort)
+echo "fuzz: replaying ${#committed[@]} committed inputs"
+if ! "$target" -timeout=10 -rss_limit_mb=2048 "${committed[@]}" >"$build/replay.log" 2>&1; then
+  cat "$build/replay.log"
+  echo "fuzz: FAILED while replaying the committed corpus (report above, log $build/replay.log)" >&2
+  exit 1
+fi
+
+# 2. A working corpus: the committed one, freshly made builder seeds, and the test fixtures.
+work="$build/corpus"
+artifacts="$build/artifacts"
+rm -rf "$artifacts"
+mkdir -p "$work" "$artifacts" "$build/seeds"
+"$build/make_seeds" "$build/seeds"
+cp -f "${committed[@]}" "$work/" 2>/dev/null || true
+cp -f "$build/seeds"/* "$work/"
+if compgen -G "tests/fixtures/classes/*.class" >/dev/null; then
+  cp -f tests/fixtures/classes/*.class "$work/"
+fi
+
+# 3. Fuzz.
+echo "fuzz: fuzzing for ${seconds}s with $workers workers (log $build/fuzz.log)"
+status=0
+"$target" -fork="$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  -dict=fuzz/tessor.dict -artifact_prefix="$artifacts/" -print_final_stats=1 \
+  "$work" >"$build/fuzz.log" 2>&1 || status=$?
+
+found=$(find "$artifacts" -type f | sort)
+if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+  # The report of the failing input: everything from the first sanitizer or libFuzzer error.
+  grep -n -A60 -m1 -E "ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error:|ALARM: working on the last Unit" \
+    "$build/fuzz.log" || tail -n 80 "$build/fuzz.log"
+  echo "fuzz: FAILED (exit $status); reproducers:" >&2
+  for f in $found; do echo "  $f" >&2; done
+  echo "fuzz: rerun one with: $target $artifacts/<file>" >&2
+  exit 1
+fi
+grep -E "^#[0-9]+: cov|stat::|INFO: exiting|DONE" "$build/fuzz.log" | tail -n 6 || true
+echo "fuzz: corpus now $(find "$work" -type f | wc -l) files; no faults"
