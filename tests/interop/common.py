@@ -1,0 +1,177 @@
+"""Helpers shared by the interop checks: locating tools, running batches in
+parallel, and rendering names the way Tessor's default listing does."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+
+PACKAGES = ["java/applet/", "java/awt/", "java/image/", "java/peer/",
+            "java/io/", "java/lang/", "java/net/", "java/util/"]
+
+BANNER = "------- TESSOR (Tue 12-11-1996) --------"
+
+
+def find_tessor():
+    env = os.environ.get("TESSOR")
+    if env:
+        return env
+    for cand in (os.path.join(REPO, "build", "tessor"),
+                 os.path.join(REPO, "build-interop", "tessor")):
+        if os.access(cand, os.X_OK):
+            return cand
+    return None
+
+
+def cores():
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
+def chunks(seq, n):
+    return [seq[i:i + n] for i in range(0, len(seq), n)]
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+
+
+def mutf8(s):
+    """Java's modified UTF-8 form of a string as javap prints it."""
+    out = bytearray()
+    for ch in s:
+        c = ord(ch)
+        if c == 0:
+            out += b"\xc0\x80"
+        elif c < 0x80:
+            out.append(c)
+        elif c < 0x800:
+            out += bytes([0xC0 | (c >> 6), 0x80 | (c & 0x3F)])
+        elif c < 0x10000:
+            out += bytes([0xE0 | (c >> 12), 0x80 | ((c >> 6) & 0x3F), 0x80 | (c & 0x3F)])
+        else:
+            c -= 0x10000
+            for u in (0xD800 + (c >> 10), 0xDC00 + (c & 0x3FF)):
+                out += bytes([0xE0 | (u >> 12), 0x80 | ((u >> 6) & 0x3F), 0x80 | (u & 0x3F)])
+    return bytes(out)
+
+
+ESC = {0x08: "\\b", 0x09: "\\t", 0x0A: "\\n", 0x0C: "\\f", 0x0D: "\\r",
+       0x22: '\\"', 0x27: "\\'", 0x5C: "\\\\"}
+
+
+def show_utf8(data, abbrev=False):
+    """Render stored text bytes as Tessor prints them (escapes, abbreviation)."""
+    if isinstance(data, str):
+        data = mutf8(data)
+    if abbrev:
+        for p in PACKAGES:
+            pb = p.encode()
+            if data.startswith(pb):
+                data = data[len(pb):]
+    out = []
+    i = 0
+    n = len(data)
+    while i < n:
+        b = data[i]
+        if b < 0x80:
+            if b == 0x2F and abbrev:
+                out.append(".")
+            else:
+                out.append(ESC.get(b, chr(b)))
+            i += 1
+        elif b & 0xE0 == 0xC0 and i + 1 < n:
+            v = ((b & 0x1F) << 6) | (data[i + 1] & 0x3F)
+            out.append("\\%03o" % v if v <= 0xFF else "\\u%04X" % v)
+            i += 2
+        elif b & 0xF0 == 0xE0 and i + 2 < n:
+            v = ((b & 0x0F) << 12) | ((data[i + 1] & 0x3F) << 6) | (data[i + 2] & 0x3F)
+            out.append("\\u%04X" % v)
+            i += 3
+        else:
+            i += 1
+    return "".join(out)
+
+
+BASE = {"B": "byte", "C": "char", "D": "double", "F": "float", "I": "int",
+        "J": "long", "S": "short", "Z": "boolean"}
+
+
+def _field_type(d, i):
+    """Render the type starting at d[i] (after its '[' were counted); return (text, next)."""
+    c = d[i] if i < len(d) else ""
+    if c == "L":
+        j = d.find(";", i)
+        if j < 0:
+            j = len(d)
+        return show_utf8(d[i + 1:j], True), j + 1
+    return BASE.get(c, ""), i + 1
+
+
+def desc_noargs(d):
+    i = 0
+    if d.startswith("("):
+        i = d.find(")") + 1
+    dims = 0
+    while i < len(d) and d[i] == "[":
+        dims += 1
+        i += 1
+    c = d[i] if i < len(d) else ""
+    if c == "V":
+        return "void"
+    if c in BASE or c == "L":
+        return _field_type(d, i)[0] + "[]" * dims
+    return show_utf8(d)
+
+
+def desc_args(d):
+    parts = []
+    i = 1
+    while i < len(d) and d[i] != ")":
+        dims = 0
+        while i < len(d) and d[i] == "[":
+            dims += 1
+            i += 1
+        t, i = _field_type(d, i)
+        parts.append(t + "[]" * dims)
+    return ",".join(parts)
+
+
+def show_class(name):
+    if name.startswith("["):
+        return desc_noargs(name)
+    return show_utf8(name, True)
+
+
+def g_format(x):
+    """C's %g with the special values as Tessor prints them."""
+    if x != x:
+        return "NaN"
+    if x in (float("inf"), float("-inf")):
+        return "Inf" if x > 0 else "-Inf"
+    s = "%g" % x
+    if s == "-0":
+        s = "0"
+    return s
+
+
+def float_bits_g(text, single):
+    """javap's text of a float/double constant ("1.5f", "Infinityd") to Tessor's %g text."""
+    t = text.rstrip("fd")
+    v = float(t.replace("Infinity", "inf"))
+    if single:
+        v = struct.unpack(">f", struct.pack(">f", v))[0]
+    return g_format(v)
+
+
+def need(tool):
+    return shutil.which(tool) is not None
+
+
+def log(*a):
+    print(*a, file=sys.stderr, flush=True)
