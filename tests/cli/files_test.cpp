@@ -87,6 +87,17 @@ TEST(FileNames, LongNamesHaveNoLimit) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A file that fails gets no progress line; the next file does.
+TEST(FileLoop, VerboseLinesOnlyForFilesThatWereRead) {
+    TempDir dir;
+    dir.write("Bad.class", Bytes{0xCA, 0xFE, 0xBA, 0xBE, 0x00});
+    dir.write("Good.class", simpleClass("Good", {"a", "b", "c"}));
+    auto r = runTessor({"-v", "Bad", "Missing", "Good"}, dir.path);
+    EXPECT_EQ(r.out, listed(simpleListing("Good", {"a", "b", "c"})));
+    EXPECT_EQ(r.err, "Error: Unexpected EOF\nError: Can't open file \"Missing.class\"\nDisassembling \"Good.class\"...\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(FileLoop, FilesAreListedInCommandLineOrder) {
     TempDir dir;
     dir.write("B.class", simpleClass("B", {"b"}));
@@ -104,6 +115,7 @@ TEST(StandardInput, DashFirstReadsStandardInputAndEndsTheRun) {
     std::string input(cls.begin(), cls.end());
     const std::vector<std::vector<std::string>> cases = {
         {"-"}, {"-", "Hello"}, {"-", "Missing", "-"}, {"-v", "-", "Hello"}, {"--", "-"}, {"-v", "--", "-", "Hello"},
+        {"-", "-v"}, // not an option any more: not verbose, and not a file either
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));

@@ -100,6 +100,9 @@ TEST_F(OptionsTest, UsageErrorsStopBeforeAnyFile) {
         {{"-n", "bad", "-x", "Hello", "-h"}, "tessor: invalid option -- 'x'\n"}, // -h is a file argument here
         {{"-vq", "Hello"}, "tessor: invalid option -- 'q'\n"},
         {{"-o", "jasmin", "-n"}, "tessor: option requires an argument -- 'n'\n"},
+        {{"-n", "--", "Hello"}, ""}, // "--" is the word after -n, not the end of the options
+        {{"-o", "-", "Hello"}, ""},
+        {{"-vn"}, "tessor: option requires an argument -- 'n'\n"},
     };
     for (const auto& c : cases) {
         auto r = run(c.args);
