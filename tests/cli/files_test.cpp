@@ -204,3 +204,29 @@ TEST(Progress, JasminListingMarksMethodsToo) {
 
 } // namespace
 } // namespace cli_tests
+
+namespace cli_tests {
+namespace {
+
+// Reader diagnostics come after the previous file's listing and before this file's progress line.
+TEST(Progress, ReaderDiagnosticsInMergedOrder) {
+    TempDir dir;
+    dir.write("First.class", simpleClass("First"));
+    ClassBuilder b = classWithMethods("Odd", {"m"});
+    b.attributes.push_back(b.attribute("Extra", {1, 2, 3}));
+    dir.write("Odd.class", b.build());
+    Bytes cut = prefix(simpleClass("Cut"), 15);
+    dir.write("Cut.class", cut);
+    auto r = runTessor({"-v", "First", "Odd", "Cut"}, dir.path, "", true);
+    std::string first = simpleListing("First");
+    std::string odd = simpleListing("Odd", {"m"});
+    std::size_t at = odd.find("Method ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(r.merged, "Disassembling \"First.class\"" + first + "\n\n" + "Ignoring attribute \"Extra\"\n" +
+                            "Disassembling \"Odd.class\"" + odd.substr(0, at) + "." + odd.substr(at) + "\n\n" +
+                            "ftell(fp) = 15\nError: Cannot read file\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
+} // namespace cli_tests
