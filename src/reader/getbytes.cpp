@@ -20,7 +20,6 @@ bool refill(Input& in) {
             in.atEnd = true;
         return false;
     }
-    in.base += static_cast<std::int64_t>(in.len);
     in.pos = in.len = 0;
     for (;;) {
         ssize_t n = ::read(in.fd, readBuffer, sizeof readBuffer);
@@ -53,17 +52,13 @@ void openInput(Input& in, int fd, bool isStandardInput) {
     in = Input{};
     in.fd = fd;
     in.buf = readBuffer;
-    off_t at = ::lseek(fd, 0, SEEK_CUR);
-    in.hasPosition = at >= 0;
-    in.base = at >= 0 ? at : 0;
-    in.canSeek = in.hasPosition && !isStandardInput;
+    in.mayReposition = !isStandardInput;
 }
 
 void memoryInput(Input& in, const u1* bytes, std::size_t n) {
     in = Input{};
     in.buf = bytes;
     in.len = n;
-    in.hasPosition = true;
 }
 
 StatusCode get_unsigned_byte(Input& in, u1* value) { return nextByte(in, value); }
@@ -101,11 +96,9 @@ StatusCode get_bytes(Input& in, u1* buffer, u4 count) {
         if (in.pos == in.len) {
             // Large runs go straight into the caller's buffer.
             if (count >= sizeof readBuffer / 2 && in.fd >= 0 && !in.atEnd && !in.failed) {
-                in.base += static_cast<std::int64_t>(in.len);
                 in.pos = in.len = 0;
                 ssize_t n = ::read(in.fd, buffer, count);
                 if (n > 0) {
-                    in.base += n;
                     buffer += n;
                     count -= static_cast<u4>(n);
                     continue;
@@ -143,13 +136,9 @@ void skip_bytes(Input& in, std::uint64_t count) {
     }
     count -= here;
     in.pos = in.len;
-    if (in.canSeek) {
-        std::int64_t target = in.base + static_cast<std::int64_t>(in.len) + static_cast<std::int64_t>(count);
-        if (::lseek(in.fd, target, SEEK_SET) >= 0) {
-            in.base = target;
-            in.pos = in.len = 0;
-            return;
-        }
+    if (in.fd >= 0 && in.mayReposition && ::lseek(in.fd, static_cast<off_t>(count), SEEK_CUR) >= 0) {
+        in.pos = in.len = 0;
+        return;
     }
     while (count > 0 && refill(in)) {
         std::size_t take = in.len < count ? in.len : static_cast<std::size_t>(count);
@@ -159,9 +148,12 @@ void skip_bytes(Input& in, std::uint64_t count) {
 }
 
 long inputPosition(const Input& in) {
-    if (!in.hasPosition)
+    if (in.fd < 0)
+        return static_cast<long>(in.pos);
+    off_t at = ::lseek(in.fd, 0, SEEK_CUR);
+    if (at < 0)
         return -1;
-    return static_cast<long>(in.base + static_cast<std::int64_t>(in.pos));
+    return static_cast<long>(at - static_cast<off_t>(in.len - in.pos));
 }
 
 } // namespace tessor

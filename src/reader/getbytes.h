@@ -12,11 +12,11 @@ using u1 = std::uint8_t;
 using u2 = std::uint16_t;
 using u4 = std::uint32_t;
 
+// The stream's position is the descriptor's offset less the bytes still buffered, asked of
+// the system only when a message needs it, so opening and reading cost no extra calls.
 struct Input {
     int fd = -1;             // -1: the bytes in the buffer are all there is
-    bool canSeek = false;    // unrecognised attributes may be skipped by repositioning
-    bool hasPosition = false; // false for pipes: the position line then shows -1
-    std::int64_t base = 0;   // stream position of buf[0]
+    bool mayReposition = false; // unrecognised attributes may be skipped by seeking
     const u1* buf = nullptr;
     std::size_t pos = 0;     // next byte in buf
     std::size_t len = 0;     // bytes valid in buf
@@ -24,7 +24,8 @@ struct Input {
     bool failed = false;
 };
 
-// Prepares an input over an open descriptor. Standard input is never repositioned.
+// Prepares an input over an open descriptor, read from its current offset. Standard input
+// is never repositioned.
 void openInput(Input& in, int fd, bool isStandardInput);
 // An input over bytes in memory (tests and fuzzing).
 void memoryInput(Input& in, const u1* bytes, std::size_t n);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessor {
@@ -38,9 +39,27 @@ void flush(Writer& w) {
     }
 }
 
+namespace {
+// True when both descriptors name the same file (2>&1, one terminal, ...).
+bool sameFile(int a, int b) {
+    struct stat sa, sb;
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+} // namespace
+
 void writeSlow(Writer& w, const char* p, std::size_t n) {
-    if (w.flushFirst != nullptr && w.flushFirst->len > 0)
-        flush(*w.flushFirst);
+    if (w.flushFirst != nullptr) {
+        Writer& first = *w.flushFirst;
+        // When both streams end in the same file, the bytes join the first writer's buffer:
+        // one ordered stream without a system call per message.
+        static const bool merged = sameFile(1, 2);
+        if (merged && w.fd == 2 && first.fd == 1 && w.capture == nullptr && first.capture == nullptr) {
+            text(first, p, n);
+            return;
+        }
+        if (first.len > 0)
+            flush(first);
+    }
     while (n > 0) {
         if (w.len == w.cap)
             flush(w);
