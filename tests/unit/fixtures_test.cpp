@@ -1,0 +1,144 @@
+// Lists the real fixture classes (compiled by javac and jasmin) and compares every listing
+// byte for byte with its checked golden file. tests/fixtures/golden.list names each golden
+// file and the arguments that produce it; tests/fixtures/regen.sh reads the same list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+using testing_support::runTessor;
+using testing_support::RunResult;
+
+namespace {
+
+const std::string kFixtures = TESSOR_FIXTURES;
+
+struct GoldenCase {
+    std::string golden;            // file name under expected/
+    std::vector<std::string> args; // tessor arguments, run in the fixture directory
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Names the case by its golden file in test output.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.golden; }
+
+std::vector<GoldenCase> loadCases() {
+    std::vector<GoldenCase> cases;
+    std::ifstream in(kFixtures + "/golden.list");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        GoldenCase c;
+        if (!(words >> c.golden) || c.golden[0] == '#') continue;
+        for (std::string w; words >> w;) c.args.push_back(w);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+const std::vector<GoldenCase>& cases() {
+    static const std::vector<GoldenCase> all = loadCases();
+    return all;
+}
+
+bool isClassFile(const std::string& arg) {
+    return arg.size() > 6 && arg.compare(arg.size() - 6, 6, ".class") == 0;
+}
+
+std::string expected(const std::string& golden) { return readFile(kFixtures + "/expected/" + golden); }
+
+class Golden : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(Golden, ListingMatchesCheckedText) {
+    const GoldenCase& c = GetParam();
+    const std::string want = expected(c.golden);
+    ASSERT_FALSE(want.empty()) << "missing or empty expected/" << c.golden;
+    RunResult r = runTessor(c.args, kFixtures);
+    EXPECT_EQ(r.out, want) << "tessor output differs from expected/" << c.golden;
+    auto listed = std::count_if(c.args.begin(), c.args.end(), isClassFile);
+    EXPECT_EQ(r.err, std::string(static_cast<size_t>(listed), '\n'));
+    EXPECT_EQ(r.status, 0);
+}
+
+std::string caseName(const testing::TestParamInfo<GoldenCase>& info) {
+    std::string name = info.param.golden;
+    std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, testing::ValuesIn(cases()), caseName);
+
+TEST(FixtureList, CoversEveryGoldenFileAndClass) {
+    ASSERT_GE(cases().size(), 16u);
+    std::set<std::string> listed;
+    std::set<std::string> classesUsed;
+    for (const GoldenCase& c : cases()) {
+        EXPECT_TRUE(listed.insert(c.golden).second) << "listed twice: " << c.golden;
+        for (const std::string& a : c.args)
+            if (isClassFile(a)) {
+                classesUsed.insert(a);
+                EXPECT_TRUE(std::filesystem::is_regular_file(kFixtures + "/" + a)) << a;
+            }
+    }
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::directory_iterator(kFixtures + "/expected"))
+        EXPECT_TRUE(listed.count(e.path().filename().string())) << "not in golden.list: " << e.path();
+    for (const auto& e : fs::recursive_directory_iterator(kFixtures + "/classes"))
+        if (e.is_regular_file()) {
+            std::string rel = fs::relative(e.path(), kFixtures).generic_string();
+            EXPECT_TRUE(classesUsed.count(rel)) << "class without golden listing: " << rel;
+        }
+}
+
+// Several files in one run: each listing is followed by one empty line on standard output and
+// one line end on standard error, and the listings follow each other in argument order.
+TEST(FixtureRuns, SeveralClassesInOneRun) {
+    RunResult r = runTessor({"classes/fixtures/pkg/Shape.class", "classes/Legacy", "classes/Handlers.class"}, kFixtures);
+    EXPECT_EQ(r.out, expected("Shape.txt") + expected("Legacy.txt") + expected("Handlers.txt"));
+    EXPECT_EQ(r.err, "\n\n\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(FixtureRuns, AssemblerListingOfSeveralClasses) {
+    RunResult r = runTessor({"-o", "jasmin", "classes/Flow", "classes/fixtures/pkg/Base"}, kFixtures);
+    EXPECT_EQ(r.out, expected("Flow.j") + expected("Base.j"));
+    EXPECT_EQ(r.err, "\n\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A class read from standard input lists exactly as the same class read from its file.
+TEST(FixtureRuns, StandardInputListsLikeTheFile) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string classFile, golden;
+    };
+    const std::vector<Case> table = {
+        {{"-"}, "classes/Arrays.class", "Arrays.txt"},
+        {{"-o", "jasmin", "-"}, "classes/fixtures/pkg/Thing.class", "Thing.j"},
+        {{"-n", "lvt", "-n", "lnt", "-"}, "classes/Flow.class", "Flow.nodebug.txt"},
+    };
+    for (const Case& c : table) {
+        std::string bytes = readFile(kFixtures + "/" + c.classFile);
+        ASSERT_FALSE(bytes.empty()) << c.classFile;
+        RunResult r = runTessor(c.args, kFixtures, bytes);
+        EXPECT_EQ(r.out, expected(c.golden)) << c.golden;
+        EXPECT_EQ(r.err, "\n") << c.golden;
+        EXPECT_EQ(r.status, 0) << c.golden;
+    }
+}
+
+} // namespace
