@@ -21,6 +21,7 @@ struct ConstantPoolEntry {
     u2 index2 = 0;
     u2 length = 0;       // tags 1 and 2: bytes of text
     const u1* bytes = nullptr; // tags 1 and 2: the text and one zero byte, owned by the pool
+    u2 text_length = 0;  // tags 1 and 2: bytes before the first zero byte, where every use ends
     std::uint64_t value = 0;   // tags 3 to 6
 };
 
@@ -127,6 +128,14 @@ inline const ConstantPoolEntry* poolEntry(const ClassFile& cf, u2 index) {
 inline const u1* poolText(const ClassFile& cf, u2 index) {
     const ConstantPoolEntry* e = poolEntry(cf, index);
     return e != nullptr && (e->tag == 1 || e->tag == 2) ? e->bytes : nullptr;
+}
+
+// The text of entry index up to its first zero byte (tags 1 and 2 only); null data if none.
+inline std::string_view poolString(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntry(cf, index);
+    if (e == nullptr || (e->tag != 1 && e->tag != 2))
+        return {};
+    return {reinterpret_cast<const char*>(e->bytes), e->text_length};
 }
 
 // True when the text of pool entry index, up to its first zero byte, is exactly name.

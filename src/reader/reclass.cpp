@@ -177,11 +177,8 @@ StatusCode readWholeClass(Input& in, ClassFile& cf) {
 } // namespace
 
 bool poolTextIs(const ClassFile& cf, u2 index, std::string_view name) {
-    const u1* t = poolText(cf, index);
-    if (t == nullptr)
-        return false;
-    const char* s = reinterpret_cast<const char*>(t);
-    return std::strncmp(s, name.data(), name.size()) == 0 && s[name.size()] == '\0';
+    std::string_view text = poolString(cf, index);
+    return text.data() != nullptr && text == name;
 }
 
 const Attribute* findAttribute(const ClassFile& cf, const std::vector<AttributeSlot>& slots,
@@ -209,6 +206,7 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
             bytes[e.length] = 0;
             e.bytes = bytes;
             TRY(get_bytes(in, bytes, e.length));
+            e.text_length = static_cast<u2>(std::strlen(reinterpret_cast<const char*>(bytes)));
             break;
         }
         case 3:

@@ -5,12 +5,11 @@
 
 #include "render/names.h"
 #include "render/out.h"
+#include "render/shconst.h"
 
 namespace tessor {
 
 namespace {
-
-const u1* textEnd(const u1* t) { return t + std::strlen(reinterpret_cast<const char*>(t)); }
 
 void brackets(int count) {
     for (int i = 0; i < count; ++i)
@@ -46,15 +45,16 @@ const u1* showFieldType(const ClassFile&, const u1* p, const u1* end) {
 }
 
 void showDescriptorNoArgs(const ClassFile& cf, u2 index) {
-    const u1* text = poolText(cf, index);
-    if (text == nullptr)
+    std::string_view whole = poolString(cf, index);
+    if (whole.data() == nullptr)
         return;
-    const u1* end = textEnd(text);
+    const u1* text = reinterpret_cast<const u1*>(whole.data());
+    const u1* end = text + whole.size();
     const u1* p = text;
     if (*p == '(') {
         p = static_cast<const u1*>(std::memchr(p, ')', static_cast<std::size_t>(end - p)));
         if (p == nullptr) {
-            showUtf8(text, 0);
+            showConstantUtf8(cf, index, 0);
             return;
         }
         ++p;
@@ -70,15 +70,16 @@ void showDescriptorNoArgs(const ClassFile& cf, u2 index) {
     } else if (p < end && *p == 'V') {
         outText("void");
     } else {
-        showUtf8(text, 0);
+        showConstantUtf8(cf, index, 0);
     }
 }
 
 void showDescriptorArgs(const ClassFile& cf, u2 index) {
-    const u1* text = poolText(cf, index);
-    if (text == nullptr || *text == '\0')
+    std::string_view whole = poolString(cf, index);
+    if (whole.empty())
         return;
-    const u1* end = textEnd(text);
+    const u1* text = reinterpret_cast<const u1*>(whole.data());
+    const u1* end = text + whole.size();
     const u1* p = text + 1; // past the "(", unexamined
     bool first = true;
     while (p < end && *p != ')') {

@@ -2,6 +2,7 @@
 // octal or hexadecimal escapes for characters from multi-byte forms.
 #include "render/names.h"
 
+#include <array>
 #include <cstring>
 
 #include "render/out.h"
@@ -15,10 +16,44 @@ void showUtf8(const u1* s, u2 abbreviate) {
     _showUtf8(s, static_cast<u2>(std::strlen(reinterpret_cast<const char*>(s))), abbreviate);
 }
 
+namespace {
+
+// Per byte: 0 prints as itself; 1 has an escape of its own (or is "/" shown as "."); 2
+// begins or continues a multi-byte form. One table for each state of the switch.
+constexpr std::array<u1, 256> byteClasses(bool abbreviate) {
+    std::array<u1, 256> c{};
+    for (unsigned b : {0x08u, 0x09u, 0x0Au, 0x0Cu, 0x0Du, 0x22u, 0x27u, 0x5Cu})
+        c[b] = 1;
+    if (abbreviate)
+        c[0x2F] = 1;
+    for (unsigned b = 0x80; b < 0x100; ++b)
+        c[b] = 2;
+    return c;
+}
+constexpr std::array<u1, 256> plainClass = byteClasses(false);
+constexpr std::array<u1, 256> abbreviatedClass = byteClasses(true);
+
+const char* escapeOf(u1 c, u2 abbreviate) {
+    switch (c) {
+    case 0x08: return "\\b";
+    case 0x09: return "\\t";
+    case 0x0A: return "\\n";
+    case 0x0C: return "\\f";
+    case 0x0D: return "\\r";
+    case 0x22: return "\\\"";
+    case 0x27: return "\\'";
+    case 0x5C: return "\\\\";
+    default: return abbreviate ? "." : "/"; // only "/" is left
+    }
+}
+
+} // namespace
+
 void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
     const u1* p = s;
     std::size_t left = length;
-    if (abbreviate) {
+    // Every prefix of the table begins with "java/", so other names skip the search.
+    if (abbreviate && left >= 5 && std::memcmp(p, "java/", 5) == 0) {
         for (int i = 0; packages[i][0] != '\0'; ++i) {
             std::size_t n = std::strlen(packages[i]);
             if (left >= n && std::memcmp(p, packages[i], n) == 0) {
@@ -28,31 +63,18 @@ void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
         }
     }
     const u1* end = p + left;
-    const u1* run = p; // bytes that print as themselves are written in one piece
+    const std::array<u1, 256>& byteClass = abbreviate ? abbreviatedClass : plainClass;
     while (p < end) {
+        const u1* run = p; // bytes that print as themselves go out in one piece
+        while (p < end && byteClass[*p] == 0)
+            ++p;
+        if (p > run)
+            text(out, reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+        if (p == end)
+            return;
         const u1 c = *p;
-        const char* escape = nullptr;
         if (c < 0x80) {
-            switch (c) {
-            case 0x08: escape = "\\b"; break;
-            case 0x09: escape = "\\t"; break;
-            case 0x0A: escape = "\\n"; break;
-            case 0x0C: escape = "\\f"; break;
-            case 0x0D: escape = "\\r"; break;
-            case 0x22: escape = "\\\""; break;
-            case 0x27: escape = "\\'"; break;
-            case 0x5C: escape = "\\\\"; break;
-            case 0x2F: escape = abbreviate ? "." : nullptr; break;
-            default: break;
-            }
-            if (escape == nullptr) {
-                ++p;
-                continue;
-            }
-        }
-        text(out, reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-        if (escape != nullptr) {
-            text(out, escape);
+            text(out, escapeOf(c, abbreviate));
             ++p;
         } else if ((c & 0xE0) == 0xC0) {
             if (end - p < 2)
@@ -76,9 +98,7 @@ void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
         } else {
             ++p; // a byte that begins no character
         }
-        run = p;
     }
-    text(out, reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
 }
 
 } // namespace tessor

@@ -75,16 +75,15 @@ void writeSlow(Writer& w, const char* p, std::size_t n) {
 }
 
 namespace {
+// Writes digits right-aligned in width blanks, in one piece.
 void padded(Writer& w, const char* digits, std::size_t n, int width) {
-    char pad[32];
-    if (width > 0 && static_cast<std::size_t>(width) > n) {
-        std::size_t fill = static_cast<std::size_t>(width) - n;
-        if (fill > sizeof pad)
-            fill = sizeof pad;
-        std::memset(pad, ' ', fill);
-        text(w, pad, fill);
-    }
-    text(w, digits, n);
+    char field[48];
+    std::size_t fill = width > 0 && static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
+    if (fill + n > sizeof field)
+        fill = sizeof field - n;
+    std::memset(field, ' ', fill);
+    std::memcpy(field + fill, digits, n);
+    text(w, field, fill + n);
 }
 } // namespace
 

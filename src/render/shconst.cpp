@@ -52,21 +52,22 @@ void showConstant(const ClassFile& cf, u2 index) {
 }
 
 void showConstantUtf8(const ClassFile& cf, u2 index, u2 abbreviate) {
-    if (const u1* t = poolText(cf, index))
-        showUtf8(t, abbreviate);
+    std::string_view text = poolString(cf, index);
+    if (text.data() != nullptr)
+        _showUtf8(reinterpret_cast<const u1*>(text.data()), static_cast<u2>(text.size()), abbreviate);
 }
 
 void showConstantClass(const ClassFile& cf, u2 index) {
     const ConstantPoolEntry* e = entryOfKind(cf, index, 7);
     if (e == nullptr)
         return;
-    const u1* name = poolText(cf, e->index1);
-    if (name == nullptr)
+    std::string_view name = poolString(cf, e->index1);
+    if (name.data() == nullptr)
         return;
-    if (name[0] == '[')
+    if (!name.empty() && name[0] == '[')
         showDescriptorNoArgs(cf, e->index1);
     else
-        showUtf8(name, 1);
+        showConstantUtf8(cf, e->index1, 1);
 }
 
 void showConstantUnicode(const ClassFile& cf, u2 index) {
