@@ -141,4 +141,26 @@ TEST(FixtureRuns, StandardInputListsLikeTheFile) {
     }
 }
 
+// Verbose mode changes nothing on standard output; standard error names every attribute the
+// reader skips (javac's StackMapTable, Signature and
+// LocalVariableTypeTable), then one "." per method listed.
+TEST(FixtureRuns, VerboseReportsSkippedAttributesAndMethods) {
+    RunResult r = runTessor({"-v", "classes/Flow", "classes/fixtures/pkg/Shape.class"}, kFixtures);
+    EXPECT_EQ(r.out, expected("Flow.txt") + expected("Shape.txt"));
+    std::string skipped;
+    for (int i = 0; i < 6; ++i) skipped += "Ignoring attribute \"StackMapTable\"\n";
+    EXPECT_EQ(r.err, skipped + "Disassembling \"classes/Flow.class\".......\n"
+                     "Disassembling \"classes/fixtures/pkg/Shape.class\"..\n");
+    EXPECT_EQ(r.status, 0);
+
+    r = runTessor({"-vo", "jasmin", "classes/fixtures/pkg/Thing.class"}, kFixtures);
+    EXPECT_EQ(r.out, expected("Thing.j"));
+    EXPECT_EQ(r.err, "Ignoring attribute \"Signature\"\n"
+                     "Ignoring attribute \"LocalVariableTypeTable\"\n"
+                     "Ignoring attribute \"StackMapTable\"\n"
+                     "Ignoring attribute \"StackMapTable\"\n"
+                     "Disassembling \"classes/fixtures/pkg/Thing.class\"......\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 } // namespace
