@@ -57,6 +57,19 @@ const std::int16_t opcode_length[256] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  // 240
 };
 
+namespace {
+struct MnemonicTable {
+    std::string_view names[256];
+    MnemonicTable() {
+        for (int op = 0; op < 256; ++op)
+            names[op] = opcode_name[op];
+    }
+};
+const MnemonicTable mnemonics;
+} // namespace
+
+std::string_view mnemonic(u1 op) { return mnemonics.names[op]; }
+
 std::int16_t getPadding(u4 offset) { return static_cast<std::int16_t>(3 - offset % 4); }
 
 std::int64_t nextOpcode(const u1* code, u4 offset, u4 available) {

@@ -2,12 +2,15 @@
 // readers, and the one code walk that every listing and the label table step with.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "reader/getbytes.h"
 
 namespace tessor {
 
 extern const char* const opcode_name[256];
+// The mnemonic of op with its length, for writing without measuring it each time.
+std::string_view mnemonic(u1 op);
 // Length in bytes with the opcode; 99 for the two switches, -1 for undefined opcodes.
 extern const std::int16_t opcode_length[256];
 

@@ -184,7 +184,7 @@ void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
         showClassName_jasmin(cf, static_cast<u2>(u1tou2(p)));
         return;
     case OP_NEWARRAY: {
-        static const char* const words[] = {" boolean", " char", " float", " double", " byte", " short", " int", " long"};
+        static constexpr std::string_view words[] = {" boolean", " char", " float", " double", " byte", " short", " int", " long"};
         outText(p[0] >= 4 && p[0] <= 11 ? words[p[0] - 4] : " *unknown type*");
         return;
     }
@@ -253,10 +253,10 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code) {
         }
         outText("    ");
         if (!insn.fits) {
-            outText(opcode_name[insn.opcode]);
+            outText(mnemonic(insn.opcode));
             return;
         }
-        outText(opcode_name[insn.op]);
+        outText(mnemonic(insn.op));
         showOperands_jasmin(cf, insn);
     });
     if (getLabel(labels, num_labels, code.code_length) != 0) {

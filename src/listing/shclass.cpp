@@ -37,8 +37,8 @@ void showIndexAndConstant(const ClassFile& cf, unsigned index) {
     showOpConstant(cf, static_cast<u2>(index));
 }
 
-const char* newarrayType(u1 code) {
-    static const char* const words[] = {" boolean", " char", " float", " double", " byte", " short", " int", " long"};
+std::string_view newarrayType(u1 code) {
+    static constexpr std::string_view words[] = {" boolean", " char", " float", " double", " byte", " short", " int", " long"};
     return code >= 4 && code <= 11 ? words[code - 4] : " *unknown type*";
 }
 
@@ -255,14 +255,14 @@ void showCode(const ClassFile& cf, const CodeAttribute& code) {
             outChar('\n');
         outU(insn.offset, 5);
         outChar(' ');
-        outText(opcode_name[insn.opcode]);
+        outText(mnemonic(insn.opcode));
         if (!insn.fits)
             return;
         if (insn.widened) {
             outChar('\n');
             outU(insn.offset + 1, 5);
             outChar(' ');
-            outText(opcode_name[insn.op]);
+            outText(mnemonic(insn.op));
             showWideOperands(insn);
             return;
         }
@@ -271,7 +271,7 @@ void showCode(const ClassFile& cf, const CodeAttribute& code) {
 }
 
 void showOpConstant(const ClassFile& cf, u2 index) {
-    static const char* const kinds[] = {nullptr,   "\"",     "",        "Int ",   "Float ",
+    static constexpr std::string_view kinds[] = {{},   "\"",     "",        "Int ",   "Float ",
                                         "Long ",   "Double ", "Class ", "String ", "Field ",
                                         "Method ", "InterfaceMethod ", "NameAndType "};
     const ConstantPoolEntry* e = poolEntry(cf, index);

@@ -206,7 +206,8 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
             bytes[e.length] = 0;
             e.bytes = bytes;
             TRY(get_bytes(in, bytes, e.length));
-            e.text_length = static_cast<u2>(std::strlen(reinterpret_cast<const char*>(bytes)));
+            const void* zero = std::memchr(bytes, 0, e.length + 1u);
+            e.text_length = static_cast<u2>(static_cast<const u1*>(zero) - bytes);
             break;
         }
         case 3:

@@ -99,7 +99,7 @@ void showDescriptorArgs(const ClassFile& cf, u2 index) {
 void showAccessFlags(u2 flags) {
     static const struct {
         u2 bit;
-        const char* word;
+        std::string_view word;
     } words[] = {{0x0001, "public "}, {0x0002, "private "},      {0x0004, "protected "}, {0x0008, "static "},
                  {0x0010, "final "},  {0x0020, "synchronized "}, {0x0040, "volatile "},  {0x0080, "transient "},
                  {0x0100, "native "}, {0x0400, "abstract "}};

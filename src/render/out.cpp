@@ -89,8 +89,24 @@ void padded(Writer& w, const char* digits, std::size_t n, int width) {
 
 void unsignedNumber(Writer& w, std::uint64_t v, int width) {
     char digits[24];
-    auto r = std::to_chars(digits, digits + sizeof digits, v);
-    padded(w, digits, static_cast<std::size_t>(r.ptr - digits), width);
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    const std::size_t n = static_cast<std::size_t>(end - p);
+    const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
+    if (w.flushFirst == nullptr && !w.autoflush && fill < 32 && w.cap - w.len >= fill + n) {
+        char* d = w.buf + w.len;
+        for (std::size_t i = 0; i < fill; ++i)
+            d[i] = ' ';
+        for (std::size_t i = 0; i < n; ++i)
+            d[fill + i] = p[i];
+        w.len += fill + n;
+        return;
+    }
+    padded(w, p, n, width);
 }
 
 void signedNumber(Writer& w, std::int64_t v, int width) {
