@@ -26,7 +26,7 @@ void reserveFor(std::vector<T>& v, std::size_t count) {
 u1* allocateText(TextStore& store, std::size_t n) {
     if (store.room < n) {
         std::size_t size = std::max(n, TEXT_BLOCK);
-        store.blocks.push_back(std::make_unique<u1[]>(size));
+        store.blocks.push_back(std::make_unique_for_overwrite<u1[]>(size));
         store.free = store.blocks.back().get();
         store.room = size;
     }
