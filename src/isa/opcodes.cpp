@@ -70,6 +70,49 @@ const MnemonicTable mnemonics;
 
 std::string_view mnemonic(u1 op) { return mnemonics.names[op]; }
 
+Operands operandsOf(u1 op) {
+    if ((op >= OP_ILOAD && op <= OP_ALOAD) || (op >= OP_ISTORE && op <= OP_ASTORE))
+        return Operands::Local;
+    if ((op >= OP_IFEQ && op <= OP_JSR) || op == OP_IFNULL || op == OP_IFNONNULL)
+        return Operands::Branch;
+    if (op >= OP_GETSTATIC && op <= OP_PUTFIELD)
+        return Operands::FieldRef;
+    if (op >= OP_INVOKEVIRTUAL && op <= OP_INVOKESTATIC)
+        return Operands::MethodRef;
+    switch (op) {
+    case OP_BIPUSH: return Operands::SignedByte;
+    case OP_SIPUSH: return Operands::SignedShort;
+    case OP_LDC: return Operands::PoolByte;
+    case OP_LDC_W:
+    case OP_LDC2_W: return Operands::PoolShort;
+    case OP_IINC: return Operands::Increment;
+    case OP_RET: return Operands::Ret;
+    case OP_TABLESWITCH: return Operands::TableSwitch;
+    case OP_LOOKUPSWITCH: return Operands::LookupSwitch;
+    case OP_INVOKEINTERFACE: return Operands::InterfaceRef;
+    case OP_NEW:
+    case OP_ANEWARRAY:
+    case OP_CHECKCAST:
+    case OP_INSTANCEOF: return Operands::ClassRef;
+    case OP_NEWARRAY: return Operands::ArrayType;
+    case OP_MULTIANEWARRAY: return Operands::MultiArray;
+    case OP_GOTO_W:
+    case OP_JSR_W: return Operands::BranchWide;
+    default: return Operands::None;
+    }
+}
+
+bool widenable(u1 op) {
+    Operands kind = operandsOf(op);
+    return kind == Operands::Local || kind == Operands::Ret || kind == Operands::Increment;
+}
+
+std::string_view arrayTypeWord(u1 code) {
+    static constexpr std::string_view words[] = {" boolean", " char", " float", " double",
+                                                 " byte",    " short", " int",  " long"};
+    return code >= 4 && code <= 11 ? words[code - 4] : " *unknown type*";
+}
+
 std::int16_t getPadding(u4 offset) { return static_cast<std::int16_t>(3 - offset % 4); }
 
 std::int64_t nextOpcode(const u1* code, u4 offset, u4 available) {
@@ -83,9 +126,7 @@ std::int64_t nextOpcode(const u1* code, u4 offset, u4 available) {
         const u1 m = code[1];
         if (m == OP_IINC)
             return 6;
-        if ((m >= OP_ILOAD && m <= OP_ALOAD) || (m >= OP_ISTORE && m <= OP_ASTORE) || m == OP_RET)
-            return 4;
-        return 2;
+        return widenable(m) ? 4 : 2;
     }
     if (op == OP_TABLESWITCH || op == OP_LOOKUPSWITCH) {
         const std::int64_t fields = 1 + getPadding(offset);

@@ -25,6 +25,35 @@ enum Opcode : u1 {
     OP_IFNULL = 198, OP_IFNONNULL = 199, OP_GOTO_W = 200, OP_JSR_W = 201,
 };
 
+// What follows an opcode, as both listings and the label table decode it.
+enum class Operands : u1 {
+    None,
+    SignedByte,     // bipush
+    SignedShort,    // sipush
+    PoolByte,       // ldc
+    PoolShort,      // ldc_w, ldc2_w
+    Local,          // iload ... aload, istore ... astore: one unsigned byte
+    Increment,      // iinc: local byte, signed byte
+    Branch,         // ifeq ... jsr, ifnull, ifnonnull: signed 16-bit displacement
+    BranchWide,     // goto_w, jsr_w: signed 32-bit displacement
+    Ret,            // ret: local byte
+    TableSwitch,
+    LookupSwitch,
+    FieldRef,       // getstatic ... putfield
+    MethodRef,      // invokevirtual, invokenonvirtual, invokestatic
+    InterfaceRef,   // invokeinterface: index, argument count, reserved byte
+    ClassRef,       // new, anewarray, checkcast, instanceof
+    ArrayType,      // newarray
+    MultiArray,     // multianewarray: index, dimensions
+};
+Operands operandsOf(u1 op);
+// The operands of the instruction that wide modifies: a 16-bit local (and a 16-bit signed
+// increment for iinc), or nothing.
+bool widenable(u1 op);
+
+// The type word of newarray, with its leading blank: " int", or " *unknown type*".
+std::string_view arrayTypeWord(u1 code);
+
 // Alignment bytes after a switch opcode at offset: 3 - (offset mod 4).
 std::int16_t getPadding(u4 offset);
 

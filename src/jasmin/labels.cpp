@@ -25,25 +25,27 @@ void collectLabels(const ClassFile& cf, const CodeAttribute& code, Add&& add) {
     walkCode(code.code.data(), code.code_length, [&](const Instruction& insn) {
         if (!insn.fits || insn.widened)
             return;
-        const u1 op = insn.op;
         const u1* p = insn.operands;
         const u4 s = insn.offset;
-        if ((op >= OP_IFEQ && op <= OP_JSR) || op == OP_IFNULL || op == OP_IFNONNULL) {
-            add(s + static_cast<u4>(u1tos2(p)));
-        } else if (op == OP_GOTO_W || op == OP_JSR_W) {
-            add(s + static_cast<u4>(u1tos4(p)));
-        } else if (op == OP_TABLESWITCH) {
-            const u1* f = insn.switchFields;
+        const u1* f = insn.switchFields;
+        switch (operandsOf(insn.op)) {
+        case Operands::Branch: add(s + static_cast<u4>(u1tos2(p))); break;
+        case Operands::BranchWide: add(s + static_cast<u4>(u1tos4(p))); break;
+        case Operands::TableSwitch: {
             add(s + static_cast<u4>(u1tos4(f)));
             const std::int64_t rows = tableswitchRows(u1tos4(f + 4), u1tos4(f + 8));
             for (std::int64_t k = 0; k < rows; ++k)
                 add(s + static_cast<u4>(u1tos4(f + 12 + 4 * k)));
-        } else if (op == OP_LOOKUPSWITCH) {
-            const u1* f = insn.switchFields;
+            break;
+        }
+        case Operands::LookupSwitch: {
             add(s + static_cast<u4>(u1tos4(f)));
             const std::int64_t pairs = lookupswitchPairs(u1tos4(f + 4));
             for (std::int64_t k = 0; k < pairs; ++k)
                 add(s + static_cast<u4>(u1tos4(f + 8 + 8 * k + 4)));
+            break;
+        }
+        default: break;
         }
     });
     if (options & OPT_LVT) {

@@ -118,91 +118,74 @@ void showSwitch_jasmin(const Instruction& insn) {
 
 void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
     const u1* p = insn.operands;
-    const u1 op = insn.op;
     if (insn.widened) {
-        if ((op >= OP_ILOAD && op <= OP_ALOAD) || (op >= OP_ISTORE && op <= OP_ASTORE) || op == OP_RET ||
-            op == OP_IINC) {
+        if (widenable(insn.op)) {
             outChar(' ');
             outU(static_cast<unsigned>(u1tou2(p)));
-            if (op == OP_IINC) {
+            if (insn.op == OP_IINC) {
                 outChar(' ');
                 outD(u1tos2(p + 2));
             }
         }
         return;
     }
-    switch (op) {
-    case OP_BIPUSH:
+    switch (operandsOf(insn.op)) {
+    case Operands::None: return;
+    case Operands::SignedByte:
         outChar(' ');
         outD(static_cast<std::int8_t>(p[0]));
         return;
-    case OP_SIPUSH:
+    case Operands::SignedShort:
         outChar(' ');
         outD(u1tos2(p));
         return;
-    case OP_LDC:
+    case Operands::PoolByte:
         outChar(' ');
         showConstant(cf, p[0]);
         return;
-    case OP_LDC_W:
-    case OP_LDC2_W:
+    case Operands::PoolShort:
         outChar(' ');
         showConstant(cf, static_cast<u2>(u1tou2(p)));
         return;
-    case OP_IINC:
+    case Operands::Local:
+    case Operands::Ret:
+        outChar(' ');
+        outU(p[0]);
+        return;
+    case Operands::Increment:
         outChar(' ');
         outU(p[0]);
         outChar(' ');
         outD(static_cast<std::int8_t>(p[1]));
         return;
-    case OP_RET:
+    case Operands::Branch:
         outChar(' ');
-        outU(p[0]);
+        showLabel(insn.offset + static_cast<u4>(u1tos2(p)));
         return;
-    case OP_GOTO_W:
-    case OP_JSR_W:
+    case Operands::BranchWide:
         outChar(' ');
         showLabel(insn.offset + static_cast<u4>(u1tos4(p)));
         return;
-    case OP_TABLESWITCH:
-    case OP_LOOKUPSWITCH:
-        showSwitch_jasmin(insn);
-        return;
-    case 178: case 179: case 180: case 181:
-        showMemberRef(cf, static_cast<u2>(u1tou2(p)), true);
-        return;
-    case 182: case 183: case 184:
-        showMemberRef(cf, static_cast<u2>(u1tou2(p)), false);
-        return;
-    case OP_INVOKEINTERFACE:
+    case Operands::TableSwitch:
+    case Operands::LookupSwitch: showSwitch_jasmin(insn); return;
+    case Operands::FieldRef: showMemberRef(cf, static_cast<u2>(u1tou2(p)), true); return;
+    case Operands::MethodRef: showMemberRef(cf, static_cast<u2>(u1tou2(p)), false); return;
+    case Operands::InterfaceRef:
         showMemberRef(cf, static_cast<u2>(u1tou2(p)), false);
         outChar(' ');
         outU(p[2]);
         return;
-    case OP_NEW: case OP_ANEWARRAY: case OP_CHECKCAST: case OP_INSTANCEOF:
+    case Operands::ClassRef:
         outChar(' ');
         showClassName_jasmin(cf, static_cast<u2>(u1tou2(p)));
         return;
-    case OP_NEWARRAY: {
-        static constexpr std::string_view words[] = {" boolean", " char", " float", " double", " byte", " short", " int", " long"};
-        outText(p[0] >= 4 && p[0] <= 11 ? words[p[0] - 4] : " *unknown type*");
-        return;
-    }
-    case OP_MULTIANEWARRAY:
+    case Operands::ArrayType: outText(arrayTypeWord(p[0])); return;
+    case Operands::MultiArray:
         outChar(' ');
         showClassName_jasmin(cf, static_cast<u2>(u1tou2(p)));
         outChar(' ');
         outU(p[2]);
         return;
-    default:
-        break;
-    }
-    if ((op >= OP_ILOAD && op <= OP_ALOAD) || (op >= OP_ISTORE && op <= OP_ASTORE)) {
-        outChar(' ');
-        outU(p[0]);
-    } else if ((op >= OP_IFEQ && op <= OP_JSR) || op == OP_IFNULL || op == OP_IFNONNULL) {
-        outChar(' ');
-        showLabel(insn.offset + static_cast<u4>(u1tos2(p)));
     }
 }
 

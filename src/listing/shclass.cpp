@@ -37,25 +37,22 @@ void showIndexAndConstant(const ClassFile& cf, unsigned index) {
     showOpConstant(cf, static_cast<u2>(index));
 }
 
-std::string_view newarrayType(u1 code) {
-    static constexpr std::string_view words[] = {" boolean", " char", " float", " double", " byte", " short", " int", " long"};
-    return code >= 4 && code <= 11 ? words[code - 4] : " *unknown type*";
+void showLocal(const char* prefix, unsigned index) {
+    outText(prefix);
+    outU(index);
 }
 
 void showWideOperands(const Instruction& insn) {
     const u1* p = insn.operands;
-    const u1 op = insn.op;
-    if ((op >= OP_ILOAD && op <= OP_ALOAD) || (op >= OP_ISTORE && op <= OP_ASTORE)) {
-        outText(" local");
-        outU(static_cast<unsigned>(u1tou2(p)));
-    } else if (op == OP_RET) {
-        outText(" with local");
-        outU(static_cast<unsigned>(u1tou2(p)));
-    } else if (op == OP_IINC) {
-        outText(" local");
-        outU(static_cast<unsigned>(u1tou2(p)));
+    switch (operandsOf(insn.op)) {
+    case Operands::Local: showLocal(" local", static_cast<unsigned>(u1tou2(p))); return;
+    case Operands::Ret: showLocal(" with local", static_cast<unsigned>(u1tou2(p))); return;
+    case Operands::Increment:
+        showLocal(" local", static_cast<unsigned>(u1tou2(p)));
         outText(" by ");
         outD(u1tos2(p + 2));
+        return;
+    default: return;
     }
 }
 
@@ -98,38 +95,33 @@ void showSwitch(const Instruction& insn) {
 
 void showOperands(const ClassFile& cf, const Instruction& insn) {
     const u1* p = insn.operands;
-    const u1 op = insn.op;
-    switch (op) {
-    case OP_BIPUSH:
+    switch (operandsOf(insn.op)) {
+    case Operands::None: return;
+    case Operands::SignedByte:
         outChar(' ');
         outD(static_cast<std::int8_t>(p[0]));
         return;
-    case OP_SIPUSH:
+    case Operands::SignedShort:
         outChar(' ');
         outD(u1tos2(p));
         return;
-    case OP_LDC:
-        showIndexAndConstant(cf, p[0]);
-        return;
-    case OP_LDC_W: case OP_LDC2_W: case OP_NEW: case OP_ANEWARRAY: case OP_CHECKCAST: case OP_INSTANCEOF:
-    case 178: case 179: case 180: case 181: case 182: case 183: case 184:
-        showIndexAndConstant(cf, static_cast<unsigned>(u1tou2(p)));
-        return;
-    case OP_IINC:
-        outText(" local");
-        outU(p[0]);
+    case Operands::PoolByte: showIndexAndConstant(cf, p[0]); return;
+    case Operands::PoolShort:
+    case Operands::FieldRef:
+    case Operands::MethodRef:
+    case Operands::ClassRef: showIndexAndConstant(cf, static_cast<unsigned>(u1tou2(p))); return;
+    case Operands::Local: showLocal(" local", p[0]); return;
+    case Operands::Increment:
+        showLocal(" local", p[0]);
         outText(" by ");
         outD(static_cast<std::int8_t>(p[1]));
         return;
-    case OP_RET:
-        outText(" with local");
-        outU(p[0]);
-        return;
-    case OP_TABLESWITCH:
-    case OP_LOOKUPSWITCH:
-        showSwitch(insn);
-        return;
-    case OP_INVOKEINTERFACE:
+    case Operands::Branch: showTarget(insn.offset + static_cast<u4>(u1tos2(p))); return;
+    case Operands::BranchWide: showTarget(insn.offset + static_cast<u4>(u1tos4(p))); return;
+    case Operands::Ret: showLocal(" with local", p[0]); return;
+    case Operands::TableSwitch:
+    case Operands::LookupSwitch: showSwitch(insn); return;
+    case Operands::InterfaceRef:
         outText(" (");
         outU(p[2]);
         outText(p[2] == 1 ? " arg)" : " args)");
@@ -137,10 +129,8 @@ void showOperands(const ClassFile& cf, const Instruction& insn) {
         outText(" reserved val: \\x");
         hex2(out, p[3]);
         return;
-    case OP_NEWARRAY:
-        outText(newarrayType(p[0]));
-        return;
-    case OP_MULTIANEWARRAY:
+    case Operands::ArrayType: outText(arrayTypeWord(p[0])); return;
+    case Operands::MultiArray:
         outText(" #");
         outU(static_cast<unsigned>(u1tou2(p)));
         outText(" dim ");
@@ -148,18 +138,6 @@ void showOperands(const ClassFile& cf, const Instruction& insn) {
         outChar(' ');
         showOpConstant(cf, static_cast<u2>(u1tou2(p)));
         return;
-    case OP_GOTO_W:
-    case OP_JSR_W:
-        showTarget(insn.offset + static_cast<u4>(u1tos4(p)));
-        return;
-    default:
-        break;
-    }
-    if ((op >= OP_ILOAD && op <= OP_ALOAD) || (op >= OP_ISTORE && op <= OP_ASTORE)) {
-        outText(" local");
-        outU(p[0]);
-    } else if ((op >= OP_IFEQ && op <= OP_JSR) || op == OP_IFNULL || op == OP_IFNONNULL) {
-        showTarget(insn.offset + static_cast<u4>(u1tos2(p)));
     }
 }
 
