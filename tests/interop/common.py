@@ -175,3 +175,62 @@ def need(tool):
 
 def log(*a):
     print(*a, file=sys.stderr, flush=True)
+
+
+def class_info(path):
+    """Parse a class file's members: returns a dict with the version, the class
+    flags and attribute names, and per field and method (flags, name,
+    descriptor, attribute names). None when the file cannot be parsed."""
+    try:
+        with open(path, "rb") as fh:
+            d = fh.read()
+        minor, major, count = struct.unpack_from(">HHH", d, 4)
+        pos = 10
+        utf = {}
+        i = 1
+        sizes = {3: 4, 4: 4, 5: 8, 6: 8, 7: 2, 8: 2, 9: 4, 10: 4, 11: 4, 12: 4,
+                 15: 3, 16: 2, 17: 4, 18: 4, 19: 2, 20: 2}
+        while i < count:
+            tag = d[pos]
+            pos += 1
+            if tag == 1:
+                n = struct.unpack_from(">H", d, pos)[0]
+                utf[i] = d[pos + 2:pos + 2 + n].decode("utf-8", "replace")
+                pos += 2 + n
+            elif tag == 2:
+                n = struct.unpack_from(">H", d, pos)[0]
+                pos += 2 + 2 * n
+            else:
+                pos += sizes[tag]
+            i += 2 if tag in (5, 6) else 1
+        flags, _this, _super, nif = struct.unpack_from(">HHHH", d, pos)
+        pos += 8 + 2 * nif
+
+        def attrs():
+            nonlocal pos
+            n = struct.unpack_from(">H", d, pos)[0]
+            pos += 2
+            names = []
+            for _ in range(n):
+                ni, ln = struct.unpack_from(">HI", d, pos)
+                names.append(utf.get(ni, ""))
+                pos += 6 + ln
+            return names
+
+        def members():
+            nonlocal pos
+            n = struct.unpack_from(">H", d, pos)[0]
+            pos += 2
+            res = []
+            for _ in range(n):
+                f, ni, di = struct.unpack_from(">HHH", d, pos)
+                pos += 6
+                res.append((f, utf.get(ni, ""), utf.get(di, ""), attrs()))
+            return res
+
+        fields = members()
+        methods = members()
+        return {"version": (major, minor), "flags": flags, "fields": fields,
+                "methods": methods, "attrs": attrs()}
+    except (OSError, KeyError, IndexError, struct.error):
+        return None
