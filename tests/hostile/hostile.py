@@ -1,0 +1,547 @@
+#!/usr/bin/env python3
+"""Hostile class files for tessor, and a resource check over them.
+
+Every case is generated here at run time (nothing large is committed), run through the
+tessor binary given, and measured: peak resident memory of the process (from wait4), wall
+time, bytes in and bytes out. The table is printed; any breach of a threshold fails the run.
+
+    hostile.py TESSOR_BINARY [WORK_DIR]
+"""
+
+import os
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+MIB = 1 << 20
+HANG_SECONDS = 60          # a run taking longer than this is a hang
+MEMORY_BASE = 16 * MIB     # allowed peak RSS: MEMORY_BASE + MEMORY_FACTOR x input size
+MEMORY_FACTOR = 8
+# Linearity: the full-size input must cost no more than this many times the half-size one
+# (2 is linear, 4 would be quadratic), plus some slack for small absolute amounts.
+RATIO_LIMIT = 3.0
+TIME_SLACK = 0.25          # seconds
+OUTPUT_SLACK = 64 * 1024   # bytes
+
+
+# ---------------------------------------------------------------- class-file writing
+
+def u1(v):
+    return struct.pack(">B", v & 0xFF)
+
+
+def u2(v):
+    return struct.pack(">H", v & 0xFFFF)
+
+
+def u4(v):
+    return struct.pack(">I", v & 0xFFFFFFFF)
+
+
+def s4(v):
+    return struct.pack(">i", v)
+
+
+class Pool:
+    """A constant pool with a few fixed names every case uses."""
+
+    def __init__(self):
+        self.entries = []
+        self.index = {}
+        for name in ("Code", "m", "()V", "Hostile", "java/lang/Object", "LineNumberTable",
+                     "LocalVariableTable", "SourceFile", "Unknown", "ConstantValue", "I"):
+            self.utf8(name)
+        self.this_class = self.cls("Hostile")
+        self.super_class = self.cls("java/lang/Object")
+
+    def add(self, raw, slots=1):
+        i = len(self.entries) + 1
+        self.entries.append(raw)
+        for _ in range(slots - 1):
+            self.entries.append(b"")
+        return i
+
+    def utf8(self, s):
+        if s not in self.index:
+            b = s.encode()
+            self.index[s] = self.add(u1(1) + u2(len(b)) + b)
+        return self.index[s]
+
+    def cls(self, name):
+        return self.add(u1(7) + u2(self.utf8(name)))
+
+    def count(self):
+        return len(self.entries) + 1
+
+    def bytes(self):
+        return b"".join(self.entries)
+
+
+def class_file(pool, fields=b"", fields_count=0, methods=b"", methods_count=0, attributes=b"",
+               attributes_count=0, pool_count=None, pool_bytes=None):
+    return (u4(0xCAFEBABE) + u2(3) + u2(45)
+            + u2(pool.count() if pool_count is None else pool_count)
+            + (pool.bytes() if pool_bytes is None else pool_bytes)
+            + u2(0x0021) + u2(pool.this_class) + u2(pool.super_class) + u2(0)
+            + u2(fields_count) + fields + u2(methods_count) + methods
+            + u2(attributes_count) + attributes)
+
+
+def attribute(pool, name, body, length=None):
+    return u2(pool.utf8(name)) + u4(len(body) if length is None else length) + body
+
+
+def code_attribute(pool, code, table=(), attrs=(), max_stack=2, max_locals=2):
+    rows = b"".join(u2(start) + u2(end) + u2(handler) + u2(kind) for start, end, handler, kind in table)
+    body = (u2(max_stack) + u2(max_locals) + u4(len(code)) + code + u2(len(table)) + rows
+            + u2(len(attrs)) + b"".join(attrs))
+    return attribute(pool, "Code", body)
+
+
+def method(pool, attrs, name="m", descriptor="()V", flags=0x0009):
+    return u2(flags) + u2(pool.utf8(name)) + u2(pool.utf8(descriptor)) + u2(len(attrs)) + b"".join(attrs)
+
+
+def pad_to_switch(offset):
+    return b"\x00" * (3 - offset % 4)
+
+
+# ---------------------------------------------------------------- the cases: memory
+
+def many_methods_many_attributes():
+    """65535 methods, each claiming 65535 attributes: the first four have them all, then the end."""
+    p = Pool()
+    one = u2(p.utf8("Unknown")) + u4(0)
+    m = u2(0x0001) + u2(p.utf8("m")) + u2(p.utf8("()V")) + u2(65535) + one * 65535
+    return class_file(p, methods=m * 4, methods_count=65535)[:-2]
+
+
+def huge_code_length():
+    """code_length 0xFFFFFFFF in a 100-byte file."""
+    pool = (u1(1) + u2(4) + b"Code") + (u1(1) + u2(1) + b"m") + (u1(1) + u2(3) + b"()V")
+    head = u4(0xCAFEBABE) + u2(3) + u2(45) + u2(4) + pool + u2(0x0021) + u2(0) + u2(0) + u2(0) + u2(0)
+    m = u2(1) + u2(0x0009) + u2(2) + u2(3) + u2(1) + u2(1) + u4(0xFFFFFFFF) + u2(1) + u2(1) + u4(0xFFFFFFFF)
+    f = head + m
+    return f + b"\x00" * (100 - len(f))
+
+
+def short_line_number_table():
+    """A LineNumberTable claiming 65535 entries that ends after two."""
+    p = Pool()
+    lnt = u2(p.utf8("LineNumberTable")) + u4(4 * 65535 + 2) + u2(65535) + u2(0) + u2(1) + u2(1) + u2(2)
+    body = u2(1) + u2(1) + u4(1) + b"\xB1" + u2(0) + u2(1) + lnt
+    m = u2(0x0009) + u2(p.utf8("m")) + u2(p.utf8("()V")) + u2(1) + u2(p.utf8("Code")) + u4(len(body) + 4 * 65533) + body
+    return class_file(p, methods=m, methods_count=1)
+
+
+def claimed_long_texts():
+    """65535 constants each claiming a 65535-byte text; the file stops inside the first."""
+    return u4(0xCAFEBABE) + u2(3) + u2(45) + u2(65535) + u1(1) + u2(65535) + b"A" * 40
+
+
+def many_full_texts():
+    """65535 constants claiming 65535-byte texts: 64 of them complete (4 MiB), then the end."""
+    text = u1(1) + u2(65535) + b"T" * 65535
+    return u4(0xCAFEBABE) + u2(3) + u2(45) + u2(65535) + text * 64 + u1(1) + u2(65535) + b"t" * 100
+
+
+def unknown_four_gib():
+    """Unknown attributes claiming 4 GiB each (class attributes, then the file ends)."""
+    p = Pool()
+    attrs = b"".join(attribute(p, "Unknown", b"", length=0xFFFFFFFF) for _ in range(3))
+    return class_file(p, attributes=attrs + b"\x00" * 64, attributes_count=3)
+
+
+def many_small_attributes():
+    """Fields carrying 65535 ConstantValue attributes each: 8 input bytes per attribute."""
+    p = Pool()
+    name, desc, cv, value = p.utf8("f"), p.utf8("I"), p.utf8("ConstantValue"), p.add(u1(3) + u4(7))
+    one = u2(cv) + u4(2) + u2(value)
+    field = u2(0x0019) + u2(name) + u2(desc) + u2(65535) + one * 65535
+    return class_file(p, fields=field * 8, fields_count=8)
+
+
+def many_members():
+    """65535 fields and 65535 methods with no attributes."""
+    p = Pool()
+    member = u2(0x0001) + u2(p.utf8("m")) + u2(p.utf8("()V")) + u2(0)
+    return class_file(p, fields=member * 65535, fields_count=65535, methods=member * 65535, methods_count=65535)
+
+
+def many_constants():
+    """65535 Class constants (3 bytes each)."""
+    name = u1(1) + u2(1) + b"A"
+    entries = name + (u1(7) + u2(1)) * 65533
+    return u4(0xCAFEBABE) + u2(3) + u2(45) + u2(65535) + entries + u2(0) * 4 + u2(0) * 3
+
+
+def nested_code(depth):
+    """Code attributes nested depth deep: each holds one Code attribute as its only attribute."""
+    p = Pool()
+    code = p.utf8("Code")
+    # Written from the inside out would need every length; the reader does not use them for
+    # recognised attributes, so each level claims a length of 0.
+    level = u2(code) + u4(0) + u2(1) + u2(1) + u4(0) + u2(0) + u2(1)
+    inner = u2(code) + u4(0) + u2(1) + u2(1) + u4(0) + u2(0) + u2(0)
+    body = level * (depth - 1) + inner
+    m = u2(0x0009) + u2(p.utf8("m")) + u2(p.utf8("()V")) + u2(1) + body
+    return class_file(p, methods=m, methods_count=1)
+
+
+# ---------------------------------------------------------------- the cases: time and output
+
+def methods_with(pool, codes):
+    return b"".join(method(pool, [code_attribute(pool, c)]) for c in codes), len(codes)
+
+
+def huge_tableswitch(n):
+    """n methods, each a tableswitch from -2^31 to 2^31-1 whose table is not there."""
+    p = Pool()
+    code = b"\x00" + b"\xAA" + pad_to_switch(1) + s4(8) + s4(-2 ** 31) + s4(2 ** 31 - 1) + s4(4) * 16
+    ms, k = methods_with(p, [code] * n)
+    return class_file(p, methods=ms, methods_count=k)
+
+
+def full_tableswitch(rows):
+    """One tableswitch with rows complete rows, targets spread over the code and beyond."""
+    p = Pool()
+    code = b"\xAA" + pad_to_switch(0) + s4(0) + s4(0) + s4(rows - 1)
+    code += b"".join(s4((k * 7919) % 70001 - 1000) for k in range(rows)) + b"\xB1"
+    ms, k = methods_with(p, [code])
+    return class_file(p, methods=ms, methods_count=k)
+
+
+def huge_lookupswitch(n):
+    """n methods, each a lookupswitch claiming 2^31-1 pairs of which a few are there."""
+    p = Pool()
+    code = b"\x00\x00" + b"\xAB" + pad_to_switch(2) + s4(8) + s4(2 ** 31 - 1) + (s4(1) + s4(4)) * 8
+    ms, k = methods_with(p, [code] * n)
+    return class_file(p, methods=ms, methods_count=k)
+
+
+def full_lookupswitch(pairs):
+    """One lookupswitch with pairs complete pairs."""
+    p = Pool()
+    code = b"\xAB" + pad_to_switch(0) + s4(0) + s4(pairs)
+    code += b"".join(s4(k * 3 - pairs) + s4((k * 104729) % 1000003 - 500000) for k in range(pairs)) + b"\xB1"
+    ms, k = methods_with(p, [code])
+    return class_file(p, methods=ms, methods_count=k)
+
+
+def far_branches(size):
+    """Code of about size bytes: branches of every kind aimed far outside the code."""
+    p = Pool()
+    unit = (b"\xA7" + u2(0x8000) + b"\xA7" + u2(0x7FFF) + b"\x99" + u2(0x8001)
+            + b"\xC8" + s4(2 ** 31 - 1) + b"\xC9" + s4(-2 ** 31) + b"\xC6" + u2(0x7FF0))
+    code = unit * (size // len(unit)) + b"\xB1"
+    ms, k = methods_with(p, [code])
+    return class_file(p, methods=ms, methods_count=k)
+
+
+def big_code_big_table(size, entries):
+    """size bytes of code under an exception table of entries entries."""
+    p = Pool()
+    ex = p.cls("java/lang/Exception")
+    unit = b"\x03\x3B\x84\x00\x01\x1A\x99\x00\x04\x00\x00\xA7\xFF\xF8\x00\x57"  # 16 bytes
+    code = (unit * (size // len(unit) + 1))[:size - 1] + b"\xB1"
+    table = []
+    limit = min(size, 65535)
+    for k in range(entries):
+        start = (k * 16) % (limit - 32)
+        table.append((start, start + 16 + (k % 5) * 16, (k * 48) % (limit - 16), ex if k % 3 else 0))
+    m = method(p, [code_attribute(p, code, table)])
+    return class_file(p, methods=m, methods_count=1)
+
+
+def slow_pipe_class():
+    """A small complete class with an unrecognised attribute, for the slow standard input."""
+    p = Pool()
+    code = b"\x2A\xB7\x00\x01\xB1"
+    lnt = attribute(p, "LineNumberTable", u2(2) + u2(0) + u2(3) + u2(4) + u2(4))
+    m = method(p, [code_attribute(p, code, [(0, 4, 4, 0)], [lnt]), attribute(p, "Unknown", b"xyz" * 20)])
+    return class_file(p, methods=m, methods_count=1, attributes=attribute(p, "SourceFile", u2(p.utf8("H.java"))),
+                      attributes_count=1)
+
+
+# ---------------------------------------------------------------- running and measuring
+
+class Result:
+    def __init__(self):
+        self.status = None
+        self.signal = None
+        self.rss = 0
+        self.seconds = 0.0
+        self.out = b""
+        self.err = b""
+        self.hung = False
+        self.out_bytes = 0
+
+
+TIME = "/usr/bin/time"
+
+
+def run(binary, args, cwd, stdin_file=None, feed=None, feed_delay=0.0, keep_output=False):
+    """Runs binary with args; feed (bytes) is written to standard input feed_delay apart per byte.
+
+    The program runs under /usr/bin/time, which forks it from its own small image: a child
+    forked from this script would inherit the script's memory as its starting peak.
+    """
+    r = Result()
+    fd, rss_file = tempfile.mkstemp(prefix="rss-", dir=cwd)
+    os.close(fd)
+    start = time.monotonic()
+    stdin = subprocess.PIPE if feed is not None else (open(stdin_file, "rb") if stdin_file else subprocess.DEVNULL)
+    proc = subprocess.Popen([TIME, "-f", "%M", "-o", rss_file, binary] + args, cwd=cwd, stdin=stdin, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, start_new_session=True)
+    if stdin not in (subprocess.PIPE, subprocess.DEVNULL):
+        stdin.close()
+    outs, errs = [], []
+    out_bytes = 0
+    streams = {proc.stdout.fileno(): outs, proc.stderr.fileno(): errs}
+    pending = list(feed) if feed is not None else []
+    next_feed = start
+    while streams:
+        now = time.monotonic()
+        if now - start > HANG_SECONDS:
+            r.hung = True
+            os.killpg(proc.pid, signal.SIGKILL)
+            break
+        wait = 0.2
+        if pending:
+            wait = max(0.0, next_feed - now)
+        ready, _, _ = select.select(list(streams), [], [], wait)
+        for fd in ready:
+            chunk = os.read(fd, 1 << 16)
+            if chunk:
+                if fd == proc.stdout.fileno():
+                    out_bytes += len(chunk)
+                    if keep_output:
+                        outs.append(chunk)
+                else:
+                    errs.append(chunk)
+            else:
+                del streams[fd]
+        if feed is not None and proc.stdin is not None and time.monotonic() >= next_feed:
+            try:
+                if pending:
+                    proc.stdin.write(bytes([pending.pop(0)]))
+                    proc.stdin.flush()
+                    next_feed = time.monotonic() + feed_delay
+                else:
+                    proc.stdin.close()
+                    proc.stdin = None
+            except BrokenPipeError:
+                pending = []
+                proc.stdin = None
+    proc.stdout.close()
+    proc.stderr.close()
+    _, wstatus, _ = os.wait4(proc.pid, 0)
+    r.seconds = time.monotonic() - start
+    with open(rss_file) as f:
+        report = f.read().split()
+    os.unlink(rss_file)
+    # time reports "Command terminated by signal N" or "Command exited with non-zero status N"
+    # before the figure; the figure is always the last word.
+    r.rss = int(report[-1]) * 1024 if report and report[-1].isdigit() else 0
+    status = os.WEXITSTATUS(wstatus) if os.WIFEXITED(wstatus) else 128 + os.WTERMSIG(wstatus)
+    text = " ".join(report)
+    if "terminated by signal" in text:
+        r.signal = int(report[report.index("signal") + 1])
+    elif r.hung:
+        r.signal = signal.SIGKILL
+    else:
+        r.status = status
+    r.out, r.err = b"".join(outs), b"".join(errs)
+    r.out_bytes = out_bytes
+    return r
+
+
+class Check:
+    def __init__(self, binary, work):
+        self.binary = binary
+        self.work = work
+        self.rows = []
+        self.failures = []
+
+    def write(self, name, data):
+        path = os.path.join(self.work, name + ".class")
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def record(self, case, size, r, note=""):
+        self.rows.append((case, size, r.out_bytes, r.seconds, r.rss, note))
+
+    def fail(self, case, why):
+        self.failures.append(f"{case}: {why}")
+
+    def basic(self, case, r):
+        if r.hung:
+            self.fail(case, f"still running after {HANG_SECONDS}s")
+        elif r.signal is not None:
+            self.fail(case, f"killed by signal {r.signal}; stderr tail: {r.err[-400:]!r}")
+        elif r.status != 0:
+            self.fail(case, f"exit status {r.status}; stderr tail: {r.err[-400:]!r}")
+
+    def memory(self, case, data, expect_err=None, args=(), stdin=False):
+        path = self.write(case, data)
+        if stdin:
+            r = run(self.binary, list(args) + ["-"], self.work, stdin_file=path)
+        else:
+            r = run(self.binary, list(args) + [os.path.basename(path)], self.work)
+        limit = MEMORY_BASE + MEMORY_FACTOR * len(data)
+        self.record(case + (" (stdin)" if stdin else ""), len(data), r, f"limit {limit / MIB:.1f} MiB")
+        self.basic(case, r)
+        if r.rss > limit:
+            self.fail(case, f"peak RSS {r.rss / MIB:.1f} MiB over {limit / MIB:.1f} MiB")
+        if expect_err is not None and expect_err.encode() not in r.err:
+            self.fail(case, f"stderr lacks {expect_err!r}: {r.err[-300:]!r}")
+        os.unlink(path)
+        return r
+
+    def linear(self, case, make, full, args=()):
+        """Runs make(full) and make(full // 2) in the listing args choose; compares their costs."""
+        label = case + (" " + " ".join(args) if args else "")
+        results = []
+        for scale in (full // 2, full):
+            data = make(scale)
+            path = self.write(case, data)
+            r = run(self.binary, list(args) + [os.path.basename(path)], self.work)
+            os.unlink(path)
+            self.record(f"{label} [{scale}]", len(data), r)
+            self.basic(label, r)
+            limit = MEMORY_BASE + MEMORY_FACTOR * len(data)
+            if r.rss > limit:
+                self.fail(label, f"peak RSS {r.rss / MIB:.1f} MiB over {limit / MIB:.1f} MiB")
+            if b"Error" in r.err:
+                self.fail(label, f"unexpected error: {r.err[-300:]!r}")
+            results.append((len(data), r))
+        (in_half, half), (in_full, whole) = results
+        in_ratio = in_full / max(in_half, 1)
+        if whole.seconds > RATIO_LIMIT * in_ratio / 2 * half.seconds + TIME_SLACK:
+            self.fail(label, f"time not linear: {half.seconds:.2f}s for {in_half} bytes, "
+                             f"{whole.seconds:.2f}s for {in_full} bytes")
+        if whole.out_bytes > RATIO_LIMIT * in_ratio / 2 * half.out_bytes + OUTPUT_SLACK:
+            self.fail(label, f"output not linear: {half.out_bytes} bytes for {in_half} bytes in, "
+                             f"{whole.out_bytes} bytes for {in_full} bytes in")
+
+    def table(self):
+        print(f"{'case':<46} {'bytes in':>11} {'bytes out':>11} {'seconds':>8} {'peak RSS':>10}  note")
+        for case, size, out, secs, rss, note in self.rows:
+            print(f"{case:<46} {size:>11} {out:>11} {secs:>8.2f} {rss / MIB:>7.1f} MiB  {note}")
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    work = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="tessor-hostile-")
+    os.makedirs(work, exist_ok=True)
+    c = Check(binary, work)
+
+    # Memory: counts and lengths that the file does not back.
+    c.memory("methods65535_attrs65535", many_methods_many_attributes(), "Unexpected EOF")
+    c.memory("code_length_4gib_100_bytes", huge_code_length(), "Error: ")
+    c.memory("code_length_4gib_100_bytes", huge_code_length(), "Error: ", stdin=True)
+    c.memory("lnt_65535_ends_after_two", short_line_number_table(), "Unexpected EOF")
+    c.memory("constants65535_texts65535", claimed_long_texts(), "Error: ")
+    c.memory("constants_64_full_texts", many_full_texts(), "Error: ")
+    c.memory("unknown_attributes_4gib", unknown_four_gib())
+    c.memory("unknown_attributes_4gib", unknown_four_gib(), stdin=True)
+    c.memory("unknown_attributes_4gib_verbose", unknown_four_gib(), args=["-v"])
+    c.memory("fields8_constantvalue65535", many_small_attributes())
+    c.memory("fields8_constantvalue65535 -o jasmin", many_small_attributes(), args=["-o", "jasmin"])
+    c.memory("fields65535_methods65535", many_members())
+    c.memory("fields65535_methods65535 -o jasmin", many_members(), args=["-o", "jasmin"])
+    c.memory("constants65535", many_constants())
+
+    # Code attributes nested 100,000 deep: refused at level 1025 with code 8.
+    nested = nested_code(100000)
+    for args in ((), ("-o", "jasmin")):
+        name = "nested_code_100000" + (" -o jasmin" if args else "")
+        r = c.memory(name, nested, "Error: Could not allocate enough memory", args=args)
+        if r.signal is not None:
+            c.fail(name, "crashed (stack overflow?)")
+    # 1024 levels are allowed and must list without trouble.
+    c.memory("nested_code_1024", nested_code(1024))
+    c.memory("nested_code_1024 -o jasmin", nested_code(1024), args=["-o", "jasmin"])
+    r = c.memory("nested_code_1025", nested_code(1025), "Error: Could not allocate enough memory")
+
+    # Time and output linear in the input, in both listings.
+    for args in ((), ("-o", "jasmin")):
+        c.linear("tableswitch_-2^31..2^31-1", huge_tableswitch, 20000, args)
+        c.linear("tableswitch_rows", full_tableswitch, 400000, args)
+        c.linear("lookupswitch_npairs_2^31-1", huge_lookupswitch, 20000, args)
+        c.linear("lookupswitch_pairs", full_lookupswitch, 200000, args)
+        c.linear("branches_far_outside", far_branches, 4 * MIB, args)
+        c.linear("code_16MiB_exceptions_65535",
+                 lambda s: big_code_big_table(s * MIB, min(65535, s * 4096)), 16, args)
+
+    # Standard input one byte at a time, compared with the same class read as a file.
+    data = slow_pipe_class()
+    path = c.write("SlowPipe", data)
+    as_file = run(binary, ["SlowPipe"], work, keep_output=True)
+    slow = run(binary, ["-"], work, feed=data, feed_delay=0.002, keep_output=True)
+    c.record("stdin_one_byte_at_a_time", len(data), slow)
+    c.basic("stdin_one_byte_at_a_time", slow)
+    if b"Error" in slow.err or slow.out != as_file.out:
+        c.fail("stdin_one_byte_at_a_time", f"listing differs from the file's; stderr {slow.err[-300:]!r}")
+    cut = data[:len(data) - 5]
+    slow_cut = run(binary, ["-"], work, feed=cut, feed_delay=0.002)
+    c.record("stdin_one_byte_at_a_time_cut_short", len(cut), slow_cut)
+    c.basic("stdin_one_byte_at_a_time_cut_short", slow_cut)
+    if b"Error: Unexpected EOF" not in slow_cut.err:
+        c.fail("stdin_one_byte_at_a_time_cut_short", f"stderr {slow_cut.err[-300:]!r}")
+    os.unlink(path)
+
+    # A name that is a directory opens but cannot be read.
+    os.mkdir(os.path.join(work, "Dir.class"))
+    r = run(binary, ["Dir"], work)
+    c.record("directory_as_class_file", 0, r)
+    c.basic("directory_as_class_file", r)
+    if b"Error: Cannot read file" not in r.err:
+        c.fail("directory_as_class_file", f"stderr {r.err!r}")
+    # A file whose reads fail (EIO): /proc/self/mem read at offset 0, which works even as root.
+    os.symlink("/proc/self/mem", os.path.join(work, "Mem.class"))
+    r = run(binary, ["Mem"], work)
+    c.record("unreadable_file_read_error", 0, r)
+    c.basic("unreadable_file_read_error", r)
+    if b"Error: Cannot read file" not in r.err:
+        c.fail("unreadable_file_read_error", f"stderr {r.err!r}")
+    # A file without read permission: cannot be opened (as root, run the program as nobody).
+    locked = c.write("Locked", slow_pipe_class())
+    os.chmod(locked, 0)
+    runner = []
+    if os.geteuid() == 0:
+        if shutil.which("setpriv"):
+            os.chmod(work, 0o755)
+            runner = ["--reuid=65534", "--regid=65534", "--clear-groups", binary]
+    if os.geteuid() != 0 or runner:
+        exe = shutil.which("setpriv") if runner else binary
+        r = run(exe, runner + ["Locked"] if runner else ["Locked"], work)
+        c.record("file_without_read_permission", 0, r)
+        c.basic("file_without_read_permission", r)
+        if b'Error: Can\'t open file "Locked.class"' not in r.err:
+            c.fail("file_without_read_permission", f"stderr {r.err!r}")
+    else:
+        print("note: running as root without setpriv; the permission case is skipped")
+
+    c.table()
+    shutil.rmtree(work, ignore_errors=True)
+    if c.failures:
+        print("\nFAILED:")
+        for f in c.failures:
+            print("  " + f)
+        return 1
+    print("\nall hostile cases within limits")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
