@@ -12,6 +12,10 @@ REPO = os.path.dirname(os.path.dirname(HERE))
 PACKAGES = ["java/applet/", "java/awt/", "java/image/", "java/peer/",
             "java/io/", "java/lang/", "java/net/", "java/util/"]
 
+# JVM options that keep the many short javap and jasmin runs cheap on few cores
+JAVAP_FLAGS = ["-J-XX:+UseSerialGC", "-J-XX:TieredStopAtLevel=1"]
+JAVA_ENV = dict(os.environ, JAVA_TOOL_OPTIONS="-XX:+UseSerialGC -XX:TieredStopAtLevel=1")
+
 BANNER = "------- TESSOR (Tue 12-11-1996) --------"
 
 

@@ -443,7 +443,7 @@ def check_batch(args):
             problems.append((kind, path, text))
         return note
 
-    j = common.run(["javap", "-c", "-p", "-l"] + files)
+    j = common.run(["javap"] + common.JAVAP_FLAGS + ["-c", "-p", "-l"] + files)
     jclasses = parse_javap(j.stdout.decode("utf-8", "replace"))
     if len(jclasses) != len(files) or j.returncode != 0:
         if len(files) == 1:

@@ -288,7 +288,7 @@ def const_cause(ca, cb, mn="ldc"):
     ka, _, ta = ca.partition(" ")
     kb, _, tb = cb.partition(" ")
     if ka in ("float", "double"):
-        return "float-constant"
+        return "float-constant" if float_reread_ok(ka, ta, kb, tb) else None
     if ka == "class" and kb == "class":
         short = ta.strip('"')
         return "ldc-class-name" if common.show_class(short) == tb.strip('"') or \
@@ -300,6 +300,26 @@ def const_cause(ca, cb, mn="ldc"):
 
 SHOWN = 0x05FF            # bits with a modifier word
 SKIPPED_DECL = {"Signature", "MethodParameters"}
+
+
+def _num(t):
+    t = t.strip().rstrip(";").rstrip("fdlL")
+    return float(t.replace("Infinity", "inf"))
+
+
+def float_reread_ok(ka, ta, kb, tb):
+    """The assembler got back what the six-digit text of the original value reads as."""
+    try:
+        text = common.float_bits_g(ta.strip().rstrip(";"), ka == "float")
+        want = float(text)
+        got = _num(tb)
+    except ValueError:
+        return False
+    if kb in ("int", "long"):
+        return "." not in text and "e" not in text and got == want
+    if kb in ("float", "double"):
+        return got == want or abs(got - want) <= 1e-6 * abs(want)
+    return False
 
 
 def compare_class(ja, jb, ia=None, ib=None):
@@ -351,7 +371,11 @@ def compare_class(ja, jb, ia=None, ib=None):
             if c is None and " = " in x.decl and x.decl.split(" = ")[0] == y.decl.split(" = ")[0]:
                 va, vb = x.decl.split(" = ", 1)[1], y.decl.split(" = ", 1)[1]
                 if re.search(r"[0-9.]+[fd];$|Infinity|NaN", va):
-                    c = "float-constant"
+                    kind = "float" if va.rstrip(";").endswith("f") else "double"
+                    kb = ("float" if vb.rstrip(";").endswith("f") else "double") \
+                        if re.search(r"[.fd]|Inf|NaN", vb) else "long"
+                    if float_reread_ok(kind, va, kb, vb):
+                        c = "float-constant"
                 elif va.rstrip(";").rstrip("l") == vb.rstrip(";").rstrip("l"):
                     c = "field-constant-type"
             if c:
@@ -404,7 +428,7 @@ def javap_classes(files):
     """javap -c -l -p -constants of each file; None for a file javap rejects."""
     if not files:
         return []
-    r = common.run(["javap", "-c", "-l", "-p", "-constants"] + files)
+    r = common.run(["javap"] + common.JAVAP_FLAGS + ["-c", "-l", "-p", "-constants"] + files)
     cl = parse_javap(r.stdout.decode("utf-8", "replace"))
     if len(cl) == len(files) and r.returncode == 0:
         return cl
@@ -444,7 +468,7 @@ def disassemble(args):
 def assemble(args):
     jfiles, outdir = args
     os.makedirs(outdir, exist_ok=True)
-    r = common.run(["jasmin", "-d", outdir] + jfiles)
+    r = common.run(["jasmin", "-d", outdir] + jfiles, env=common.JAVA_ENV)
     errs = {}
     for ln in (r.stdout + r.stderr).decode("utf-8", "replace").split("\n"):
         m = re.match(r"^(\S+\.j):(\d+): (.*)$", ln)
@@ -606,6 +630,14 @@ def roundtrip(files, tessor, work, jobs, label, show, origins):
         stats["tessor-failed"] += 1
         unexplained.append((f, [err]))
     report(label, stats, fail_groups, unexplained, show, origins)
+    if len(files) <= 50:
+        print("  per class:")
+        for f, kind, causes, bad in sorted(results):
+            state = "unexplained" if bad else ("identical" if not causes else "differs")
+            print("    %-28s %-11s %s" % (os.path.basename(f), state, " ".join(causes)))
+        for (cause, group), items in sorted(fail_groups.items()):
+            for f, _j, _l in items:
+                print("    %-28s %-11s %s (%s)" % (os.path.basename(f), "not assembled", cause, group))
     return stats
 
 

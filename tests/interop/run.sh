@@ -42,7 +42,7 @@ jobs="${INTEROP_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 corpus_dir="${TESSOR_CORPUS:-${TMPDIR:-/tmp}/tessor-corpus}"
 python3 "$here/corpus.py" --dir "$corpus_dir" build || { echo "interop: corpus step failed"; exit 1; }
 python3 "$here/corpus.py" --dir "$corpus_dir" stats
-if [ -z "$(python3 "$here/corpus.py" --dir "$corpus_dir" list readable | head -1)" ]; then
+if [ "$(python3 "$here/corpus.py" --dir "$corpus_dir" list readable | wc -l)" = 0 ]; then
   echo "interop: SKIPPED, no class files found in /usr/share/java"; exit 0
 fi
 
