@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build="$root/build-fuzz"
+build=${FUZZ_BUILD_DIR:-"$root/build-fuzz"}
 seconds=${FUZZ_SECONDS:-110}
 cores=$(nproc 2>/dev/null || echo 2)
 workers=${FUZZ_WORKERS:-$(( cores > 2 ? cores - 1 : 1 ))}

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "driver/driver.h"
 #include "driver/options.h"
@@ -25,6 +28,58 @@ std::uint8_t optionsFor(unsigned combination) {
     return o;
 }
 
+void readAndShow(tessor::Input& in) {
+    tessor::ClassFile* cf = nullptr;
+    tessor::StatusCode s = tessor::readClassFile(in, &cf);
+    if (s < 0 || s > 8)
+        std::abort(); // the reader reports only codes 0 to 8
+    if (s != tessor::STATUS_OK) {
+        if (cf != nullptr)
+            std::abort(); // a failed read leaves no model behind
+        return;
+    }
+    tessor::StatusCode shown = tessor::showClassFile(*cf);
+    if (shown < 0 || shown > 10)
+        std::abort();
+    tessor::freeClassFile(cf);
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The same bytes through a descriptor: a seekable file (unrecognised attributes skipped by
+// repositioning) and a pipe like standard input (skipped by reading).
+void throughDescriptors(const std::uint8_t* data, std::size_t size) {
+    int file = ::memfd_create("tessor-fuzz", MFD_CLOEXEC);
+    if (file >= 0) {
+        if (writeAll(file, data, size) && ::lseek(file, 0, SEEK_SET) == 0) {
+            tessor::Input in;
+            tessor::openInput(in, file, false);
+            readAndShow(in);
+        }
+        ::close(file);
+    }
+    int ends[2];
+    if (size <= 60000 && ::pipe2(ends, O_CLOEXEC) == 0) { // fits the pipe's buffer unread
+        bool ok = writeAll(ends[1], data, size);
+        ::close(ends[1]);
+        if (ok) {
+            tessor::Input in;
+            tessor::openInput(in, ends[0], true);
+            readAndShow(in);
+        }
+        ::close(ends[0]);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -37,19 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tessor::options = optionsFor(c);
         tessor::Input in;
         tessor::memoryInput(in, data, size);
-        tessor::ClassFile* cf = nullptr;
-        tessor::StatusCode s = tessor::readClassFile(in, &cf);
-        if (s < 0 || s > 8)
-            std::abort(); // the reader reports only codes 0 to 8
-        if (s != tessor::STATUS_OK) {
-            if (cf != nullptr)
-                std::abort(); // a failed read leaves no model behind
-            continue;
-        }
-        tessor::StatusCode shown = tessor::showClassFile(*cf);
-        if (shown < 0 || shown > 10)
-            std::abort();
-        tessor::freeClassFile(cf);
+        readAndShow(in);
     }
+    // Standard input and named files read through the shared buffer instead of memory.
+    tessor::options = tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_VERBOSE;
+    throughDescriptors(data, size);
+    tessor::options = tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_FORMAT_JASMIN;
+    throughDescriptors(data, size);
     return 0;
 }
