@@ -125,6 +125,13 @@ TEST(CodeWalk, MalformedSwitchCounts) {
     EXPECT_EQ(l.jasmin, "Label1:\n    lookupswitch\n        default : Label1\n    return");
 }
 
+TEST(CodeWalk, WideBranchesInBothListings) {
+    // jsr_w forward to the astore_1 at 6, ret 1, goto_w back to 0.
+    Listings l = list({0xC9, 0, 0, 0, 6, 0x00, 0x4C, 0xA9, 0x01, 0xC8, 0xFF, 0xFF, 0xFF, 0xF7});
+    EXPECT_EQ(l.plain, "    0 jsr_w 6\n    5 nop\n    6 astore_1\n    7 ret with local1\n    9 goto_w 0");
+    EXPECT_EQ(l.jasmin, "Label1:\n    jsr_w Label2\n    nop\nLabel2:\n    astore_1\n    ret 1\n    goto_w Label1");
+}
+
 TEST(CodeWalk, TargetsAreUnsigned) {
     Listings l = list({0x00, 0xA7, 0xFF, 0xF0, 0xC8, 0xFF, 0xFF, 0xFF, 0x00});
     EXPECT_EQ(l.plain, "    0 nop\n    1 goto 4294967281\n    4 goto_w 4294967044");
