@@ -6,6 +6,7 @@ tessor binary given, and measured: peak resident memory of the process (from wai
 time, bytes in and bytes out. The table is printed; any breach of a threshold fails the run.
 
     hostile.py TESSOR_BINARY [WORK_DIR]
+    hostile.py --small-cases DIRECTORY     (small versions, as fuzz seeds)
 """
 
 import os
@@ -258,6 +259,28 @@ def big_code_big_table(size, entries):
     return class_file(p, methods=m, methods_count=1)
 
 
+def label_everywhere(size):
+    """Code of about size bytes where every instruction is a branch to the next one."""
+    p = Pool()
+    code = b"\xA7\x00\x03" * (size // 3) + b"\xB1"
+    ms, k = methods_with(p, [code])
+    return class_file(p, methods=ms, methods_count=k)
+
+
+def big_code_big_tables(size, entries):
+    """size bytes of code with line number and local variable tables of entries entries each."""
+    p = Pool()
+    code = b"\x00" * (size - 1) + b"\xB1"
+    span = min(size, 65535)
+    lnt = attribute(p, "LineNumberTable", u2(entries) + b"".join(
+        u2((k * 37) % span) + u2(k) for k in range(entries)))
+    name, desc = p.utf8("v"), p.utf8("I")
+    lvt = attribute(p, "LocalVariableTable", u2(entries) + b"".join(
+        u2((k * 53) % span) + u2(k % 100) + u2(name) + u2(desc) + u2(k % 7) for k in range(entries)))
+    m = method(p, [code_attribute(p, code, (), [lnt, lvt])])
+    return class_file(p, methods=m, methods_count=1)
+
+
 def slow_pipe_class():
     """A small complete class with an unrecognised attribute, for the slow standard input."""
     p = Pool()
@@ -436,7 +459,35 @@ class Check:
             print(f"{case:<46} {size:>11} {out:>11} {secs:>8.2f} {rss / MIB:>7.1f} MiB  {note}")
 
 
+def write_small_cases(directory):
+    """Small versions of the cases, for the fuzz corpus (replayed by the unit suite)."""
+    cases = {
+        "code_length_4gib_100_bytes": huge_code_length(),
+        "lnt_65535_ends_after_two": short_line_number_table(),
+        "constants65535_texts65535": claimed_long_texts(),
+        "unknown_attributes_4gib": unknown_four_gib(),
+        "nested_code_1025": nested_code(1025),
+        "nested_code_40": nested_code(40),
+        "tableswitch_extremes": huge_tableswitch(3),
+        "tableswitch_rows": full_tableswitch(300),
+        "lookupswitch_npairs_max": huge_lookupswitch(3),
+        "lookupswitch_pairs": full_lookupswitch(200),
+        "branches_far_outside": far_branches(600),
+        "labels_at_every_instruction": label_everywhere(300),
+        "code_exceptions": big_code_big_table(2048, 200),
+        "code_lnt_lvt": big_code_big_tables(2048, 200),
+        "slow_pipe_class": slow_pipe_class(),
+    }
+    os.makedirs(directory, exist_ok=True)
+    for name, data in cases.items():
+        with open(os.path.join(directory, name + ".class"), "wb") as f:
+            f.write(data)
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--small-cases":
+        write_small_cases(sys.argv[2])
+        return 0
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
@@ -480,6 +531,9 @@ def main():
         c.linear("lookupswitch_npairs_2^31-1", huge_lookupswitch, 20000, args)
         c.linear("lookupswitch_pairs", full_lookupswitch, 200000, args)
         c.linear("branches_far_outside", far_branches, 4 * MIB, args)
+        c.linear("labels_at_every_instruction", label_everywhere, 4 * MIB, args)
+        c.linear("code_16MiB_lnt_lvt_65535",
+                 lambda s: big_code_big_tables(s * MIB, min(65535, s * 4096)), 16, args)
         c.linear("code_16MiB_exceptions_65535",
                  lambda s: big_code_big_table(s * MIB, min(65535, s * 4096)), 16, args)
 
