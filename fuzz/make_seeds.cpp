@@ -93,6 +93,7 @@ Bytes richClass() {
     b.floatBits(0x7FC00000u);
     b.string("text with \"quotes\"\n\t\x01 and \xC3\xA9 and \xE2\x82\xAC");
     b.unicode(Bytes{0x00, 0x41, 0x20, 0xAC, 0x7F});
+    b.unicode(Bytes{0, 8, 0, 9, 0, 10, 0, 12, 0, 13, 0, 0x22, 0, 0x27, 0, 0x5C, 0, 0xE9, 0x12, 0x34, 0, 0, 0, 0x41});
     unsigned strConst = b.string("constant");
 
     Member f;
@@ -131,6 +132,20 @@ Bytes richClass() {
     a.name = b.utf8("<init>");
     a.descriptor = b.utf8("()V");
     b.methods.push_back(a);
+
+    // Every pool slot (and a few past the end) as an ldc_w operand, then as an ldc one.
+    Out every;
+    for (unsigned k = 0; k < b.poolCount() + 3; ++k)
+        every.u1(19).u2(k);
+    for (unsigned k = 0; k < b.poolCount() + 3 && k < 256; ++k)
+        every.u1(18).u1(k);
+    every.u1(177);
+    Member pool;
+    pool.flags = 0x0008;
+    pool.name = b.utf8("pool");
+    pool.descriptor = b.utf8("()V");
+    pool.attributes.push_back(b.code(1, 0, every.b));
+    b.methods.push_back(pool);
 
     b.attributes.push_back(b.sourceFile("Rich.java"));
     b.attributes.push_back(b.attribute("InnerClasses", Bytes{0, 0}));

@@ -281,6 +281,14 @@ def big_code_big_tables(size, entries):
     return class_file(p, methods=m, methods_count=1)
 
 
+def large_unknown_attribute(size):
+    """A complete class whose method carries an unrecognised attribute of size bytes."""
+    p = Pool()
+    m = method(p, [attribute(p, "Unknown", b"\xCA\xFE" * (size // 2)), code_attribute(p, b"\x00\xB1")])
+    return class_file(p, methods=m, methods_count=1, attributes=attribute(p, "SourceFile", u2(p.utf8("U.java"))),
+                      attributes_count=1)
+
+
 def slow_pipe_class():
     """A small complete class with an unrecognised attribute, for the slow standard input."""
     p = Pool()
@@ -308,7 +316,7 @@ class Result:
 TIME = "/usr/bin/time"
 
 
-def run(binary, args, cwd, stdin_file=None, feed=None, feed_delay=0.0, keep_output=False):
+def run(binary, args, cwd, stdin_file=None, feed=None, feed_delay=0.0, keep_output=False, pipe_from=None):
     """Runs binary with args; feed (bytes) is written to standard input feed_delay apart per byte.
 
     The program runs under /usr/bin/time, which forks it from its own small image: a child
@@ -318,7 +326,12 @@ def run(binary, args, cwd, stdin_file=None, feed=None, feed_delay=0.0, keep_outp
     fd, rss_file = tempfile.mkstemp(prefix="rss-", dir=cwd)
     os.close(fd)
     start = time.monotonic()
-    stdin = subprocess.PIPE if feed is not None else (open(stdin_file, "rb") if stdin_file else subprocess.DEVNULL)
+    if pipe_from is not None:  # a real pipe (no position), filled by cat
+        feeder = subprocess.Popen(["cat", pipe_from], stdout=subprocess.PIPE)
+        stdin = feeder.stdout
+    else:
+        feeder = None
+        stdin = subprocess.PIPE if feed is not None else (open(stdin_file, "rb") if stdin_file else subprocess.DEVNULL)
     proc = subprocess.Popen([TIME, "-f", "%M", "-o", rss_file, binary] + args, cwd=cwd, stdin=stdin, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, start_new_session=True)
     if stdin not in (subprocess.PIPE, subprocess.DEVNULL):
@@ -364,6 +377,9 @@ def run(binary, args, cwd, stdin_file=None, feed=None, feed_delay=0.0, keep_outp
     proc.stdout.close()
     proc.stderr.close()
     _, wstatus, _ = os.wait4(proc.pid, 0)
+    if feeder is not None:
+        feeder.kill()
+        feeder.wait()
     r.seconds = time.monotonic() - start
     with open(rss_file) as f:
         report = f.read().split()
@@ -536,6 +552,22 @@ def main():
                  lambda s: big_code_big_tables(s * MIB, min(65535, s * 4096)), 16, args)
         c.linear("code_16MiB_exceptions_65535",
                  lambda s: big_code_big_table(s * MIB, min(65535, s * 4096)), 16, args)
+
+    # A large unrecognised attribute: skipped by repositioning in a file, by reading on a pipe.
+    data = large_unknown_attribute(3 * MIB + 12345)
+    path = c.write("BigUnknown", data)
+    as_file = run(binary, ["BigUnknown"], work, keep_output=True)
+    as_pipe = run(binary, ["-"], work, stdin_file=None, feed=None, keep_output=True, pipe_from=path)
+    for name, r in (("unknown_attribute_3MiB file", as_file), ("unknown_attribute_3MiB stdin pipe", as_pipe)):
+        c.record(name, len(data), r, f"limit {(MEMORY_BASE + MEMORY_FACTOR * len(data)) / MIB:.1f} MiB")
+        c.basic(name, r)
+        if r.rss > MEMORY_BASE + MEMORY_FACTOR * len(data):
+            c.fail(name, f"peak RSS {r.rss / MIB:.1f} MiB")
+        if b"Error" in r.err or b"U.java" not in r.out:
+            c.fail(name, f"not listed: stderr {r.err[-300:]!r}")
+    if as_pipe.out != as_file.out:
+        c.fail("unknown_attribute_3MiB", "standard input lists differently from the file")
+    os.unlink(path)
 
     # Standard input one byte at a time, compared with the same class read as a file.
     data = slow_pipe_class()
