@@ -127,7 +127,8 @@ std::string TempDir::write(const std::string& name, const Bytes& bytes) const {
     FILE* f = std::fopen(full.c_str(), "wb");
     if (f == nullptr)
         std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return full;
 }

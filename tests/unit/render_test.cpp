@@ -26,6 +26,7 @@ struct Utf8Case {
     bool abbreviate;
     std::string printed;
 };
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << ::testing::PrintToString(c.bytes); }
 
 class Utf8Rendering : public ::testing::TestWithParam<Utf8Case> {};
 
@@ -74,6 +75,7 @@ struct DescriptorCase {
     std::string result;
     std::string args;
 };
+void PrintTo(const DescriptorCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.descriptor); }
 
 class Descriptors : public ::testing::TestWithParam<DescriptorCase> {};
 
