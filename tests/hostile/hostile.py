@@ -600,23 +600,32 @@ def main():
     c.basic("unreadable_file_read_error", r)
     if b"Error: Cannot read file" not in r.err:
         c.fail("unreadable_file_read_error", f"stderr {r.err!r}")
-    # A file without read permission: cannot be opened (as root, run the program as nobody).
-    locked = c.write("Locked", slow_pipe_class())
-    os.chmod(locked, 0)
-    runner = []
-    if os.geteuid() == 0:
-        if shutil.which("setpriv"):
-            os.chmod(work, 0o755)
-            runner = ["--reuid=65534", "--regid=65534", "--clear-groups", binary]
-    if os.geteuid() != 0 or runner:
-        exe = shutil.which("setpriv") if runner else binary
-        r = run(exe, runner + ["Locked"] if runner else ["Locked"], work)
+    # A file without read permission cannot be opened. As root, permissions do not stop
+    # reads, so the program runs as nobody, from a copy in a directory anyone may enter.
+    if os.geteuid() != 0:
+        locked_dir, exe, prefix = work, binary, []
+    elif shutil.which("setpriv"):
+        locked_dir = tempfile.mkdtemp(prefix="tessor-locked-")
+        os.chmod(locked_dir, 0o755)
+        exe = os.path.join(locked_dir, "tessor")
+        shutil.copy(binary, exe)
+        os.chmod(exe, 0o755)
+        prefix = [shutil.which("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups"]
+    else:
+        locked_dir = None
+        print("note: running as root without setpriv; the permission case is skipped")
+    if locked_dir is not None:
+        locked = os.path.join(locked_dir, "Locked.class")
+        with open(locked, "wb") as f:
+            f.write(slow_pipe_class())
+        os.chmod(locked, 0)
+        r = run(prefix[0] if prefix else exe, prefix[1:] + [exe, "Locked"] if prefix else ["Locked"], locked_dir)
         c.record("file_without_read_permission", 0, r)
         c.basic("file_without_read_permission", r)
         if b'Error: Can\'t open file "Locked.class"' not in r.err:
             c.fail("file_without_read_permission", f"stderr {r.err!r}")
-    else:
-        print("note: running as root without setpriv; the permission case is skipped")
+        if locked_dir != work:
+            shutil.rmtree(locked_dir, ignore_errors=True)
 
     c.table()
     shutil.rmtree(work, ignore_errors=True)
