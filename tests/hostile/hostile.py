@@ -131,6 +131,11 @@ def huge_code_length():
     return f + b"\x00" * (100 - len(f))
 
 
+def huge_code_length_16mib():
+    """code_length 0xFFFFFFFF followed by 16 MiB of code and then the end of the file."""
+    return huge_code_length()[:61] + b"\x00" * (16 * MIB)
+
+
 def short_line_number_table():
     """A LineNumberTable claiming 65535 entries that ends after two."""
     p = Pool()
@@ -516,6 +521,8 @@ def main():
     c.memory("methods65535_attrs65535", many_methods_many_attributes(), "Unexpected EOF")
     c.memory("code_length_4gib_100_bytes", huge_code_length(), "Error: ")
     c.memory("code_length_4gib_100_bytes", huge_code_length(), "Error: ", stdin=True)
+    c.memory("code_length_4gib_16MiB_there", huge_code_length_16mib(), "Error: ")
+    c.memory("code_length_4gib_16MiB_there", huge_code_length_16mib(), "Error: ", stdin=True)
     c.memory("lnt_65535_ends_after_two", short_line_number_table(), "Unexpected EOF")
     c.memory("constants65535_texts65535", claimed_long_texts(), "Error: ")
     c.memory("constants_64_full_texts", many_full_texts(), "Error: ")
