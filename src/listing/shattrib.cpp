@@ -52,12 +52,12 @@ void showAttributeCode(const ClassFile& cf, const CodeAttribute& a) {
         if (!slot)
             continue;
         if (options & OPT_LVT && poolTextIs(cf, slot->attribute_name_index, "LocalVariableTable")) {
-            if (const auto* t = std::get_if<LocalVariableTableAttribute>(&slot->body)) {
+            if (const auto* t = attributeBody<LocalVariableTableAttribute>(*slot)) {
                 outChar('\n');
                 showAttributeLocalVariableTable(cf, *t);
             }
         } else if (options & OPT_LNT && poolTextIs(cf, slot->attribute_name_index, "LineNumberTable")) {
-            if (const auto* t = std::get_if<LineNumberTableAttribute>(&slot->body)) {
+            if (const auto* t = attributeBody<LineNumberTableAttribute>(*slot)) {
                 outChar('\n');
                 showAttributeLineNumberTable(cf, *t);
             }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -12,8 +13,9 @@
 namespace tessor {
 
 struct Attribute;
-// An attribute slot: owns one attribute, or is empty where the reader skipped one.
-using AttributeSlot = std::unique_ptr<Attribute>;
+// An attribute slot: owns one attribute, or is null where the reader skipped one. The
+// record itself lives in the class file's storage; freeAttribute ends its life.
+using AttributeSlot = Attribute*;
 
 struct ConstantPoolEntry {
     u1 tag = 0;          // 1 to 12; 0 in a slot that holds no constant
@@ -71,13 +73,26 @@ struct LocalVariableTableAttribute {
     std::vector<LocalVariableTableEntry> local_variable_table;
 };
 
+// The body of a Code attribute is a record of its own, so that the many small attributes
+// stay small: a class may hold millions of them.
 struct Attribute {
     u2 attribute_name_index = 0;
     u4 attribute_length = 0;
-    std::variant<SourceFileAttribute, ConstantValueAttribute, CodeAttribute, ExceptionsAttribute,
+    std::variant<SourceFileAttribute, ConstantValueAttribute, CodeAttribute*, ExceptionsAttribute,
                  LineNumberTableAttribute, LocalVariableTableAttribute>
         body;
 };
+
+// The body of kind T of an attribute, or null when it has another kind.
+template <typename T>
+const T* attributeBody(const Attribute& a) {
+    if constexpr (std::is_same_v<T, CodeAttribute>) {
+        CodeAttribute* const* code = std::get_if<CodeAttribute*>(&a.body);
+        return code != nullptr ? *code : nullptr;
+    } else {
+        return std::get_if<T>(&a.body);
+    }
+}
 
 struct MemberInfo {
     u2 access_flags = 0;
@@ -87,10 +102,12 @@ struct MemberInfo {
     std::vector<AttributeSlot> attributes;
 };
 
-// Storage for the pool's texts: blocks that never move, so entries can point into them.
-struct TextStore {
-    std::vector<std::unique_ptr<u1[]>> blocks;
-    u1* free = nullptr;
+// Storage for the pool's texts and the attribute records: blocks that never move, so the
+// model can point into them, released with the model. Carving records from large blocks
+// keeps memory close to the size of the input, however many records a file claims.
+struct Storage {
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::byte* free = nullptr;
     std::size_t room = 0;
 };
 
@@ -100,7 +117,7 @@ struct ClassFile {
     u2 major_version = 0;
     u2 constant_pool_count = 0;
     std::vector<ConstantPoolEntry> constant_pool;
-    TextStore pool_texts;
+    Storage storage;
     u2 access_flags = 0;
     u2 this_class = 0;
     u2 super_class = 0;
@@ -150,7 +167,7 @@ template <typename T>
 const T* findAttributeBody(const ClassFile& cf, const std::vector<AttributeSlot>& slots,
                            std::string_view name) {
     const Attribute* a = findAttribute(cf, slots, name);
-    return a != nullptr ? std::get_if<T>(&a->body) : nullptr;
+    return a != nullptr ? attributeBody<T>(*a) : nullptr;
 }
 
 } // namespace tessor

@@ -3,7 +3,10 @@
 #include "reader/reclass.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "driver/options.h"
@@ -15,7 +18,7 @@ namespace {
 
 // Entries reserved ahead of what has arrived; larger tables grow by doubling.
 constexpr std::size_t RESERVE_AHEAD = 256;
-constexpr std::size_t TEXT_BLOCK = 16 * 1024;
+constexpr std::size_t STORAGE_BLOCK = 16 * 1024;
 constexpr std::size_t CODE_CHUNK = 64 * 1024;
 
 template <typename T>
@@ -23,14 +26,29 @@ void reserveFor(std::vector<T>& v, std::size_t count) {
     v.reserve(std::min(count, RESERVE_AHEAD));
 }
 
-u1* allocateText(TextStore& store, std::size_t n) {
-    if (store.room < n) {
-        std::size_t size = std::max(n, TEXT_BLOCK);
-        store.blocks.push_back(std::make_unique_for_overwrite<u1[]>(size));
+// n bytes from the storage, aligned for any record of the model.
+void* allocate(Storage& store, std::size_t n) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(store.free) & (align - 1));
+    if (store.room < skip + n) {
+        const std::size_t size = std::max(n, STORAGE_BLOCK);
+        store.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
         store.free = store.blocks.back().get();
         store.room = size;
+    } else {
+        store.free += skip;
+        store.room -= skip;
     }
-    u1* p = store.free;
+    void* p = store.free;
+    store.free += n;
+    store.room -= n;
+    return p;
+}
+
+u1* allocateText(Storage& store, std::size_t n) {
+    if (store.room < n) // texts need no alignment: take them where the free space starts
+        return static_cast<u1*>(allocate(store, n));
+    u1* p = reinterpret_cast<u1*>(store.free);
     store.free += n;
     store.room -= n;
     return p;
@@ -90,8 +108,8 @@ StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, int nesting) {
         return get_unsigned_word(in, &b->sourcefile_index);
     if (auto* b = std::get_if<ConstantValueAttribute>(&a.body))
         return get_unsigned_word(in, &b->constantvalue_index);
-    if (auto* b = std::get_if<CodeAttribute>(&a.body))
-        return readCodeBody(in, cf, *b, nesting);
+    if (auto* b = std::get_if<CodeAttribute*>(&a.body))
+        return readCodeBody(in, cf, **b, nesting);
     if (auto* b = std::get_if<ExceptionsAttribute>(&a.body)) {
         TRY(get_unsigned_word(in, &b->number_of_exceptions));
         reserveFor(b->exception_index_table, b->number_of_exceptions);
@@ -185,7 +203,7 @@ const Attribute* findAttribute(const ClassFile& cf, const std::vector<AttributeS
                                std::string_view name) {
     for (const AttributeSlot& slot : slots)
         if (slot && poolTextIs(cf, slot->attribute_name_index, name))
-            return slot.get();
+            return slot;
     return nullptr;
 }
 
@@ -202,7 +220,7 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
         case 1:
         case 2: {
             TRY(get_unsigned_word(in, &e.length));
-            u1* bytes = allocateText(cf.pool_texts, e.length + 1u);
+            u1* bytes = allocateText(cf.storage, e.length + 1u);
             bytes[e.length] = 0;
             e.bytes = bytes;
             TRY(get_bytes(in, bytes, e.length));
@@ -280,12 +298,12 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nest
     }
     if (kind == CODE && nesting >= MAX_CODE_NESTING)
         return STATUS_NO_MEMORY;
-    slot = std::make_unique<Attribute>();
+    slot = new (allocate(cf.storage, sizeof(Attribute))) Attribute;
     Attribute& a = *slot;
     switch (kind) {
     case SOURCE_FILE: a.body.emplace<SourceFileAttribute>(); break;
     case CONSTANT_VALUE: a.body.emplace<ConstantValueAttribute>(); break;
-    case CODE: a.body.emplace<CodeAttribute>(); break;
+    case CODE: a.body.emplace<CodeAttribute*>(new (allocate(cf.storage, sizeof(CodeAttribute))) CodeAttribute); break;
     case EXCEPTIONS: a.body.emplace<ExceptionsAttribute>(); break;
     case LINE_NUMBERS: a.body.emplace<LineNumberTableAttribute>(); break;
     default: a.body.emplace<LocalVariableTableAttribute>(); break;
@@ -343,13 +361,16 @@ void freeAttribute(const ClassFile& cf, AttributeSlot& attribute) {
     if (!attribute)
         return;
     if (poolTextIs(cf, attribute->attribute_name_index, "Code")) {
-        if (auto* c = std::get_if<CodeAttribute>(&attribute->body)) {
-            freeSlots(cf, c->attributes);
-            std::vector<ExceptionTableEntry>().swap(c->exception_table);
-            std::vector<u1>().swap(c->code);
+        if (auto* c = std::get_if<CodeAttribute*>(&attribute->body)) {
+            CodeAttribute* code = *c;
+            freeSlots(cf, code->attributes);
+            std::vector<ExceptionTableEntry>().swap(code->exception_table);
+            std::vector<u1>().swap(code->code);
+            std::destroy_at(code);
         }
     }
-    attribute.reset();
+    std::destroy_at(attribute); // its storage goes with the model's
+    attribute = nullptr;
 }
 
 void freeClassFile(ClassFile* cf) {
@@ -359,8 +380,8 @@ void freeClassFile(ClassFile* cf) {
     freeMembers(*cf, cf->methods);
     freeMembers(*cf, cf->fields);
     std::vector<u2>().swap(cf->interfaces);
-    cf->pool_texts = TextStore{};
     std::vector<ConstantPoolEntry>().swap(cf->constant_pool);
+    cf->storage = Storage{}; // the pool's texts and the attribute records
     delete cf;
 }
 
