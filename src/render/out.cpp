@@ -87,22 +87,42 @@ void padded(Writer& w, const char* digits, std::size_t n, int width) {
 }
 } // namespace
 
-void unsignedNumber(Writer& w, std::uint64_t v, int width) {
-    char digits[24];
-    char* end = digits + sizeof digits;
+namespace {
+constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of v so that they end at end; returns where they begin.
+char* decimalDigits(std::uint64_t v, char* end) {
     char* p = end;
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
+    while (v >= 100) {
+        const unsigned pair = static_cast<unsigned>(v % 100);
+        v /= 100;
+        p -= 2;
+        std::memcpy(p, digitPairs + 2 * pair, 2);
+    }
+    if (v >= 10) {
+        p -= 2;
+        std::memcpy(p, digitPairs + 2 * v, 2);
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    return p;
+}
+} // namespace
+
+void unsignedNumber(Writer& w, std::uint64_t v, int width) {
+    // Digits end in the middle of the scratch area, so that a fixed-size copy of 24 bytes
+    // from their start never leaves it.
+    char scratch[48];
+    char* end = scratch + 24;
+    char* p = decimalDigits(v, end);
     const std::size_t n = static_cast<std::size_t>(end - p);
     const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
-    if (w.flushFirst == nullptr && !w.autoflush && fill < 32 && w.cap - w.len >= fill + n) {
+    if (w.flushFirst == nullptr && !w.autoflush && fill <= 8 && w.cap - w.len >= 32) {
         char* d = w.buf + w.len;
-        for (std::size_t i = 0; i < fill; ++i)
-            d[i] = ' ';
-        for (std::size_t i = 0; i < n; ++i)
-            d[fill + i] = p[i];
+        std::memcpy(d, "        ", 8);
+        std::memcpy(d + fill, p, 24);
         w.len += fill + n;
         return;
     }
