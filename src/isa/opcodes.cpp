@@ -141,6 +141,24 @@ std::int64_t nextOpcode(const u1* code, u4 offset, u4 available) {
     return opcode_length[op];
 }
 
+Switch decodeSwitch(const Instruction& insn) {
+    const u1* f = insn.switchFields;
+    Switch s{};
+    s.table = insn.op == OP_TABLESWITCH;
+    s.dflt = u1tos4(f);
+    if (s.table) {
+        s.low = u1tos4(f + 4);
+        s.high = u1tos4(f + 8);
+        s.count = tableswitchRows(s.low, s.high);
+        s.entries = f + 12;
+    } else {
+        s.npairs = u1tos4(f + 4);
+        s.count = lookupswitchPairs(s.npairs);
+        s.entries = f + 8;
+    }
+    return s;
+}
+
 Instruction decodeInstruction(const u1* code, u4 codeLength, u4 offset) {
     const u1* at = code + offset;
     const u4 available = codeLength - offset;

@@ -88,6 +88,24 @@ struct Instruction {
     const u1* switchFields; // first byte after a switch's alignment
 };
 
+// The fields of a tableswitch or lookupswitch that fits in the code.
+struct Switch {
+    bool table;           // tableswitch; otherwise lookupswitch
+    std::int32_t dflt;    // default displacement
+    std::int32_t low, high; // tableswitch bounds, as read
+    std::int32_t npairs;  // lookupswitch pair count, as read
+    std::int64_t count;   // rows or pairs, never below 0
+    const u1* entries;    // jump offsets, or match and offset pairs
+};
+Switch decodeSwitch(const Instruction& insn);
+// The key of row or pair k, and its displacement.
+inline std::int32_t switchKey(const Switch& s, std::int64_t k) {
+    return s.table ? static_cast<std::int32_t>(s.low + k) : u1tos4(s.entries + 8 * k);
+}
+inline std::int32_t switchJump(const Switch& s, std::int64_t k) {
+    return s.table ? u1tos4(s.entries + 4 * k) : u1tos4(s.entries + 8 * k + 4);
+}
+
 // Decodes the instruction at offset, which must be below codeLength.
 Instruction decodeInstruction(const u1* code, u4 codeLength, u4 offset);
 

@@ -27,22 +27,15 @@ void collectLabels(const ClassFile& cf, const CodeAttribute& code, Add&& add) {
             return;
         const u1* p = insn.operands;
         const u4 s = insn.offset;
-        const u1* f = insn.switchFields;
         switch (operandsOf(insn.op)) {
         case Operands::Branch: add(s + static_cast<u4>(u1tos2(p))); break;
         case Operands::BranchWide: add(s + static_cast<u4>(u1tos4(p))); break;
-        case Operands::TableSwitch: {
-            add(s + static_cast<u4>(u1tos4(f)));
-            const std::int64_t rows = tableswitchRows(u1tos4(f + 4), u1tos4(f + 8));
-            for (std::int64_t k = 0; k < rows; ++k)
-                add(s + static_cast<u4>(u1tos4(f + 12 + 4 * k)));
-            break;
-        }
+        case Operands::TableSwitch:
         case Operands::LookupSwitch: {
-            add(s + static_cast<u4>(u1tos4(f)));
-            const std::int64_t pairs = lookupswitchPairs(u1tos4(f + 4));
-            for (std::int64_t k = 0; k < pairs; ++k)
-                add(s + static_cast<u4>(u1tos4(f + 8 + 8 * k + 4)));
+            const Switch sw = decodeSwitch(insn);
+            add(s + static_cast<u4>(sw.dflt));
+            for (std::int64_t k = 0; k < sw.count; ++k)
+                add(s + static_cast<u4>(switchJump(sw, k)));
             break;
         }
         default: break;

@@ -88,32 +88,26 @@ void showMemberRef(const ClassFile& cf, u2 index, bool field) {
 }
 
 void showSwitch_jasmin(const Instruction& insn) {
-    const u1* f = insn.switchFields;
+    const Switch sw = decodeSwitch(insn);
     const u4 s = insn.offset;
-    const std::int32_t dflt = u1tos4(f);
-    if (insn.op == OP_TABLESWITCH) {
-        const std::int32_t low = u1tos4(f + 4), high = u1tos4(f + 8);
+    if (sw.table) {
         outChar(' ');
-        outD(low);
+        outD(sw.low);
         outText("  ;high = ");
-        outD(high);
-        const std::int64_t rows = tableswitchRows(low, high);
-        for (std::int64_t k = 0; k < rows; ++k) {
+        outD(sw.high);
+    }
+    for (std::int64_t k = 0; k < sw.count; ++k) {
+        if (sw.table) {
             outText("\n          ");
-            showLabel(s + static_cast<u4>(u1tos4(f + 12 + 4 * k)));
-        }
-    } else {
-        const std::int64_t pairs = lookupswitchPairs(u1tos4(f + 4));
-        for (std::int64_t k = 0; k < pairs; ++k) {
-            const u1* pair = f + 8 + 8 * k;
+        } else {
             outText("\n        ");
-            outD(u1tos4(pair), 5);
+            outD(switchKey(sw, k), 5);
             outText(" : ");
-            showLabel(s + static_cast<u4>(u1tos4(pair + 4)));
         }
+        showLabel(s + static_cast<u4>(switchJump(sw, k)));
     }
     outText("\n        default : ");
-    showLabel(s + static_cast<u4>(dflt));
+    showLabel(s + static_cast<u4>(sw.dflt));
 }
 
 void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {

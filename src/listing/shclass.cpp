@@ -57,39 +57,24 @@ void showWideOperands(const Instruction& insn) {
 }
 
 void showSwitch(const Instruction& insn) {
-    const u1* f = insn.switchFields;
+    const Switch sw = decodeSwitch(insn);
     const u4 s = insn.offset;
-    const std::int32_t dflt = u1tos4(f);
-    if (insn.op == OP_TABLESWITCH) {
-        const std::int32_t low = u1tos4(f + 4), high = u1tos4(f + 8);
-        outChar(' ');
-        outD(low);
-        outText(" to ");
-        outD(high);
-        outText(": default=");
-        outU(s + static_cast<u4>(dflt));
-        const std::int64_t rows = tableswitchRows(low, high);
-        const u1* jump = f + 12;
-        for (std::int64_t k = 0; k < rows; ++k, jump += 4) {
-            outText("\n          ");
-            outD(low + k, 5);
-            outText(": ");
-            outU(s + static_cast<u4>(u1tos4(jump)));
-        }
-        return;
-    }
-    const std::int32_t npairs = u1tos4(f + 4);
     outChar(' ');
-    outD(npairs);
-    outText(" items: default=");
-    outU(s + static_cast<u4>(dflt));
-    const std::int64_t pairs = lookupswitchPairs(npairs);
-    const u1* pair = f + 8;
-    for (std::int64_t k = 0; k < pairs; ++k, pair += 8) {
+    if (sw.table) {
+        outD(sw.low);
+        outText(" to ");
+        outD(sw.high);
+    } else {
+        outD(sw.npairs);
+        outText(" items");
+    }
+    outText(": default=");
+    outU(s + static_cast<u4>(sw.dflt));
+    for (std::int64_t k = 0; k < sw.count; ++k) {
         outText("\n          ");
-        outD(u1tos4(pair), 5);
+        outD(switchKey(sw, k), 5);
         outText(": ");
-        outU(s + static_cast<u4>(u1tos4(pair + 4)));
+        outU(s + static_cast<u4>(switchJump(sw, k)));
     }
 }
 
