@@ -88,6 +88,13 @@ struct Instruction {
     const u1* switchFields; // first byte after a switch's alignment
 };
 
+// The target of a branch (16- or 32-bit displacement), in 32-bit arithmetic.
+inline u4 branchTarget(const Instruction& insn) {
+    const std::int32_t displacement = operandsOf(insn.op) == Operands::BranchWide ? u1tos4(insn.operands)
+                                                                                   : u1tos2(insn.operands);
+    return insn.offset + static_cast<u4>(displacement);
+}
+
 // The fields of a tableswitch or lookupswitch that fits in the code.
 struct Switch {
     bool table;           // tableswitch; otherwise lookupswitch

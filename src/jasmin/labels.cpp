@@ -25,11 +25,10 @@ void collectLabels(const ClassFile& cf, const CodeAttribute& code, Add&& add) {
     walkCode(code.code.data(), code.code_length, [&](const Instruction& insn) {
         if (!insn.fits || insn.widened)
             return;
-        const u1* p = insn.operands;
         const u4 s = insn.offset;
         switch (operandsOf(insn.op)) {
-        case Operands::Branch: add(s + static_cast<u4>(u1tos2(p))); break;
-        case Operands::BranchWide: add(s + static_cast<u4>(u1tos4(p))); break;
+        case Operands::Branch:
+        case Operands::BranchWide: add(branchTarget(insn)); break;
         case Operands::TableSwitch:
         case Operands::LookupSwitch: {
             const Switch sw = decodeSwitch(insn);

@@ -153,12 +153,9 @@ void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
         outD(static_cast<std::int8_t>(p[1]));
         return;
     case Operands::Branch:
-        outChar(' ');
-        showLabel(insn.offset + static_cast<u4>(u1tos2(p)));
-        return;
     case Operands::BranchWide:
         outChar(' ');
-        showLabel(insn.offset + static_cast<u4>(u1tos4(p)));
+        showLabel(branchTarget(insn));
         return;
     case Operands::TableSwitch:
     case Operands::LookupSwitch: showSwitch_jasmin(insn); return;

@@ -101,8 +101,8 @@ void showOperands(const ClassFile& cf, const Instruction& insn) {
         outText(" by ");
         outD(static_cast<std::int8_t>(p[1]));
         return;
-    case Operands::Branch: showTarget(insn.offset + static_cast<u4>(u1tos2(p))); return;
-    case Operands::BranchWide: showTarget(insn.offset + static_cast<u4>(u1tos4(p))); return;
+    case Operands::Branch:
+    case Operands::BranchWide: showTarget(branchTarget(insn)); return;
     case Operands::Ret: showLocal(" with local", p[0]); return;
     case Operands::TableSwitch:
     case Operands::LookupSwitch: showSwitch(insn); return;
