@@ -55,6 +55,14 @@ const std::vector<GoldenCase>& cases() {
     return all;
 }
 
+// Real classes whose constant pool holds an entry of a kind newer than this format knows
+// (method handles, method types, invokedynamic): reading stops at that entry, so no listing.
+const std::vector<std::string> kNewerClasses = {
+    "corpus/newer/CharacterFilterReader.class", // InvokeDynamic as entry 1
+    "corpus/newer/BugPatternValidator.class",   // InvokeDynamic as entry 25, after 24 known ones
+};
+const std::string kUndefinedConstant = "Error: Undefined constant in constant pool\n";
+
 bool isClassFile(const std::string& arg) {
     return arg.size() > 6 && arg.compare(arg.size() - 6, 6, ".class") == 0;
 }
@@ -94,14 +102,47 @@ TEST(FixtureList, CoversEveryGoldenFileAndClass) {
                 EXPECT_TRUE(std::filesystem::is_regular_file(kFixtures + "/" + a)) << a;
             }
     }
+    for (const std::string& a : kNewerClasses) classesUsed.insert(a);
     namespace fs = std::filesystem;
     for (const auto& e : fs::directory_iterator(kFixtures + "/expected"))
         EXPECT_TRUE(listed.count(e.path().filename().string())) << "not in golden.list: " << e.path();
-    for (const auto& e : fs::recursive_directory_iterator(kFixtures + "/classes"))
-        if (e.is_regular_file()) {
-            std::string rel = fs::relative(e.path(), kFixtures).generic_string();
-            EXPECT_TRUE(classesUsed.count(rel)) << "class without golden listing: " << rel;
+    for (const char* dir : {"/classes", "/corpus"})
+        for (const auto& e : fs::recursive_directory_iterator(kFixtures + dir))
+            if (e.is_regular_file()) {
+                std::string rel = fs::relative(e.path(), kFixtures).generic_string();
+                EXPECT_TRUE(classesUsed.count(rel)) << "class without golden listing: " << rel;
+            }
+}
+
+// A newer class gives one error line and nothing on standard output, in either listing; the
+// run goes on with the next file, which lists as usual.
+TEST(FixtureRuns, NewerPoolEntriesAreUndefinedConstants) {
+    for (const std::string& file : kNewerClasses) {
+        ASSERT_TRUE(std::filesystem::is_regular_file(kFixtures + "/" + file)) << file;
+        for (const std::vector<std::string>& args : {std::vector<std::string>{file},
+                                                     std::vector<std::string>{"-o", "jasmin", file}}) {
+            RunResult r = runTessor(args, kFixtures);
+            EXPECT_EQ(r.out, "") << file;
+            EXPECT_EQ(r.err, kUndefinedConstant) << file;
+            EXPECT_EQ(r.status, 0) << file;
         }
+    }
+    RunResult r = runTessor({"corpus/CharMatcher$Invisible.class", kNewerClasses[0], "corpus/CharMatcher$Whitespace"},
+                            kFixtures);
+    EXPECT_EQ(r.out, expected("corpus.CharMatcher.Invisible.txt") + expected("corpus.CharMatcher.Whitespace.txt"));
+    EXPECT_EQ(r.err, "\n" + kUndefinedConstant + "\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Read from standard input, a newer class ends the run after its error line: the file named
+// after it is not listed.
+TEST(FixtureRuns, NewerClassOnStandardInputEndsTheRun) {
+    std::string bytes = readFile(kFixtures + "/" + kNewerClasses[1]);
+    ASSERT_FALSE(bytes.empty());
+    RunResult r = runTessor({"-", "corpus/CharMatcher$Invisible.class"}, kFixtures, bytes);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kUndefinedConstant);
+    EXPECT_EQ(r.status, 0);
 }
 
 // Several files in one run: each listing is followed by one empty line on standard output and
