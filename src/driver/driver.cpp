@@ -29,8 +29,9 @@ StatusCode showClassFile(const ClassFile& cf) {
 
 namespace {
 
-void errorLine(const char* format_prefix, StatusCode code, bool withName) {
-    text(err, format_prefix);
+// "<prefix><status text>", with the file name in quotes when withName, and a line end.
+void errorLine(const char* prefix, StatusCode code, bool withName) {
+    text(err, prefix);
     text(err, err_string[code]);
     if (withName) {
         text(err, " \"");
@@ -86,13 +87,13 @@ int parseOptions(int argc, char** argv) {
     return -1;
 }
 
-// Reads, lists and releases one open input. Returns false when the run must end here.
-bool processInput(Input& in, bool isStandardInput) {
+// Reads, lists and releases one open input.
+void processInput(Input& in) {
     ClassFile* cf = nullptr;
     StatusCode s = readClassFile(in, &cf);
     if (s != STATUS_OK) {
         errorLine("Error: ", s, false);
-        return !isStandardInput;
+        return;
     }
     if (options & OPT_VERBOSE) {
         text(err, "Disassembling \"");
@@ -105,7 +106,6 @@ bool processInput(Input& in, bool isStandardInput) {
     outChar('\n');
     text(err, "\n");
     freeClassFile(cf);
-    return !isStandardInput;
 }
 
 } // namespace
@@ -128,8 +128,8 @@ int runTessor(int argc, char** argv) {
         Input in;
         if (i == optind && buf == "-") {
             openInput(in, 0, true);
-            processInput(in, true);
-            break;
+            processInput(in);
+            break; // standard input is the last input of a run
         }
         if (!endsWithClass(buf))
             buf += ".class";
@@ -139,7 +139,7 @@ int runTessor(int argc, char** argv) {
             continue;
         }
         openInput(in, fd, false);
-        processInput(in, false);
+        processInput(in);
         if (::close(fd) != 0)
             errorLine("Error: ", STATUS_CANT_CLOSE, true);
     }
