@@ -71,6 +71,7 @@ CAUSES = [
     ("field-constant-type", "field constant retyped by the assembler"),
     ("version-comment", "class-file version only in a comment (default methods)"),
     ("source-name", "no .source: the assembler names the .j file"),
+    ("escaped-name", "non-ASCII name written as backslash escapes, kept as written by the assembler"),
 ]
 CAUSE_NAMES = [c for c, _ in CAUSES]
 
@@ -327,6 +328,7 @@ def compare_class(ja, jb, ia=None, ib=None):
     causes = set()
     bad = []
     mattrs = []
+    renamed = {}  # original name -> the escaped form the assembler kept
     if ia and ib:
         if (ia["flags"] & (SHOWN | 0x0200)) != (ib["flags"] & (SHOWN | 0x0200)):
             bad.append("class flags %04X vs %04X" % (ia["flags"], ib["flags"]))
@@ -338,7 +340,11 @@ def compare_class(ja, jb, ia=None, ib=None):
             elif x[0] != y[0]:
                 causes.add("flags-unshown")
             if x[1:3] != y[1:3]:
-                bad.append("member %s %s vs %s %s" % (x[1], x[2], y[1], y[2]))
+                if (common.show_utf8(x[1]), common.show_utf8(x[2])) == (y[1], y[2]):
+                    causes.add("escaped-name")
+                    renamed[x[1]] = y[1]
+                else:
+                    bad.append("member %s %s vs %s %s" % (x[1], x[2], y[1], y[2]))
         mattrs = [set(m[3]) for m in ia["fields"] + ia["methods"]]
         class_sig = bool(set(ia["attrs"]) & SKIPPED_DECL)
     else:
@@ -364,7 +370,11 @@ def compare_class(ja, jb, ia=None, ib=None):
         bad.append("member count %d vs %d" % (len(ma), len(mb)))
         return causes, bad
     for k, (x, y) in enumerate(zip(ma, mb)):
-        if x.decl != y.decl:
+        # A name that the listing escaped comes back in its escaped form.
+        xdecl = x.decl
+        for original, escaped in renamed.items():
+            xdecl = xdecl.replace(" " + original, " " + escaped)
+        if x.decl != y.decl and xdecl != y.decl:
             c = decl_cause(x.decl, y.decl)
             if c is None and k < len(mattrs) and mattrs[k] & SKIPPED_DECL:
                 c = "skipped-attribute"
@@ -670,7 +680,9 @@ def report(label, stats, fail_groups, unexplained, show, origins):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--corpus", default=corpus.default_dir())
-    ap.add_argument("--fixtures", default=os.path.join(common.REPO, "tests", "fixtures", "classes"))
+    ap.add_argument("--fixtures", action="append",
+                    help="directory of fixture classes, searched recursively (newer/ left out); "
+                         "default: tests/fixtures/classes and tests/fixtures/corpus")
     ap.add_argument("--tessor", default=common.find_tessor())
     ap.add_argument("--jobs", type=int, default=common.cores())
     ap.add_argument("--limit", type=int, default=0)
@@ -699,14 +711,17 @@ def main():
             if a.limit:
                 files = files[:a.limit]
             groups.append(("corpus", files))
+            fixture_dirs = a.fixtures or [os.path.join(common.REPO, "tests", "fixtures", d)
+                                          for d in ("classes", "corpus")]
             fx = []
-            if os.path.isdir(a.fixtures):
-                fx = sorted(os.path.join(a.fixtures, f) for f in os.listdir(a.fixtures)
-                            if f.endswith(".class"))
+            for top in fixture_dirs:
+                for here, dirs, names in os.walk(top):
+                    dirs[:] = sorted(d for d in dirs if d != "newer")  # refused by design
+                    fx.extend(os.path.join(here, f) for f in sorted(names) if f.endswith(".class"))
             if fx:
                 groups.append(("fixtures", fx))
             else:
-                print("== Round trip through jasmin: fixtures: none in %s" % a.fixtures)
+                print("== Round trip through jasmin: fixtures: none in %s" % ", ".join(fixture_dirs))
         for label, files in groups:
             s = roundtrip(files, a.tessor, work, a.jobs, label.replace(" ", "-"), a.show, origins)
             if s.get("unexplained") or s.get("failed:unexplained") or s.get("tessor-failed"):
