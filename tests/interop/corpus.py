@@ -49,9 +49,9 @@ def pool_tags(data):
             if tag == 1:
                 n = struct.unpack_from(">H", data, pos)[0]
                 pos += 2 + n
-            elif tag == 2:
+            elif tag == 2:  # its length counts bytes, as for tag 1
                 n = struct.unpack_from(">H", data, pos)[0]
-                pos += 2 + 2 * n
+                pos += 2 + n
             elif tag in sizes:
                 pos += sizes[tag]
             else:
