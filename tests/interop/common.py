@@ -203,7 +203,7 @@ def class_info(path):
                 pos += 2 + n
             elif tag == 2:
                 n = struct.unpack_from(">H", d, pos)[0]
-                pos += 2 + 2 * n
+                pos += 2 + n  # its length counts bytes, as for tag 1
             else:
                 pos += sizes[tag]
             i += 2 if tag in (5, 6) else 1
