@@ -141,12 +141,6 @@ inline const ConstantPoolEntry* poolEntry(const ClassFile& cf, u2 index) {
     return index < cf.constant_pool.size() ? &cf.constant_pool[index] : nullptr;
 }
 
-// The zero-terminated text of entry index (tags 1 and 2 only), or null.
-inline const u1* poolText(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = poolEntry(cf, index);
-    return e != nullptr && (e->tag == 1 || e->tag == 2) ? e->bytes : nullptr;
-}
-
 // The text of entry index up to its first zero byte (tags 1 and 2 only); null data if none.
 inline std::string_view poolString(const ClassFile& cf, u2 index) {
     const ConstantPoolEntry* e = poolEntry(cf, index);

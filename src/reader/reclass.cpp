@@ -26,9 +26,9 @@ void reserveFor(std::vector<T>& v, std::size_t count) {
     v.reserve(std::min(count, RESERVE_AHEAD));
 }
 
-// n bytes from the storage, aligned for any record of the model.
-void* allocate(Storage& store, std::size_t n) {
-    constexpr std::size_t align = alignof(std::max_align_t);
+// n bytes from the storage at a multiple of align (a power of two): records are aligned for
+// any type of the model, texts need no alignment.
+void* allocate(Storage& store, std::size_t n, std::size_t align = alignof(std::max_align_t)) {
     const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(store.free) & (align - 1));
     if (store.room < skip + n) {
         const std::size_t size = std::max(n, STORAGE_BLOCK);
@@ -40,15 +40,6 @@ void* allocate(Storage& store, std::size_t n) {
         store.room -= skip;
     }
     void* p = store.free;
-    store.free += n;
-    store.room -= n;
-    return p;
-}
-
-u1* allocateText(Storage& store, std::size_t n) {
-    if (store.room < n) // texts need no alignment: take them where the free space starts
-        return static_cast<u1*>(allocate(store, n));
-    u1* p = reinterpret_cast<u1*>(store.free);
     store.free += n;
     store.room -= n;
     return p;
@@ -220,7 +211,7 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
         case 1:
         case 2: {
             TRY(get_unsigned_word(in, &e.length));
-            u1* bytes = allocateText(cf.storage, e.length + 1u);
+            u1* bytes = static_cast<u1*>(allocate(cf.storage, e.length + 1u, 1));
             bytes[e.length] = 0;
             e.bytes = bytes;
             TRY(get_bytes(in, bytes, e.length));
@@ -288,9 +279,8 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nest
         u4 length;
         TRY(get_unsigned_dword(in, &length));
         if (options & OPT_VERBOSE) {
-            const u1* name = poolText(cf, nameIndex);
             text(err, "Ignoring attribute \"");
-            text(err, name != nullptr ? reinterpret_cast<const char*>(name) : "");
+            text(err, poolString(cf, nameIndex));
             text(err, "\"\n");
         }
         skip_bytes(in, length);

@@ -142,8 +142,8 @@ void showConstantNameAndType(const ClassFile& cf, u2 index) {
     if (e == nullptr)
         return;
     showConstantUtf8(cf, e->index1, 0);
-    const u1* descriptor = poolText(cf, e->index2);
-    if (descriptor != nullptr && descriptor[0] == '(') {
+    std::string_view descriptor = poolString(cf, e->index2);
+    if (!descriptor.empty() && descriptor[0] == '(') {
         outChar('(');
         showDescriptorArgs(cf, e->index2);
         outChar(')');
