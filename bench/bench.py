@@ -6,6 +6,8 @@ Times, alternating the commands and repeating each REPS times (wall clock, outpu
   1. tessor (default listing)      2. tessor -o jasmin
   3. javap -c -l -p                4. the floor: cat of the class files and of a saved copy
                                       of tessor's output of the same size
+  5. tessor -m over every class, the newer ones included, against its own floor and
+     against javap -c -l -p -v on the same classes
 and prints the medians, the ratios javap/tessor and tessor/floor for both listings, the
 throughput in MB of class files per second, tessor's peak resident memory against the
 largest class file, and the time for the corpus given twice (linearity).
@@ -57,23 +59,31 @@ def main():
     total = sum(os.path.getsize(f) for f in files)
     largest = max(os.path.getsize(f) for f in files)
     parts = chunks(files, args.lines)
+    every = corpus.readable_files(cdir) + corpus.newer_files(cdir)
+    total_m = sum(os.path.getsize(f) for f in every)
+    largest_m = max(os.path.getsize(f) for f in every)
+    parts_m = chunks(every, args.lines)
     tessor = args.tessor
 
     with tempfile.TemporaryDirectory() as tmp:
         saved = {}
-        for name, opts in (("default", []), ("jasmin", ["-o", "jasmin"])):
+        for name, opts, ps in (("default", [], parts), ("jasmin", ["-o", "jasmin"], parts),
+                               ("modern", ["-m"], parts_m)):
             path = os.path.join(tmp, name + ".out")
             with open(path, "wb") as f:
-                run_lines([[tessor] + opts + p for p in parts], out=f)
+                run_lines([[tessor] + opts + p for p in ps], out=f)
             saved[name] = path
         commands = {
             "tessor": [[tessor] + p for p in parts],
             "tessor -o jasmin": [[tessor, "-o", "jasmin"] + p for p in parts],
             "floor (default)": [["cat"] + p for p in parts] + [["cat", saved["default"]]],
             "floor (jasmin)": [["cat"] + p for p in parts] + [["cat", saved["jasmin"]]],
+            "tessor -m, every class": [[tessor, "-m"] + p for p in parts_m],
+            "floor (-m)": [["cat"] + p for p in parts_m] + [["cat", saved["modern"]]],
         }
         if not args.no_javap:
             commands["javap -c -l -p"] = [["javap", "-c", "-l", "-p"] + p for p in parts]
+            commands["javap -c -l -p -v, every class"] = [["javap", "-c", "-l", "-p", "-v"] + p for p in parts_m]
         doubled = chunks(files + files, args.lines * 2)
         commands["tessor, corpus twice"] = [[tessor] + p for p in doubled]
 
@@ -85,6 +95,8 @@ def main():
 
         rss = max(peak_rss_kib([tessor] + p) for p in parts)
         rss_jasmin = max(peak_rss_kib([tessor, "-o", "jasmin"] + p) for p in parts)
+        rss_modern = max(peak_rss_kib([tessor, "-m"] + p) for p in parts_m)
+        out_modern = os.path.getsize(saved["modern"])
         out_default = os.path.getsize(saved["default"])
         out_jasmin = os.path.getsize(saved["jasmin"])
 
@@ -102,8 +114,15 @@ def main():
         if "javap -c -l -p" in med:
             line += f"   javap/tessor {med['javap -c -l -p'] / med[key]:6.1f}"
         print(line)
+    line = f"-m       tessor/floor {med['tessor -m, every class'] / med['floor (-m)']:5.2f}   " \
+           f"throughput {total_m / 1e6 / med['tessor -m, every class']:7.1f} MB/s"
+    if "javap -c -l -p -v, every class" in med:
+        line += f"   javap -v/tessor -m {med['javap -c -l -p -v, every class'] / med['tessor -m, every class']:6.1f}"
+    print(line + f"   ({len(every)} classes, {total_m / 1e6:.1f} MB, output {out_modern / 1e6:.1f} MB)")
     limit = 8 * 1024 + 2 * largest / 1024
+    limit_m = 8 * 1024 + 2 * largest_m / 1024
     print(f"peak RSS: {rss} KiB (default), {rss_jasmin} KiB (jasmin); limit 8 MiB + 2 x largest = {limit:.0f} KiB")
+    print(f"peak RSS with -m over every class: {rss_modern} KiB; limit {limit_m:.0f} KiB")
     print(f"linearity: corpus twice / once = {med['tessor, corpus twice'] / med['tessor']:.2f}")
 
 

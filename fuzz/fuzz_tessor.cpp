@@ -1,5 +1,6 @@
 // libFuzzer entry: every input is read as a class file and listed in both ways, under every
-// combination of the options that change what is read or printed, with all output discarded.
+// combination of the options that change what is read or printed, with and without -m, with
+// all output discarded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,11 +8,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "base/options.h"
+#include "base/out.h"
 #include "driver/driver.h"
-#include "driver/options.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"
-#include "render/out.h"
 
 namespace {
 
@@ -20,11 +21,18 @@ constexpr std::uint8_t OPTION_BITS[] = {tessor::OPT_LVT, tessor::OPT_LNT, tessor
                                         tessor::OPT_FIELDS_ONLY, tessor::OPT_VERBOSE};
 constexpr unsigned COMBINATIONS = 1u << (sizeof OPTION_BITS);
 
-std::uint8_t optionsFor(unsigned combination) {
+// With -m the two table options go together: the later attributes do not depend on them,
+// so half the combinations cover what -m adds.
+constexpr std::uint8_t MODERN_OPTION_BITS[] = {tessor::OPT_LVT | tessor::OPT_LNT, tessor::OPT_FORMAT_JASMIN,
+                                               tessor::OPT_FIELDS_ONLY, tessor::OPT_VERBOSE};
+constexpr unsigned MODERN_COMBINATIONS = 1u << (sizeof MODERN_OPTION_BITS);
+
+template <std::size_t N>
+std::uint8_t optionsFor(const std::uint8_t (&bits)[N], unsigned combination) {
     std::uint8_t o = 0;
-    for (unsigned b = 0; b < sizeof OPTION_BITS; ++b)
+    for (unsigned b = 0; b < N; ++b)
         if (combination & (1u << b))
-            o = static_cast<std::uint8_t>(o | OPTION_BITS[b]);
+            o = static_cast<std::uint8_t>(o | bits[b]);
     return o;
 }
 
@@ -89,7 +97,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     for (unsigned c = 0; c < COMBINATIONS; ++c) {
-        tessor::options = optionsFor(c);
+        tessor::options = optionsFor(OPTION_BITS, c);
+        tessor::Input in;
+        tessor::memoryInput(in, data, size);
+        readAndShow(in);
+    }
+    for (unsigned c = 0; c < MODERN_COMBINATIONS; ++c) {
+        tessor::options = static_cast<std::uint8_t>(tessor::OPT_MODERN | optionsFor(MODERN_OPTION_BITS, c));
         tessor::Input in;
         tessor::memoryInput(in, data, size);
         readAndShow(in);
@@ -98,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tessor::options = tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_VERBOSE;
     throughDescriptors(data, size);
     tessor::options = tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_FORMAT_JASMIN;
+    throughDescriptors(data, size);
+    tessor::options = tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_MODERN | tessor::OPT_VERBOSE;
     throughDescriptors(data, size);
     return 0;
 }

@@ -8,12 +8,12 @@
 #include <getopt.h>
 #include <unistd.h>
 
-#include "driver/options.h"
-#include "driver/texts.h"
+#include "base/options.h"
+#include "base/out.h"
+#include "base/texts.h"
 #include "jasmin/jasmin.h"
 #include "listing/listing.h"
 #include "reader/reclass.h"
-#include "render/out.h"
 
 namespace tessor {
 
@@ -52,12 +52,13 @@ int parseOptions(int argc, char** argv) {
     optind = 0; // a full reset of getopt's state, so the parser may run more than once
     opterr = 1;
     int c;
-    while ((c = getopt(argc, argv, "+fhvn:o:")) != -1) {
+    while ((c = getopt(argc, argv, "+fhmvn:o:")) != -1) {
         switch (c) {
         case 'f': options |= OPT_FIELDS_ONLY; break;
         case 'h':
             print_help();
             return 0;
+        case 'm': options |= OPT_MODERN; break;
         case 'v': options |= OPT_VERBOSE; break;
         case 'n':
             if (std::strcmp(optarg, "lvt") == 0)
@@ -110,41 +111,62 @@ void processInput(Input& in) {
 
 } // namespace
 
+namespace {
+
+// One file argument: open, read, list, release, close. Returns true when it was standard
+// input, the last input of a run.
+bool listFile(const char* arg, bool first) {
+    buf = arg;
+    Input in;
+    if (first && buf == "-") {
+        openInput(in, 0, true);
+        processInput(in);
+        return true;
+    }
+    if (!endsWithClass(buf))
+        buf += ".class";
+    int fd = ::open(buf.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        errorLine("Error: ", STATUS_CANT_OPEN, true);
+        return false;
+    }
+    openInput(in, fd, false);
+    processInput(in);
+    if (::close(fd) != 0)
+        errorLine("Error: ", STATUS_CANT_CLOSE, true);
+    return false;
+}
+
+// The file loop: every file argument from first, until standard input has been listed or
+// standard output has failed.
+void listFiles(int first, int argc, char** argv) {
+    for (int i = first; i < argc && !outputFailed(); ++i) {
+        const bool last = listFile(argv[i], i == first);
+        endOfFile();
+        if (last)
+            return;
+    }
+}
+
+} // namespace
+
 int runTessor(int argc, char** argv) {
     buf.clear();
+    startOutput();
+    int status;
     if (argc <= 1) {
         print_usage();
-        flush(out);
-        return 1;
-    }
-    options = OPT_LVT | OPT_LNT;
-    int status = parseOptions(argc, argv);
-    if (status >= 0) {
-        flush(out);
-        return status;
-    }
-    for (int i = optind; i < argc; ++i) {
-        buf = argv[i];
-        Input in;
-        if (i == optind && buf == "-") {
-            openInput(in, 0, true);
-            processInput(in);
-            break; // standard input is the last input of a run
+        status = 1;
+    } else {
+        options = OPT_LVT | OPT_LNT;
+        status = parseOptions(argc, argv);
+        if (status < 0) {
+            listFiles(optind, argc, argv);
+            status = 0;
         }
-        if (!endsWithClass(buf))
-            buf += ".class";
-        int fd = ::open(buf.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            errorLine("Error: ", STATUS_CANT_OPEN, true);
-            continue;
-        }
-        openInput(in, fd, false);
-        processInput(in);
-        if (::close(fd) != 0)
-            errorLine("Error: ", STATUS_CANT_CLOSE, true);
     }
-    flush(out);
-    return 0;
+    // Output that could not be written makes the run a failure, whatever else happened.
+    return finishOutput() ? status : 1;
 }
 
 } // namespace tessor

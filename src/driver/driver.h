@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "base/status.h"
+
 #include "reader/classfile.h"
 
 namespace tessor {

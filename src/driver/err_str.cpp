@@ -1,5 +1,5 @@
 // The text of every status code, as the driver prints it.
-#include "driver/status.h"
+#include "base/status.h"
 
 namespace tessor {
 

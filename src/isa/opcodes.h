@@ -1,31 +1,15 @@
-// The instruction set: one table of 256 opcodes with mnemonics and lengths, the operand
-// readers, and the one code walk that every listing and the label table step with.
+// The instruction set: one row per opcode (mnemonic, length, operand form), and the
+// decoder that turns the bytes at one code offset into an Instruction record. Listings and
+// the label table only format what the decoder filled in; none of them reads code bytes.
 #pragma once
 #include <cstdint>
 #include <string_view>
 
-#include "reader/getbytes.h"
+#include "base/types.h"
 
 namespace tessor {
 
-extern const char* const opcode_name[256];
-// The mnemonic of op with its length, for writing without measuring it each time.
-std::string_view mnemonic(u1 op);
-// Length in bytes with the opcode; 99 for the two switches, -1 for undefined opcodes.
-extern const std::int16_t opcode_length[256];
-
-enum Opcode : u1 {
-    OP_BIPUSH = 16, OP_SIPUSH = 17, OP_LDC = 18, OP_LDC_W = 19, OP_LDC2_W = 20,
-    OP_ILOAD = 21, OP_ALOAD = 25, OP_ISTORE = 54, OP_ASTORE = 58,
-    OP_IINC = 132, OP_IFEQ = 153, OP_JSR = 168, OP_RET = 169,
-    OP_TABLESWITCH = 170, OP_LOOKUPSWITCH = 171,
-    OP_GETSTATIC = 178, OP_PUTFIELD = 181, OP_INVOKEVIRTUAL = 182, OP_INVOKESTATIC = 184,
-    OP_INVOKEINTERFACE = 185, OP_NEW = 187, OP_NEWARRAY = 188, OP_ANEWARRAY = 189,
-    OP_CHECKCAST = 192, OP_INSTANCEOF = 193, OP_WIDE = 196, OP_MULTIANEWARRAY = 197,
-    OP_IFNULL = 198, OP_IFNONNULL = 199, OP_GOTO_W = 200, OP_JSR_W = 201,
-};
-
-// What follows an opcode, as both listings and the label table decode it.
+// What follows an opcode.
 enum class Operands : u1 {
     None,
     SignedByte,     // bipush
@@ -42,14 +26,45 @@ enum class Operands : u1 {
     FieldRef,       // getstatic ... putfield
     MethodRef,      // invokevirtual, invokenonvirtual, invokestatic
     InterfaceRef,   // invokeinterface: index, argument count, reserved byte
+    InvokeDynamic,  // invokedynamic (later class files): index, two reserved bytes
     ClassRef,       // new, anewarray, checkcast, instanceof
     ArrayType,      // newarray
     MultiArray,     // multianewarray: index, dimensions
+    Wide,           // the wide prefix: the next opcode's operands are widened
 };
-Operands operandsOf(u1 op);
+
+struct OpcodeRow {
+    std::string_view name;
+    std::int16_t length;  // with the opcode; 99 for the two switches, -1 where undefined
+    Operands operands;
+};
+
+// The early instruction set, and the same with the later meanings of opcodes (186 is
+// invokedynamic) that later class files use. OPT_MODERN chooses between them.
+extern const OpcodeRow early_opcode_rows[256];
+extern const OpcodeRow later_opcode_rows[256];
+const OpcodeRow& opcodeRow(u1 op);
+
+// The early table in the form the rest of the world knows it; derived from the rows.
+extern const char* const opcode_name[256];
+extern const std::int16_t opcode_length[256];
+
+inline std::string_view mnemonic(u1 op) { return opcodeRow(op).name; }
+inline Operands operandsOf(u1 op) { return opcodeRow(op).operands; }
 // The operands of the instruction that wide modifies: a 16-bit local (and a 16-bit signed
 // increment for iinc), or nothing.
-bool widenable(u1 op);
+inline bool widenable(u1 op) {
+    const Operands kind = operandsOf(op);
+    return kind == Operands::Local || kind == Operands::Ret || kind == Operands::Increment;
+}
+
+enum Opcode : u1 {
+    OP_IINC = 132,
+    OP_TABLESWITCH = 170,
+    OP_LOOKUPSWITCH = 171,
+    OP_INVOKEDYNAMIC = 186,
+    OP_WIDE = 196,
+};
 
 // The type word of newarray, with its leading blank: " int", or " *unknown type*".
 std::string_view arrayTypeWord(u1 code);
@@ -76,35 +91,16 @@ inline std::int64_t tableswitchRows(std::int32_t low, std::int32_t high) {
 }
 inline std::int64_t lookupswitchPairs(std::int32_t npairs) { return npairs < 0 ? 0 : npairs; }
 
-// One decoded instruction of a walk.
-struct Instruction {
-    u4 offset;        // of the opcode (of the wide prefix for a widened instruction)
-    u1 opcode;        // the byte at offset
-    u1 op;            // the opcode that determines the operands: the modified one after wide
-    bool widened;
-    bool fits;        // false: the instruction runs past code_length, and the walk ends with it
-    u4 length;        // whole length when it fits
-    const u1* operands; // first byte after the opcode (after the modified opcode when widened)
-    const u1* switchFields; // first byte after a switch's alignment
-};
-
-// The target of a branch (16- or 32-bit displacement), in 32-bit arithmetic.
-inline u4 branchTarget(const Instruction& insn) {
-    const std::int32_t displacement = operandsOf(insn.op) == Operands::BranchWide ? u1tos4(insn.operands)
-                                                                                   : u1tos2(insn.operands);
-    return insn.offset + static_cast<u4>(displacement);
-}
-
-// The fields of a tableswitch or lookupswitch that fits in the code.
+// The header of a tableswitch or lookupswitch; its rows are read through switchKey and
+// switchJump, since a switch may claim far more rows than are worth copying.
 struct Switch {
-    bool table;           // tableswitch; otherwise lookupswitch
-    std::int32_t dflt;    // default displacement
-    std::int32_t low, high; // tableswitch bounds, as read
-    std::int32_t npairs;  // lookupswitch pair count, as read
-    std::int64_t count;   // rows or pairs, never below 0
-    const u1* entries;    // jump offsets, or match and offset pairs
+    bool table = false;      // tableswitch; otherwise lookupswitch
+    std::int32_t dflt = 0;   // default displacement
+    std::int32_t low = 0, high = 0; // tableswitch bounds, as read
+    std::int32_t npairs = 0; // lookupswitch pair count, as read
+    std::int64_t count = 0;  // rows or pairs, never below 0
+    const u1* entries = nullptr; // jump offsets, or match and offset pairs, inside the code
 };
-Switch decodeSwitch(const Instruction& insn);
 // The key of row or pair k, and its displacement.
 inline std::int32_t switchKey(const Switch& s, std::int64_t k) {
     return s.table ? static_cast<std::int32_t>(s.low + k) : u1tos4(s.entries + 8 * k);
@@ -112,6 +108,30 @@ inline std::int32_t switchKey(const Switch& s, std::int64_t k) {
 inline std::int32_t switchJump(const Switch& s, std::int64_t k) {
     return s.table ? u1tos4(s.entries + 4 * k) : u1tos4(s.entries + 8 * k + 4);
 }
+
+// One decoded instruction. Only the fields of its operand form are filled in.
+struct Instruction {
+    u4 offset = 0;          // of the opcode (of the wide prefix for a widened instruction)
+    u1 opcode = 0;          // the byte at offset
+    u1 op = 0;              // the opcode that determines the operands: the modified one after wide
+    bool widened = false;
+    bool fits = false;      // false: the instruction runs past code_length, and the walk ends with it
+    u4 length = 0;          // whole length when it fits
+    Operands operands = Operands::None; // the form decoded below; None for what does not fit
+    u2 index = 0;           // pool index (ldc's byte index widened)
+    u2 local = 0;           // local variable slot, 16 bits after wide
+    std::int32_t value = 0; // bipush and sipush immediate, iinc increment
+    u1 count = 0;           // invokeinterface argument count, multianewarray dimensions, newarray type
+    u2 reserved = 0;        // invokeinterface's last byte, invokedynamic's last two bytes
+    u4 target = 0;          // branch target, in 32-bit arithmetic
+    Switch sw;              // tableswitch and lookupswitch
+};
+
+// The target of row k of a switch instruction, and of its default.
+inline u4 switchTarget(const Instruction& insn, std::int64_t k) {
+    return insn.offset + static_cast<u4>(switchJump(insn.sw, k));
+}
+inline u4 defaultTarget(const Instruction& insn) { return insn.offset + static_cast<u4>(insn.sw.dflt); }
 
 // Decodes the instruction at offset, which must be below codeLength.
 Instruction decodeInstruction(const u1* code, u4 codeLength, u4 offset);
@@ -122,7 +142,7 @@ template <typename Visit>
 void walkCode(const u1* code, u4 codeLength, Visit&& visit) {
     u4 offset = 0;
     while (offset < codeLength) {
-        Instruction insn = decodeInstruction(code, codeLength, offset);
+        const Instruction insn = decodeInstruction(code, codeLength, offset);
         visit(insn);
         if (!insn.fits)
             return;

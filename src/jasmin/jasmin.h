@@ -1,5 +1,7 @@
 // The assembler listing, in the source syntax of the Jasmin assembler.
 #pragma once
+#include "base/status.h"
+#include "jasmin/directives.h"
 #include "reader/classfile.h"
 
 namespace tessor {
@@ -11,10 +13,11 @@ StatusCode showMethods_jasmin(const ClassFile& cf);
 StatusCode showAttributeCode_jasmin(const ClassFile& cf, const CodeAttribute& code);
 StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code);
 
-// The .line, .var and .catch directives of one instruction offset. They are called for
-// ascending offsets within one showCode_jasmin, which indexes the tables once per method.
-void printLineNumberTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset);
-void printLocalVariableTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset);
-void printExceptionTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset);
+// The .line, .var and .catch directives of one instruction offset, looked up in the
+// method's directive index; they are called for ascending offsets.
+void printLineNumberTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset, DirectiveIndex& directives);
+void printLocalVariableTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset,
+                                  DirectiveIndex& directives);
+void printExceptionTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset, DirectiveIndex& directives);
 
 } // namespace tessor

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "driver/options.h"
+#include "base/options.h"
 #include "isa/opcodes.h"
 
 namespace tessor {
@@ -23,20 +23,15 @@ void collectLabels(const ClassFile& cf, const CodeAttribute& code, Add&& add) {
         add(e.handler_pc);
     }
     walkCode(code.code.data(), code.code_length, [&](const Instruction& insn) {
-        if (!insn.fits || insn.widened)
-            return;
-        const u4 s = insn.offset;
-        switch (operandsOf(insn.op)) {
+        switch (insn.operands) {
         case Operands::Branch:
-        case Operands::BranchWide: add(branchTarget(insn)); break;
+        case Operands::BranchWide: add(insn.target); break;
         case Operands::TableSwitch:
-        case Operands::LookupSwitch: {
-            const Switch sw = decodeSwitch(insn);
-            add(s + static_cast<u4>(sw.dflt));
-            for (std::int64_t k = 0; k < sw.count; ++k)
-                add(s + static_cast<u4>(switchJump(sw, k)));
+        case Operands::LookupSwitch:
+            add(defaultTarget(insn));
+            for (std::int64_t k = 0; k < insn.sw.count; ++k)
+                add(switchTarget(insn, k));
             break;
-        }
         default: break;
         }
     });

@@ -1,11 +1,12 @@
 // The assembler listing of a class: header comment, class directives, fields and methods.
-#include "driver/options.h"
-#include "driver/texts.h"
+#include "base/options.h"
+#include "base/out.h"
+#include "base/texts.h"
+#include "jasmin/constants.h"
 #include "jasmin/jasmin.h"
-#include "jasmin/names.h"
-#include "listing/listing.h"
+#include "jasmin/refs.h"
+#include "jasmin/shlater_jasmin.h"
 #include "render/descriptors.h"
-#include "render/out.h"
 #include "render/shconst.h"
 
 namespace tessor {
@@ -16,6 +17,9 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
     outD(cf.major_version);
     outText("\n;    Minor: ");
     outD(cf.minor_version);
+    const bool modern = options & OPT_MODERN;
+    if (modern)
+        showVersionLoss_jasmin(cf);
     outText("\n\n");
     if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf, cf.attributes, "SourceFile")) {
         outText(".source ");
@@ -23,6 +27,8 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
     }
     outText(cf.access_flags & ACC_INTERFACE ? "\n.interface " : "\n.class  ");
     showAccessFlags(cf.access_flags);
+    if (modern)
+        showLaterFlags_jasmin(cf.access_flags);
     showClassName_jasmin(cf, cf.this_class);
     outText("\n.super  ");
     if (cf.super_class != 0)
@@ -32,6 +38,8 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
     outChar('\n');
     if (cf.interfaces_count != 0)
         showInterfaces_jasmin(cf);
+    if (modern)
+        showClassAttributes_jasmin(cf, cf.interfaces_count != 0);
     outText("\n\n");
     if (cf.fields_count != 0) {
         showFields_jasmin(cf);
@@ -58,13 +66,17 @@ void showFields_jasmin(const ClassFile& cf) {
         const MemberInfo& f = cf.fields[i];
         outText(i == 0 ? ".field " : "\n.field ");
         showAccessFlags(f.access_flags);
+        if (options & OPT_MODERN)
+            showLaterFlags_jasmin(f.access_flags);
         showConstantUtf8(cf, f.name_index, 0);
         outChar(' ');
         showConstantUtf8(cf, f.descriptor_index, 0);
         if (const auto* cv = findAttributeBody<ConstantValueAttribute>(cf, f.attributes, "ConstantValue")) {
             outText(" = ");
-            showConstant(cf, cv->constantvalue_index);
+            showConstant_jasmin(cf, cv->constantvalue_index);
         }
+        if (options & OPT_MODERN)
+            showFieldAttributes_jasmin(cf, f);
     }
 }
 
@@ -77,6 +89,8 @@ StatusCode showMethods_jasmin(const ClassFile& cf) {
         outU(i + 1);
         outText(" <<\n.method ");
         showAccessFlags(m.access_flags);
+        if (options & OPT_MODERN)
+            showLaterFlags_jasmin(m.access_flags);
         showConstantUtf8(cf, m.name_index, 0);
         showConstantUtf8(cf, m.descriptor_index, 0);
         if (const auto* ex = findAttributeBody<ExceptionsAttribute>(cf, m.attributes, "Exceptions")) {
@@ -87,6 +101,8 @@ StatusCode showMethods_jasmin(const ClassFile& cf) {
             outChar('\n');
         }
         outChar('\n');
+        if (options & OPT_MODERN)
+            showMethodAttributes_jasmin(cf, m);
         if (!(m.access_flags & ACC_ABSTRACT)) {
             if (const auto* code = findAttributeBody<CodeAttribute>(cf, m.attributes, "Code")) {
                 if (StatusCode s = showAttributeCode_jasmin(cf, *code))

@@ -11,10 +11,12 @@ void showMethods(const ClassFile& cf);
 void showCode(const ClassFile& cf, const CodeAttribute& code);
 void showOpConstant(const ClassFile& cf, u2 index);
 
-void showAttributeSourceFile(const ClassFile& cf, const SourceFileAttribute& a);
 void showAttributeExceptions(const ClassFile& cf, const ExceptionsAttribute& a);
 void showAttributeCode(const ClassFile& cf, const CodeAttribute& a);
 void showAttributeLineNumberTable(const ClassFile& cf, const LineNumberTableAttribute& a);
 void showAttributeLocalVariableTable(const ClassFile& cf, const LocalVariableTableAttribute& a);
+// The columns of one local variable row, " %5u  %5u  %5u  name:", shared by the local
+// variable table and its typed twin.
+void showLocalVariableColumns(const ClassFile& cf, u2 start_pc, u2 length, u2 index, u2 name_index);
 
 } // namespace tessor

@@ -1,16 +1,12 @@
-// The default listing's attribute printers: source file, throws list, and a method's code
+// The default listing's attribute printers: throws list, and a method's code
 // section with its exception, line number and local variable tables.
-#include "driver/options.h"
+#include "base/options.h"
+#include "base/out.h"
 #include "listing/listing.h"
 #include "render/descriptors.h"
-#include "render/out.h"
 #include "render/shconst.h"
 
 namespace tessor {
-
-void showAttributeSourceFile(const ClassFile& cf, const SourceFileAttribute& a) {
-    showConstantUtf8(cf, a.sourcefile_index, 0);
-}
 
 void showAttributeExceptions(const ClassFile& cf, const ExceptionsAttribute& a) {
     outText("    throws ");
@@ -75,18 +71,23 @@ void showAttributeLineNumberTable(const ClassFile&, const LineNumberTableAttribu
     }
 }
 
+void showLocalVariableColumns(const ClassFile& cf, u2 start_pc, u2 length, u2 index, u2 name_index) {
+    outChar(' ');
+    outU(start_pc, 5);
+    outText("  ");
+    outU(length, 5);
+    outText("  ");
+    outU(index, 5);
+    outText("  ");
+    showConstantUtf8(cf, name_index, 0);
+    outChar(':');
+}
+
 void showAttributeLocalVariableTable(const ClassFile& cf, const LocalVariableTableAttribute& a) {
     outText("Local variable table:\n  start length   slot");
     for (const LocalVariableTableEntry& e : a.local_variable_table) {
-        outText("\n ");
-        outU(e.start_pc, 5);
-        outText("  ");
-        outU(e.length, 5);
-        outText("  ");
-        outU(e.index, 5);
-        outText("  ");
-        showConstantUtf8(cf, e.name_index, 0);
-        outChar(':');
+        outChar('\n');
+        showLocalVariableColumns(cf, e.start_pc, e.length, e.index, e.name_index);
         showDescriptorNoArgs(cf, e.descriptor_index);
     }
 }

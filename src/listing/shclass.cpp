@@ -1,11 +1,14 @@
 // The default listing: banner, class line, fields, prototypes, methods, and each
 // instruction with its decoded operands and absolute targets.
-#include "driver/options.h"
-#include "driver/texts.h"
+#include <iterator>
+
+#include "base/options.h"
+#include "base/out.h"
+#include "base/texts.h"
 #include "isa/opcodes.h"
+#include "listing/later.h"
 #include "listing/listing.h"
 #include "render/descriptors.h"
-#include "render/out.h"
 #include "render/shconst.h"
 
 namespace tessor {
@@ -42,23 +45,8 @@ void showLocal(const char* prefix, unsigned index) {
     outU(index);
 }
 
-void showWideOperands(const Instruction& insn) {
-    const u1* p = insn.operands;
-    switch (operandsOf(insn.op)) {
-    case Operands::Local: showLocal(" local", static_cast<unsigned>(u1tou2(p))); return;
-    case Operands::Ret: showLocal(" with local", static_cast<unsigned>(u1tou2(p))); return;
-    case Operands::Increment:
-        showLocal(" local", static_cast<unsigned>(u1tou2(p)));
-        outText(" by ");
-        outD(u1tos2(p + 2));
-        return;
-    default: return;
-    }
-}
-
 void showSwitch(const Instruction& insn) {
-    const Switch sw = decodeSwitch(insn);
-    const u4 s = insn.offset;
+    const Switch& sw = insn.sw;
     outChar(' ');
     if (sw.table) {
         outD(sw.low);
@@ -69,59 +57,65 @@ void showSwitch(const Instruction& insn) {
         outText(" items");
     }
     outText(": default=");
-    outU(s + static_cast<u4>(sw.dflt));
+    outU(defaultTarget(insn));
     for (std::int64_t k = 0; k < sw.count; ++k) {
         outText("\n          ");
         outD(switchKey(sw, k), 5);
         outText(": ");
-        outU(s + static_cast<u4>(switchJump(sw, k)));
+        outU(switchTarget(insn, k));
     }
 }
 
 void showOperands(const ClassFile& cf, const Instruction& insn) {
-    const u1* p = insn.operands;
-    switch (operandsOf(insn.op)) {
-    case Operands::None: return;
+    switch (insn.operands) {
+    case Operands::None:
+    case Operands::Wide: return;
     case Operands::SignedByte:
-        outChar(' ');
-        outD(static_cast<std::int8_t>(p[0]));
-        return;
     case Operands::SignedShort:
         outChar(' ');
-        outD(u1tos2(p));
+        outD(insn.value);
         return;
-    case Operands::PoolByte: showIndexAndConstant(cf, p[0]); return;
+    case Operands::PoolByte:
     case Operands::PoolShort:
     case Operands::FieldRef:
     case Operands::MethodRef:
-    case Operands::ClassRef: showIndexAndConstant(cf, static_cast<unsigned>(u1tou2(p))); return;
-    case Operands::Local: showLocal(" local", p[0]); return;
+    case Operands::ClassRef: showIndexAndConstant(cf, insn.index); return;
+    case Operands::InvokeDynamic:
+        showIndexAndConstant(cf, insn.index);
+        if (insn.reserved != 0) { // two bytes that should be zero
+            outText(" reserved val: \\x");
+            outHex2(insn.reserved >> 8);
+            outText("\\x");
+            outHex2(insn.reserved & 0xFF);
+        }
+        return;
+    case Operands::Local: showLocal(" local", insn.local); return;
     case Operands::Increment:
-        showLocal(" local", p[0]);
+        showLocal(" local", insn.local);
         outText(" by ");
-        outD(static_cast<std::int8_t>(p[1]));
+        outD(insn.value);
         return;
     case Operands::Branch:
-    case Operands::BranchWide: showTarget(branchTarget(insn)); return;
-    case Operands::Ret: showLocal(" with local", p[0]); return;
+    case Operands::BranchWide: showTarget(insn.target); return;
+    case Operands::Ret: showLocal(" with local", insn.local); return;
     case Operands::TableSwitch:
     case Operands::LookupSwitch: showSwitch(insn); return;
     case Operands::InterfaceRef:
         outText(" (");
-        outU(p[2]);
-        outText(p[2] == 1 ? " arg)" : " args)");
-        showIndexAndConstant(cf, static_cast<unsigned>(u1tou2(p)));
+        outU(insn.count);
+        outText(insn.count == 1 ? " arg)" : " args)");
+        showIndexAndConstant(cf, insn.index);
         outText(" reserved val: \\x");
-        hex2(out, p[3]);
+        outHex2(insn.reserved);
         return;
-    case Operands::ArrayType: outText(arrayTypeWord(p[0])); return;
+    case Operands::ArrayType: outText(arrayTypeWord(insn.count)); return;
     case Operands::MultiArray:
         outText(" #");
-        outU(static_cast<unsigned>(u1tou2(p)));
+        outU(insn.index);
         outText(" dim ");
-        outU(p[2]);
+        outU(insn.count);
         outChar(' ');
-        showOpConstant(cf, static_cast<u2>(u1tou2(p)));
+        showOpConstant(cf, insn.index);
         return;
     }
 }
@@ -161,6 +155,11 @@ void showClassFile_default(const ClassFile& cf) {
         showMethods(cf);
         outChar('\n');
     }
+    // The class's own sections, set apart from the members by an empty line (none right
+    // after the opening brace); the last one's line end comes before the closing brace.
+    const bool afterMembers = cf.fields_count != 0 || (!(options & OPT_FIELDS_ONLY) && cf.methods_count != 0);
+    if (options & OPT_MODERN && showLaterAttributes(cf, cf.attributes, 0, afterMembers))
+        outChar('\n');
     outText("}\n");
 }
 
@@ -185,6 +184,8 @@ void showFields(const ClassFile& cf) {
             showConstant(cf, cv->constantvalue_index);
         }
         outChar(';');
+        if (options & OPT_MODERN)
+            showLaterAttributes(cf, f.attributes, 8, true);
     }
     outChar('\n');
     for (const MemberInfo& m : cf.methods) {
@@ -207,8 +208,16 @@ void showMethods(const ClassFile& cf) {
             showAttributeExceptions(cf, *ex);
             outChar('\n');
         }
-        if (const auto* code = findAttributeBody<CodeAttribute>(cf, m.attributes, "Code"))
+        const auto* code = findAttributeBody<CodeAttribute>(cf, m.attributes, "Code");
+        if (code != nullptr)
             showAttributeCode(cf, *code);
+        if (options & OPT_MODERN) {
+            // The Code attribute's own sections first, then the method's.
+            bool lineOpen = code != nullptr;
+            if (code != nullptr)
+                lineOpen = showLaterAttributes(cf, code->attributes, 0, lineOpen);
+            showLaterAttributes(cf, m.attributes, 0, lineOpen);
+        }
     }
 }
 
@@ -226,28 +235,29 @@ void showCode(const ClassFile& cf, const CodeAttribute& code) {
             outU(insn.offset + 1, 5);
             outChar(' ');
             outText(mnemonic(insn.op));
-            showWideOperands(insn);
-            return;
         }
         showOperands(cf, insn);
     });
 }
 
 void showOpConstant(const ClassFile& cf, u2 index) {
-    static constexpr std::string_view kinds[] = {{},   "\"",     "",        "Int ",   "Float ",
-                                        "Long ",   "Double ", "Class ", "String ", "Field ",
-                                        "Method ", "InterfaceMethod ", "NameAndType "};
-    const ConstantPoolEntry* e = poolEntry(cf, index);
-    const u1 tag = e != nullptr ? e->tag : 0;
+    // The kind word of each tag; null where no constant has that tag.
+    static constexpr const char* kinds[] = {
+        nullptr,         "\"",           "",          "Int ",           "Float ",
+        "Long ",         "Double ",      "Class ",    "String ",        "Field ",
+        "Method ",       "InterfaceMethod ", "NameAndType ", nullptr,   nullptr,
+        "MethodHandle ", "MethodType ",  "Dynamic ",  "InvokeDynamic ", "Module ",
+        "Package "};
+    const u1 tag = poolTag(cf, index);
     outChar('<');
-    if (tag >= 1 && tag <= 12) {
+    if (tag < std::size(kinds) && kinds[tag] != nullptr) {
         outText(kinds[tag]);
     } else {
         outText("Unknown: ");
         outU(tag);
     }
     showConstant(cf, index);
-    if (tag == 1)
+    if (tag == CONSTANT_Utf8)
         outChar('"');
     outChar('>');
 }

@@ -1,6 +1,7 @@
 // The in-memory model of one class file, field for field in file order, and the one
 // bounds-checked way to look into its constant pool.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -8,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "reader/getbytes.h"
+#include "base/types.h"
 
 namespace tessor {
 
@@ -17,8 +18,36 @@ struct Attribute;
 // record itself lives in the class file's storage; freeAttribute ends its life.
 using AttributeSlot = Attribute*;
 
+// The kinds of constant, by tag. 15 to 20 are read only from later class files (OPT_MODERN).
+enum PoolTag : u1 {
+    CONSTANT_Empty = 0, // slot 0, and the slot after a Long or Double
+    CONSTANT_Utf8 = 1,
+    CONSTANT_Unicode = 2,
+    CONSTANT_Integer = 3,
+    CONSTANT_Float = 4,
+    CONSTANT_Long = 5,
+    CONSTANT_Double = 6,
+    CONSTANT_Class = 7,
+    CONSTANT_String = 8,
+    CONSTANT_Fieldref = 9,
+    CONSTANT_Methodref = 10,
+    CONSTANT_InterfaceMethodref = 11,
+    CONSTANT_NameAndType = 12,
+    CONSTANT_MethodHandle = 15,
+    CONSTANT_MethodType = 16,
+    CONSTANT_Dynamic = 17,
+    CONSTANT_InvokeDynamic = 18,
+    CONSTANT_Module = 19,
+    CONSTANT_Package = 20,
+};
+
 struct ConstantPoolEntry {
-    u1 tag = 0;          // 1 to 12; 0 in a slot that holds no constant
+    u1 tag = 0;          // a PoolTag
+    u1 reference_kind = 0; // MethodHandle
+    // Class, String, MethodType, Module, Package: the name or descriptor; member references
+    // and NameAndType: the class or name, then the name-and-type or descriptor;
+    // MethodHandle: the member; Dynamic and InvokeDynamic: the bootstrap method, then the
+    // name-and-type.
     u2 index1 = 0;
     u2 index2 = 0;
     u2 length = 0;       // tags 1 and 2: bytes of text
@@ -73,24 +102,89 @@ struct LocalVariableTableAttribute {
     std::vector<LocalVariableTableEntry> local_variable_table;
 };
 
-// The body of a Code attribute is a record of its own, so that the many small attributes
-// stay small: a class may hold millions of them.
+// Every attribute kind the reader knows, in the order their names are compared: the six
+// of the early format, then those of later class files, recognised only with OPT_MODERN.
+#define TESSOR_ATTRIBUTE_KINDS(KIND)                                                            \
+    KIND(SourceFile) KIND(ConstantValue) KIND(Code) KIND(Exceptions) KIND(LineNumberTable)      \
+    KIND(LocalVariableTable)                                                                    \
+    KIND(StackMapTable) KIND(BootstrapMethods) KIND(NestHost) KIND(NestMembers)                 \
+    KIND(PermittedSubclasses) KIND(InnerClasses) KIND(EnclosingMethod) KIND(Synthetic)          \
+    KIND(Signature) KIND(Record) KIND(SourceDebugExtension) KIND(LocalVariableTypeTable)        \
+    KIND(Deprecated) KIND(RuntimeVisibleAnnotations) KIND(RuntimeInvisibleAnnotations)          \
+    KIND(RuntimeVisibleParameterAnnotations) KIND(RuntimeInvisibleParameterAnnotations)         \
+    KIND(RuntimeVisibleTypeAnnotations) KIND(RuntimeInvisibleTypeAnnotations)                   \
+    KIND(AnnotationDefault) KIND(MethodParameters) KIND(Module) KIND(ModulePackages)            \
+    KIND(ModuleMainClass)
+
+enum class AttributeKind : u1 {
+#define KIND(name) name,
+    TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+    Unknown
+};
+
+// The attribute names, indexed by kind.
+constexpr std::string_view attribute_names[] = {
+#define KIND(name) #name,
+    TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+};
+constexpr std::size_t EARLY_ATTRIBUTE_KINDS = 6;
+
+inline bool isLaterAttribute(AttributeKind kind) {
+    return static_cast<std::size_t>(kind) >= EARLY_ATTRIBUTE_KINDS && kind != AttributeKind::Unknown;
+}
+
+// The records of the later attributes; each is read, released and printed by the files of
+// its group.
+struct StackMapTableAttribute;
+struct BootstrapMethodsAttribute;
+struct NestHostAttribute;
+struct NestMembersAttribute;
+struct PermittedSubclassesAttribute;
+struct InnerClassesAttribute;
+struct EnclosingMethodAttribute;
+struct SignatureAttribute;
+struct RecordAttribute;
+struct SourceDebugExtensionAttribute;
+struct LocalVariableTypeTableAttribute;
+struct MethodParametersAttribute;
+struct ModuleAttribute;
+struct ModulePackagesAttribute;
+struct ModuleMainClassAttribute;
+struct AnnotationsAttribute;          // RuntimeVisibleAnnotations, RuntimeInvisibleAnnotations
+struct ParameterAnnotationsAttribute; // the two kinds of parameter annotations
+struct TypeAnnotationsAttribute;      // the two kinds of type annotations
+struct AnnotationDefaultAttribute;
+
+// An attribute the reader recognised. The body of a Code attribute, and of every later
+// attribute, is a record of its own, so that the many small attributes stay small: a class
+// may hold millions of them. Synthetic and Deprecated have no body (monostate).
 struct Attribute {
     u2 attribute_name_index = 0;
     u4 attribute_length = 0;
+    AttributeKind kind = AttributeKind::Unknown;
     std::variant<SourceFileAttribute, ConstantValueAttribute, CodeAttribute*, ExceptionsAttribute,
-                 LineNumberTableAttribute, LocalVariableTableAttribute>
+                 LineNumberTableAttribute, LocalVariableTableAttribute, std::monostate,
+                 StackMapTableAttribute*, BootstrapMethodsAttribute*, NestHostAttribute*, NestMembersAttribute*,
+                 PermittedSubclassesAttribute*, InnerClassesAttribute*, EnclosingMethodAttribute*,
+                 SignatureAttribute*, RecordAttribute*, SourceDebugExtensionAttribute*,
+                 LocalVariableTypeTableAttribute*, MethodParametersAttribute*, ModuleAttribute*,
+                 ModulePackagesAttribute*, ModuleMainClassAttribute*, AnnotationsAttribute*,
+                 ParameterAnnotationsAttribute*, TypeAnnotationsAttribute*, AnnotationDefaultAttribute*>
         body;
 };
 
 // The body of kind T of an attribute, or null when it has another kind.
 template <typename T>
 const T* attributeBody(const Attribute& a) {
-    if constexpr (std::is_same_v<T, CodeAttribute>) {
-        CodeAttribute* const* code = std::get_if<CodeAttribute*>(&a.body);
-        return code != nullptr ? *code : nullptr;
-    } else {
+    if constexpr (std::is_same_v<T, SourceFileAttribute> || std::is_same_v<T, ConstantValueAttribute> ||
+                  std::is_same_v<T, ExceptionsAttribute> || std::is_same_v<T, LineNumberTableAttribute> ||
+                  std::is_same_v<T, LocalVariableTableAttribute>) {
         return std::get_if<T>(&a.body);
+    } else {
+        T* const* body = std::get_if<T*>(&a.body);
+        return body != nullptr ? *body : nullptr;
     }
 }
 
@@ -141,10 +235,30 @@ inline const ConstantPoolEntry* poolEntry(const ClassFile& cf, u2 index) {
     return index < cf.constant_pool.size() ? &cf.constant_pool[index] : nullptr;
 }
 
-// The text of entry index up to its first zero byte (tags 1 and 2 only); null data if none.
+// The tag at index; an index outside the pool counts as an empty slot.
+inline u1 poolTag(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntry(cf, index);
+    return e != nullptr ? e->tag : u1{CONSTANT_Empty};
+}
+
+// The pool entry at index when it is of kind tag, otherwise null: every printer looks up
+// the entries it follows through this, so a bad index or a wrong kind prints nothing.
+inline const ConstantPoolEntry* poolEntryOfKind(const ClassFile& cf, u2 index, u1 tag) {
+    const ConstantPoolEntry* e = poolEntry(cf, index);
+    return e != nullptr && e->tag == tag ? e : nullptr;
+}
+
+// A field, method or interface method reference at index, otherwise null.
+inline const ConstantPoolEntry* poolMemberRef(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntry(cf, index);
+    return e != nullptr && e->tag >= CONSTANT_Fieldref && e->tag <= CONSTANT_InterfaceMethodref ? e : nullptr;
+}
+
+// The text of entry index up to its first zero byte (Utf8 and Unicode entries only); null
+// data if none.
 inline std::string_view poolString(const ClassFile& cf, u2 index) {
     const ConstantPoolEntry* e = poolEntry(cf, index);
-    if (e == nullptr || (e->tag != 1 && e->tag != 2))
+    if (e == nullptr || (e->tag != CONSTANT_Utf8 && e->tag != CONSTANT_Unicode))
         return {};
     return {reinterpret_cast<const char*>(e->bytes), e->text_length};
 }
@@ -155,6 +269,15 @@ bool poolTextIs(const ClassFile& cf, u2 index, std::string_view name);
 // The first attribute in slots whose name is name, or null; empty slots are passed over.
 const Attribute* findAttribute(const ClassFile& cf, const std::vector<AttributeSlot>& slots,
                                std::string_view name);
+
+// The first attribute of kind in slots, or null; empty slots are passed over. A recognised
+// attribute's kind is that of its name, so this finds what findAttribute finds by name.
+inline const Attribute* findAttributeOfKind(const std::vector<AttributeSlot>& slots, AttributeKind kind) {
+    for (const AttributeSlot& slot : slots)
+        if (slot != nullptr && slot->kind == kind)
+            return slot;
+    return nullptr;
+}
 
 // The body of kind T of the first attribute named name, or null.
 template <typename T>

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "render/out.h"
+#include "base/out.h"
 
 namespace tessor {
 
@@ -24,7 +24,7 @@ bool refill(Input& in) {
     for (;;) {
         ssize_t n = ::read(in.fd, readBuffer, sizeof readBuffer);
         if (n > 0) {
-            in.buf = readBuffer;
+            in.window = readBuffer;
             in.len = static_cast<std::size_t>(n);
             return true;
         }
@@ -42,7 +42,7 @@ bool refill(Input& in) {
 inline StatusCode nextByte(Input& in, u1* b) {
     if (in.pos == in.len && !refill(in))
         return in.atEnd ? STATUS_EOF : STATUS_READ_ERROR;
-    *b = in.buf[in.pos++];
+    *b = in.window[in.pos++];
     return STATUS_OK;
 }
 
@@ -51,13 +51,13 @@ inline StatusCode nextByte(Input& in, u1* b) {
 void openInput(Input& in, int fd, bool isStandardInput) {
     in = Input{};
     in.fd = fd;
-    in.buf = readBuffer;
+    in.window = readBuffer;
     in.mayReposition = !isStandardInput;
 }
 
 void memoryInput(Input& in, const u1* bytes, std::size_t n) {
     in = Input{};
-    in.buf = bytes;
+    in.window = bytes;
     in.len = n;
 }
 
@@ -65,7 +65,7 @@ StatusCode get_unsigned_byte(Input& in, u1* value) { return nextByte(in, value);
 
 StatusCode get_unsigned_word(Input& in, u2* value) {
     if (in.len - in.pos >= 2) {
-        *value = static_cast<u2>(in.buf[in.pos] << 8 | in.buf[in.pos + 1]);
+        *value = static_cast<u2>(in.window[in.pos] << 8 | in.window[in.pos + 1]);
         in.pos += 2;
         return STATUS_OK;
     }
@@ -120,7 +120,7 @@ StatusCode get_bytes(Input& in, u1* buffer, u4 count) {
         std::size_t take = in.len - in.pos;
         if (take > count)
             take = count;
-        std::memcpy(buffer, in.buf + in.pos, take);
+        std::memcpy(buffer, in.window + in.pos, take);
         in.pos += take;
         buffer += take;
         count -= static_cast<u4>(take);

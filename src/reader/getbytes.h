@@ -4,22 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/status.h"
+#include "base/status.h"
+#include "base/types.h"
 
 namespace tessor {
-
-using u1 = std::uint8_t;
-using u2 = std::uint16_t;
-using u4 = std::uint32_t;
 
 // The stream's position is the descriptor's offset less the bytes still buffered, asked of
 // the system only when a message needs it, so opening and reading cost no extra calls.
 struct Input {
     int fd = -1;             // -1: the bytes in the buffer are all there is
     bool mayReposition = false; // unrecognised attributes may be skipped by seeking
-    const u1* buf = nullptr;
-    std::size_t pos = 0;     // next byte in buf
-    std::size_t len = 0;     // bytes valid in buf
+    const u1* window = nullptr; // the bytes read ahead (or all the bytes of a memory input)
+    std::size_t pos = 0;     // next byte in window
+    std::size_t len = 0;     // bytes valid in window
     bool atEnd = false;
     bool failed = false;
 };

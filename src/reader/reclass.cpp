@@ -9,26 +9,23 @@
 #include <memory>
 #include <new>
 
-#include "driver/options.h"
-#include "render/out.h"
+#include "base/options.h"
+#include "base/out.h"
+#include "reader/later.h"
+#include "reader/read_support.h"
 
 namespace tessor {
 
 namespace {
 
-// Entries reserved ahead of what has arrived; larger tables grow by doubling.
-constexpr std::size_t RESERVE_AHEAD = 256;
 constexpr std::size_t STORAGE_BLOCK = 16 * 1024;
-constexpr std::size_t CODE_CHUNK = 64 * 1024;
+constexpr std::size_t RUN_CHUNK = 64 * 1024;
 
-template <typename T>
-void reserveFor(std::vector<T>& v, std::size_t count) {
-    v.reserve(std::min(count, RESERVE_AHEAD));
-}
+} // namespace
 
 // n bytes from the storage at a multiple of align (a power of two): records are aligned for
 // any type of the model, texts need no alignment.
-void* allocate(Storage& store, std::size_t n, std::size_t align = alignof(std::max_align_t)) {
+void* allocate(Storage& store, std::size_t n, std::size_t align) {
     const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(store.free) & (align - 1));
     if (store.room < skip + n) {
         const std::size_t size = std::max(n, STORAGE_BLOCK);
@@ -45,13 +42,14 @@ void* allocate(Storage& store, std::size_t n, std::size_t align = alignof(std::m
     return p;
 }
 
-// Reads count code bytes in growing chunks, as one run of bytes.
-StatusCode readCode(Input& in, std::vector<u1>& code, u4 count) {
+// Reads count bytes as one run, in chunks that grow with what has arrived, so that a count
+// far beyond the input costs no more than the input.
+StatusCode readByteRun(Input& in, std::vector<u1>& bytes, u4 count) {
     std::size_t done = 0;
     while (done < count) {
-        std::size_t chunk = std::min<std::size_t>(count - done, std::max(done, CODE_CHUNK));
-        code.resize(done + chunk);
-        StatusCode s = get_bytes(in, code.data() + done, static_cast<u4>(chunk));
+        std::size_t chunk = std::min<std::size_t>(count - done, std::max(done, RUN_CHUNK));
+        bytes.resize(done + chunk);
+        StatusCode s = get_bytes(in, bytes.data() + done, static_cast<u4>(chunk));
         if (s != STATUS_OK)
             return s;
         done += chunk;
@@ -59,12 +57,27 @@ StatusCode readCode(Input& in, std::vector<u1>& code, u4 count) {
     return STATUS_OK;
 }
 
-#define TRY(expr)                        \
-    do {                                 \
-        StatusCode s_ = (expr);          \
-        if (s_ != STATUS_OK)             \
-            return s_;                   \
-    } while (0)
+namespace {
+
+
+// The constants of later class files; any other tag ends the read.
+StatusCode readLaterConstant(Input& in, ConstantPoolEntry& e) {
+    switch (e.tag) {
+    case CONSTANT_MethodHandle:
+        TRY(get_unsigned_byte(in, &e.reference_kind));
+        return get_unsigned_word(in, &e.index1);
+    case CONSTANT_MethodType:
+    case CONSTANT_Module:
+    case CONSTANT_Package: return get_unsigned_word(in, &e.index1);
+    case CONSTANT_Dynamic:
+    case CONSTANT_InvokeDynamic:
+        TRY(get_unsigned_word(in, &e.index1));
+        return get_unsigned_word(in, &e.index2);
+    default: return STATUS_BAD_CONSTANT;
+    }
+}
+
+} // namespace
 
 StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot>& slots, u2 count,
                              int nesting) {
@@ -76,11 +89,13 @@ StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot
     return STATUS_OK;
 }
 
+namespace {
+
 StatusCode readCodeBody(Input& in, ClassFile& cf, CodeAttribute& c, int nesting) {
     TRY(get_unsigned_word(in, &c.max_stack));
     TRY(get_unsigned_word(in, &c.max_locals));
     TRY(get_unsigned_dword(in, &c.code_length));
-    TRY(readCode(in, c.code, c.code_length));
+    TRY(readByteRun(in, c.code, c.code_length));
     TRY(get_unsigned_word(in, &c.exception_table_length));
     reserveFor(c.exception_table, c.exception_table_length);
     for (u2 i = 0; i < c.exception_table_length; ++i) {
@@ -132,18 +147,6 @@ StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, int nesting) {
     return STATUS_OK;
 }
 
-// The six recognised names, in the order they are compared.
-enum AttributeKind { SOURCE_FILE, CONSTANT_VALUE, CODE, EXCEPTIONS, LINE_NUMBERS, LOCAL_VARIABLES, UNKNOWN };
-const char* const attributeNames[] = {"SourceFile", "ConstantValue", "Code", "Exceptions",
-                                      "LineNumberTable", "LocalVariableTable"};
-
-AttributeKind kindOf(const ClassFile& cf, u2 nameIndex) {
-    for (int k = SOURCE_FILE; k < UNKNOWN; ++k)
-        if (poolTextIs(cf, nameIndex, attributeNames[k]))
-            return static_cast<AttributeKind>(k);
-    return UNKNOWN;
-}
-
 StatusCode readMembers(Input& in, ClassFile& cf, std::vector<MemberInfo>& members, u2 count) {
     reserveFor(members, count);
     for (u2 i = 0; i < count; ++i) {
@@ -185,6 +188,14 @@ StatusCode readWholeClass(Input& in, ClassFile& cf) {
 
 } // namespace
 
+AttributeKind attributeKindOf(const ClassFile& cf, u2 nameIndex) {
+    const std::size_t known = options & OPT_MODERN ? std::size(attribute_names) : EARLY_ATTRIBUTE_KINDS;
+    for (std::size_t k = 0; k < known; ++k)
+        if (poolTextIs(cf, nameIndex, attribute_names[k]))
+            return static_cast<AttributeKind>(k);
+    return AttributeKind::Unknown;
+}
+
 bool poolTextIs(const ClassFile& cf, u2 index, std::string_view name) {
     std::string_view text = poolString(cf, index);
     return text.data() != nullptr && text == name;
@@ -208,8 +219,8 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
         ConstantPoolEntry& e = pool.emplace_back();
         TRY(get_unsigned_byte(in, &e.tag));
         switch (e.tag) {
-        case 1:
-        case 2: {
+        case CONSTANT_Utf8:
+        case CONSTANT_Unicode: {
             TRY(get_unsigned_word(in, &e.length));
             u1* bytes = static_cast<u1*>(allocate(cf.storage, e.length + 1u, 1));
             bytes[e.length] = 0;
@@ -219,15 +230,15 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
             e.text_length = static_cast<u2>(static_cast<const u1*>(zero) - bytes);
             break;
         }
-        case 3:
-        case 4: {
+        case CONSTANT_Integer:
+        case CONSTANT_Float: {
             u4 v;
             TRY(get_unsigned_dword(in, &v));
             e.value = v;
             break;
         }
-        case 5:
-        case 6: {
+        case CONSTANT_Long:
+        case CONSTANT_Double: {
             u4 hi, lo;
             TRY(get_unsigned_dword(in, &hi));
             TRY(get_unsigned_dword(in, &lo));
@@ -238,19 +249,22 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
             }
             break;
         }
-        case 7:
-        case 8:
+        case CONSTANT_Class:
+        case CONSTANT_String:
             TRY(get_unsigned_word(in, &e.index1));
             break;
-        case 9:
-        case 10:
-        case 11:
-        case 12:
+        case CONSTANT_Fieldref:
+        case CONSTANT_Methodref:
+        case CONSTANT_InterfaceMethodref:
+        case CONSTANT_NameAndType:
             TRY(get_unsigned_word(in, &e.index1));
             TRY(get_unsigned_word(in, &e.index2));
             break;
         default:
-            return STATUS_BAD_CONSTANT;
+            if (!(options & OPT_MODERN))
+                return STATUS_BAD_CONSTANT;
+            TRY(readLaterConstant(in, e));
+            break;
         }
     }
     return STATUS_OK;
@@ -274,8 +288,8 @@ StatusCode readAttributes(Input& in, ClassFile& cf) {
 StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nesting) {
     u2 nameIndex;
     TRY(get_unsigned_word(in, &nameIndex));
-    AttributeKind kind = kindOf(cf, nameIndex);
-    if (kind == UNKNOWN) {
+    const AttributeKind kind = attributeKindOf(cf, nameIndex);
+    if (kind == AttributeKind::Unknown) {
         u4 length;
         TRY(get_unsigned_dword(in, &length));
         if (options & OPT_VERBOSE) {
@@ -286,21 +300,29 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nest
         skip_bytes(in, length);
         return STATUS_OK;
     }
-    if (kind == CODE && nesting >= MAX_CODE_NESTING)
+    // Code and Record attributes hold attribute lists of their own, nested to any depth.
+    const bool nests = kind == AttributeKind::Code || kind == AttributeKind::Record;
+    if (nests && nesting >= MAX_CODE_NESTING)
         return STATUS_NO_MEMORY;
     slot = new (allocate(cf.storage, sizeof(Attribute))) Attribute;
     Attribute& a = *slot;
+    a.kind = kind;
     switch (kind) {
-    case SOURCE_FILE: a.body.emplace<SourceFileAttribute>(); break;
-    case CONSTANT_VALUE: a.body.emplace<ConstantValueAttribute>(); break;
-    case CODE: a.body.emplace<CodeAttribute*>(new (allocate(cf.storage, sizeof(CodeAttribute))) CodeAttribute); break;
-    case EXCEPTIONS: a.body.emplace<ExceptionsAttribute>(); break;
-    case LINE_NUMBERS: a.body.emplace<LineNumberTableAttribute>(); break;
-    default: a.body.emplace<LocalVariableTableAttribute>(); break;
+    case AttributeKind::SourceFile: a.body.emplace<SourceFileAttribute>(); break;
+    case AttributeKind::ConstantValue: a.body.emplace<ConstantValueAttribute>(); break;
+    case AttributeKind::Code:
+        a.body.emplace<CodeAttribute*>(new (allocate(cf.storage, sizeof(CodeAttribute))) CodeAttribute);
+        break;
+    case AttributeKind::Exceptions: a.body.emplace<ExceptionsAttribute>(); break;
+    case AttributeKind::LineNumberTable: a.body.emplace<LineNumberTableAttribute>(); break;
+    case AttributeKind::LocalVariableTable: a.body.emplace<LocalVariableTableAttribute>(); break;
+    default: break; // a later attribute: its reader creates the record
     }
     a.attribute_name_index = nameIndex;
     TRY(get_unsigned_dword(in, &a.attribute_length));
-    return readBody(in, cf, a, kind == CODE ? nesting + 1 : nesting);
+    if (isLaterAttribute(kind))
+        return readLaterAttribute(in, cf, a, nests ? nesting + 1 : nesting);
+    return readBody(in, cf, a, nests ? nesting + 1 : nesting);
 }
 
 StatusCode readClassFile(Input& in, ClassFile** place) {
@@ -350,6 +372,8 @@ void freeMembers(const ClassFile& cf, std::vector<MemberInfo>& members) {
 void freeAttribute(const ClassFile& cf, AttributeSlot& attribute) {
     if (!attribute)
         return;
+    if (isLaterAttribute(attribute->kind))
+        freeLaterAttribute(cf, *attribute);
     if (poolTextIs(cf, attribute->attribute_name_index, "Code")) {
         if (auto* c = std::get_if<CodeAttribute*>(&attribute->body)) {
             CodeAttribute* code = *c;

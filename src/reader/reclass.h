@@ -1,6 +1,7 @@
 // Reading one class file into the model, and releasing the model.
 #pragma once
 #include "reader/classfile.h"
+#include "reader/getbytes.h"
 
 namespace tessor {
 

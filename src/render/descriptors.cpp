@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "base/out.h"
 #include "render/names.h"
-#include "render/out.h"
 #include "render/shconst.h"
 
 namespace tessor {

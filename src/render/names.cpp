@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "render/out.h"
+#include "base/out.h"
 
 namespace tessor {
 
@@ -69,31 +69,31 @@ void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
         while (p < end && byteClass[*p] == 0)
             ++p;
         if (p > run)
-            text(out, reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+            outText({reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run)});
         if (p == end)
             return;
         const u1 c = *p;
         if (c < 0x80) {
-            text(out, escapeOf(c, abbreviate));
+            outText(escapeOf(c, abbreviate));
             ++p;
         } else if ((c & 0xE0) == 0xC0) {
             if (end - p < 2)
                 return; // cut short by the end of the text
             unsigned v = (c & 0x1Fu) << 6 | (p[1] & 0x3Fu);
             if (v <= 0xFF) {
-                character(out, '\\');
-                octal3(out, v);
+                outChar('\\');
+                outOctal3(v);
             } else {
-                text(out, "\\u");
-                hex4(out, v);
+                outText("\\u");
+                outHex4(v);
             }
             p += 2;
         } else if ((c & 0xF0) == 0xE0) {
             if (end - p < 3)
                 return;
             unsigned v = (c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            text(out, "\\u");
-            hex4(out, v);
+            outText("\\u");
+            outHex4(v);
             p += 3;
         } else {
             ++p; // a byte that begins no character

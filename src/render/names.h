@@ -1,7 +1,7 @@
 // Printing pool texts (names and strings) as escaped ASCII, with optional abbreviation of
 // well-known package prefixes.
 #pragma once
-#include "reader/getbytes.h"
+#include "base/types.h"
 
 namespace tessor {
 

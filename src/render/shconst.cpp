@@ -4,29 +4,48 @@
 #include <bit>
 #include <cstring>
 
+#include "base/out.h"
 #include "render/descriptors.h"
 #include "render/lltoa.h"
 #include "render/names.h"
-#include "render/out.h"
 
 namespace tessor {
 
 namespace {
 
-// The entry at index when it has the given tag, otherwise null.
-const ConstantPoolEntry* entryOfKind(const ClassFile& cf, u2 index, u1 tag) {
-    const ConstantPoolEntry* e = poolEntry(cf, index);
-    return e != nullptr && e->tag == tag ? e : nullptr;
-}
-
-void showMemberRef(const ClassFile& cf, u2 index, u1 tag) {
-    const ConstantPoolEntry* e = entryOfKind(cf, index, tag);
+// "Class.name(params):type" of a field, method or interface method reference of kind tag.
+void showRefOfKind(const ClassFile& cf, u2 index, u1 tag) {
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, tag);
     if (e == nullptr)
         return;
     showConstantClass(cf, e->index1);
     outChar('.');
     showConstantNameAndType(cf, e->index2);
 }
+
+// The type part of a name-and-type: "(params)" for a method descriptor, then ":" and the
+// field or result type.
+void showTypeOfDescriptor(const ClassFile& cf, u2 descriptor) {
+    std::string_view text = poolString(cf, descriptor);
+    if (!text.empty() && text[0] == '(') {
+        outChar('(');
+        showDescriptorArgs(cf, descriptor);
+        outChar(')');
+    }
+    outChar(':');
+    showDescriptorNoArgs(cf, descriptor);
+}
+
+constexpr std::string_view referenceKinds[] = {"",
+                                               "REF_getField",
+                                               "REF_getStatic",
+                                               "REF_putField",
+                                               "REF_putStatic",
+                                               "REF_invokeVirtual",
+                                               "REF_invokeStatic",
+                                               "REF_invokeSpecial",
+                                               "REF_newInvokeSpecial",
+                                               "REF_invokeInterface"};
 
 } // namespace
 
@@ -35,20 +54,30 @@ void showConstant(const ClassFile& cf, u2 index) {
     if (e == nullptr)
         return;
     switch (e->tag) {
-    case 1: showConstantUtf8(cf, index, 0); break;
-    case 2: showConstantUnicode(cf, index); break;
-    case 3: showConstantInteger(cf, index); break;
-    case 4: showConstantFloat(cf, index); break;
-    case 5: showConstantLong(cf, index); break;
-    case 6: showConstantDouble(cf, index); break;
-    case 7: showConstantClass(cf, index); break;
-    case 8: showConstantString(cf, index); break;
-    case 9: showConstantFieldref(cf, index); break;
-    case 10: showConstantMethodref(cf, index); break;
-    case 11: showConstantInterfaceMethodref(cf, index); break;
-    case 12: showConstantNameAndType(cf, index); break;
+    case CONSTANT_Utf8: showConstantUtf8(cf, index, 0); break;
+    case CONSTANT_Unicode: showConstantUnicode(cf, index); break;
+    case CONSTANT_Integer: showConstantInteger(cf, index); break;
+    case CONSTANT_Float: showConstantFloat(cf, index); break;
+    case CONSTANT_Long: showConstantLong(cf, index); break;
+    case CONSTANT_Double: showConstantDouble(cf, index); break;
+    case CONSTANT_Class: showConstantClass(cf, index); break;
+    case CONSTANT_String: showConstantString(cf, index); break;
+    case CONSTANT_Fieldref: showConstantFieldref(cf, index); break;
+    case CONSTANT_Methodref: showConstantMethodref(cf, index); break;
+    case CONSTANT_InterfaceMethodref: showConstantInterfaceMethodref(cf, index); break;
+    case CONSTANT_NameAndType: showConstantNameAndType(cf, index); break;
+    case CONSTANT_MethodHandle: showConstantMethodHandle(cf, index); break;
+    case CONSTANT_MethodType: showConstantMethodType(cf, index); break;
+    case CONSTANT_Dynamic:
+    case CONSTANT_InvokeDynamic: showConstantDynamic(cf, index); break;
+    case CONSTANT_Module:
+    case CONSTANT_Package: showConstantUtf8(cf, e->index1, 0); break;
     default: break;
     }
+}
+
+void showAttributeSourceFile(const ClassFile& cf, const SourceFileAttribute& a) {
+    showConstantUtf8(cf, a.sourcefile_index, 0);
 }
 
 void showConstantUtf8(const ClassFile& cf, u2 index, u2 abbreviate) {
@@ -58,7 +87,7 @@ void showConstantUtf8(const ClassFile& cf, u2 index, u2 abbreviate) {
 }
 
 void showConstantClass(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = entryOfKind(cf, index, 7);
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Class);
     if (e == nullptr)
         return;
     std::string_view name = poolString(cf, e->index1);
@@ -71,7 +100,7 @@ void showConstantClass(const ClassFile& cf, u2 index) {
 }
 
 void showConstantUnicode(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = entryOfKind(cf, index, 2);
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Unicode);
     if (e == nullptr)
         return;
     for (std::size_t i = 0; i + 1 < e->length; i += 2) {
@@ -93,26 +122,26 @@ void showConstantUnicode(const ClassFile& cf, u2 index) {
             outChar(static_cast<char>(c));
         } else if (c <= 0xFF) {
             outText("\\x");
-            hex2(out, c);
+            outHex2(c);
         } else {
             outText("\\u");
-            hex4(out, c);
+            outHex4(c);
         }
     }
 }
 
 void showConstantInteger(const ClassFile& cf, u2 index) {
-    if (const ConstantPoolEntry* e = entryOfKind(cf, index, 3))
+    if (const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Integer))
         outD(static_cast<std::int32_t>(static_cast<std::uint32_t>(e->value)));
 }
 
 void showConstantFloat(const ClassFile& cf, u2 index) {
-    if (const ConstantPoolEntry* e = entryOfKind(cf, index, 4))
-        floatG(out, static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(e->value))));
+    if (const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Float))
+        outFloatG(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(e->value))));
 }
 
 void showConstantLong(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = entryOfKind(cf, index, 5);
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Long);
     if (e == nullptr)
         return;
     char digits[66];
@@ -120,12 +149,12 @@ void showConstantLong(const ClassFile& cf, u2 index) {
 }
 
 void showConstantDouble(const ClassFile& cf, u2 index) {
-    if (const ConstantPoolEntry* e = entryOfKind(cf, index, 6))
-        floatG(out, std::bit_cast<double>(e->value));
+    if (const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Double))
+        outFloatG(std::bit_cast<double>(e->value));
 }
 
 void showConstantString(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = entryOfKind(cf, index, 8);
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_String);
     if (e == nullptr)
         return;
     outChar('"');
@@ -133,23 +162,46 @@ void showConstantString(const ClassFile& cf, u2 index) {
     outChar('"');
 }
 
-void showConstantFieldref(const ClassFile& cf, u2 index) { showMemberRef(cf, index, 9); }
-void showConstantMethodref(const ClassFile& cf, u2 index) { showMemberRef(cf, index, 10); }
-void showConstantInterfaceMethodref(const ClassFile& cf, u2 index) { showMemberRef(cf, index, 11); }
+void showConstantFieldref(const ClassFile& cf, u2 index) { showRefOfKind(cf, index, CONSTANT_Fieldref); }
+void showConstantMethodref(const ClassFile& cf, u2 index) { showRefOfKind(cf, index, CONSTANT_Methodref); }
+void showConstantInterfaceMethodref(const ClassFile& cf, u2 index) { showRefOfKind(cf, index, CONSTANT_InterfaceMethodref); }
 
 void showConstantNameAndType(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = entryOfKind(cf, index, 12);
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_NameAndType);
     if (e == nullptr)
         return;
     showConstantUtf8(cf, e->index1, 0);
-    std::string_view descriptor = poolString(cf, e->index2);
-    if (!descriptor.empty() && descriptor[0] == '(') {
-        outChar('(');
-        showDescriptorArgs(cf, e->index2);
-        outChar(')');
-    }
+    showTypeOfDescriptor(cf, e->index2);
+}
+
+void showConstantMethodHandle(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_MethodHandle);
+    if (e == nullptr)
+        return;
+    if (e->reference_kind >= 1 && e->reference_kind <= 9)
+        outText(referenceKinds[e->reference_kind]);
+    else
+        outU(e->reference_kind);
+    outChar(' ');
+    // Only a member reference is followed: a handle that names another handle (or itself)
+    // would otherwise lead the printer round in a loop.
+    if (poolMemberRef(cf, e->index1) != nullptr)
+        showConstant(cf, e->index1);
+}
+
+void showConstantMethodType(const ClassFile& cf, u2 index) {
+    if (const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_MethodType))
+        showTypeOfDescriptor(cf, e->index1);
+}
+
+void showConstantDynamic(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntry(cf, index);
+    if (e == nullptr || (e->tag != CONSTANT_Dynamic && e->tag != CONSTANT_InvokeDynamic))
+        return;
+    outChar('#');
+    outU(e->index1);
     outChar(':');
-    showDescriptorNoArgs(cf, e->index2);
+    showConstantNameAndType(cf, e->index2);
 }
 
 } // namespace tessor

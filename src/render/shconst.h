@@ -18,5 +18,13 @@ void showConstantFieldref(const ClassFile& cf, u2 index);
 void showConstantMethodref(const ClassFile& cf, u2 index);
 void showConstantInterfaceMethodref(const ClassFile& cf, u2 index);
 void showConstantNameAndType(const ClassFile& cf, u2 index);
+// Later class files: "REF_kind member", "(params):type", "#bootstrap:name(params):type".
+void showConstantMethodHandle(const ClassFile& cf, u2 index);
+void showConstantMethodType(const ClassFile& cf, u2 index);
+void showConstantDynamic(const ClassFile& cf, u2 index);
+
+
+// The source-file name of a SourceFile attribute, as both listings print it.
+void showAttributeSourceFile(const ClassFile& cf, const SourceFileAttribute& a);
 
 } // namespace tessor

@@ -18,7 +18,7 @@ inline const std::string kBanner = "------- TESSOR (Tue 12-11-1996) --------\n"
                                    "      e-mail: tessor@example.org\n"
                                    "----------------------------------------\n";
 
-inline const std::string kUsage = "Usage: Tessor [-fhv] [[-n <info>]...] [-o <format>] [-]|[classfile ...]\n"
+inline const std::string kUsage = "Usage: Tessor [-fhmv] [[-n <info>]...] [-o <format>] [-]|[classfile ...]\n"
                                   "  Output is to stdout.\n"
                                   "  Tessor -h for more detailed help.\n";
 
@@ -28,6 +28,8 @@ inline const std::string kHelp = kBanner +
                                  "        -f              Fields only, don't display method bodies\n"
                                  "                            (ignored for jasmin output)\n"
                                  "        -h              This help screen\n"
+                                 "        -m              Modern class files: method handles,\n"
+                                 "                        invokedynamic and later attributes\n"
                                  "        -n <info>       Don't output debugging info,\n"
                                  "                        where <info> can be one of:\n"
                                  "                            * lvt - local variable table\n"

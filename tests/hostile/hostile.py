@@ -199,6 +199,105 @@ def nested_code(depth):
     return class_file(p, methods=m, methods_count=1)
 
 
+# ---------------------------------------------------------------- the cases: later attributes (-m)
+
+def code_with(pool, attrs):
+    """A method whose Code (one return) carries attrs."""
+    m = method(pool, [code_attribute(pool, b"\xB1", (), attrs)])
+    return m
+
+
+def stack_map_65535_short():
+    """A StackMapTable claiming 65535 frames that ends after three."""
+    p = Pool()
+    smt = attribute(p, "StackMapTable", u2(65535) + u1(0) + u1(64) + u1(1) + u1(251) + u2(9), length=3 * 65535)
+    return class_file(p, methods=code_with(p, [smt]), methods_count=1)
+
+
+def full_frame_65535_locals(present):
+    """A full_frame claiming 65535 locals, present of them there, then the end of the file."""
+    p = Pool()
+    frame = u1(255) + u2(0) + u2(65535) + (u1(7) + u2(p.this_class)) * present
+    smt = attribute(p, "StackMapTable", u2(1) + frame, length=0xFFFF)
+    return class_file(p, methods=code_with(p, [smt]), methods_count=1)
+
+
+def nested_record(depth):
+    """Record attributes nested depth deep: each one component whose only attribute is a Record."""
+    p = Pool()
+    record, name, desc = p.utf8("Record"), p.utf8("x"), p.utf8("I")
+    level = u2(record) + u4(0) + u2(1) + u2(name) + u2(desc) + u2(1)
+    inner = u2(record) + u4(2) + u2(0)
+    return class_file(p, attributes=level * (depth - 1) + inner, attributes_count=1)
+
+
+def source_debug_4gib():
+    """A SourceDebugExtension claiming 4 GiB in a file of a few hundred bytes."""
+    p = Pool()
+    sde = attribute(p, "SourceDebugExtension", b"SMAP\n" * 40, length=0xFFFFFFFF)
+    return class_file(p, attributes=sde, attributes_count=1)
+
+
+def bootstrap_arguments_65535(present):
+    """A bootstrap method with 65535 arguments, present of them there."""
+    p = Pool()
+    arg = p.add(u1(3) + u4(42))
+    body = u2(1) + u2(0) + u2(65535) + u2(arg) * present
+    bsm = attribute(p, "BootstrapMethods", body)
+    return class_file(p, attributes=bsm, attributes_count=1)
+
+
+def nested_element_values(depth, arrays):
+    """An annotation whose element value nests depth deep: arrays in arrays, or annotations in annotations."""
+    p = Pool()
+    type_name, name = p.utf8("LA;"), p.utf8("v")
+    if arrays:
+        level, inner = b"[" + u2(1), b"I" + u2(p.add(u1(3) + u4(1)))
+    else:
+        level, inner = b"@" + u2(type_name) + u2(1) + u2(name), b"Z" + u2(p.add(u1(3) + u4(1)))
+    annotation = u2(type_name) + u2(1) + u2(name) + level * (depth - 1) + inner
+    rva = attribute(p, "RuntimeVisibleAnnotations", u2(1) + annotation)
+    return class_file(p, attributes=rva, attributes_count=1)
+
+
+def annotations_65535_short():
+    """num_annotations 65535 in a short file: two annotations there."""
+    p = Pool()
+    type_name = p.utf8("LA;")
+    body = u2(65535) + (u2(type_name) + u2(0)) * 2
+    rva = attribute(p, "RuntimeVisibleAnnotations", body, length=4 * 65535 + 2)
+    return class_file(p, attributes=rva, attributes_count=1)
+
+
+def annotation_defaults_of_annotations(count, values):
+    """count methods, each with an AnnotationDefault that is an array of values nested annotations."""
+    p = Pool()
+    type_name = p.utf8("LA;")
+    default = b"[" + u2(values) + (b"@" + u2(type_name) + u2(0)) * values
+    methods = b"".join(method(p, [attribute(p, "AnnotationDefault", default)], name="m%d" % i)
+                       for i in range(count))
+    return class_file(p, methods=methods, methods_count=count)
+
+
+def type_annotations_many(count, entries):
+    """count fields, each with entries minimal type annotations (FIELD, empty path, no elements)."""
+    p = Pool()
+    type_name, desc = p.utf8("LA;"), p.utf8("I")
+    body = u2(entries) + (u1(0x13) + u1(0) + u2(type_name) + u2(0)) * entries
+    fields = b"".join(u2(0) + u2(p.utf8("f%d" % i)) + u2(desc) + u2(1) +
+                      attribute(p, "RuntimeVisibleTypeAnnotations", body) for i in range(count))
+    return class_file(p, fields=fields, fields_count=count)
+
+
+def localvar_target_65535_short():
+    """A LOCAL_VARIABLE type annotation whose table claims 65535 entries, with two there."""
+    p = Pool()
+    type_name = p.utf8("LA;")
+    body = u2(1) + u1(0x40) + u2(65535) + (u2(0) + u2(1) + u2(0)) * 2
+    rvta = attribute(p, "RuntimeVisibleTypeAnnotations", body, length=6 * 65535 + 3)
+    return class_file(p, methods=code_with(p, [rvta]), methods_count=1)
+
+
 # ---------------------------------------------------------------- the cases: time and output
 
 def methods_with(pool, codes):
@@ -498,6 +597,15 @@ def write_small_cases(directory):
         "code_exceptions": big_code_big_table(2048, 200),
         "code_lnt_lvt": big_code_big_tables(2048, 200),
         "slow_pipe_class": slow_pipe_class(),
+        "modern_stackmap_65535_short": stack_map_65535_short(),
+        "modern_full_frame_65535_locals": full_frame_65535_locals(50),
+        "modern_nested_record_1025": nested_record(1025),
+        "modern_nested_record_30": nested_record(30),
+        "modern_source_debug_4gib": source_debug_4gib(),
+        "modern_bootstrap_arguments_short": bootstrap_arguments_65535(100),
+        "modern_nested_array_values_1025": nested_element_values(1025, True),
+        "modern_nested_annotation_values_1025": nested_element_values(1025, False),
+        "modern_annotations_65535_short": annotations_65535_short(),
     }
     os.makedirs(directory, exist_ok=True)
     for name, data in cases.items():
@@ -546,6 +654,41 @@ def main():
     c.memory("nested_code_1024", nested_code(1024))
     c.memory("nested_code_1024 -o jasmin", nested_code(1024), args=["-o", "jasmin"])
     r = c.memory("nested_code_1025", nested_code(1025), "Error: Could not allocate enough memory")
+
+    # Later attributes, read only with -m: counts and lengths that the file does not back,
+    # and nesting refused at level 1025 with code 8.
+    modern = ["-m"]
+    c.memory("stackmap_65535_ends_after_three -m", stack_map_65535_short(), "Unexpected EOF", args=modern)
+    c.memory("full_frame_65535_locals_short -m", full_frame_65535_locals(10), "Unexpected EOF", args=modern)
+    c.memory("full_frame_65535_locals_there -m", full_frame_65535_locals(65535), "Unexpected EOF", args=modern)
+    c.memory("source_debug_extension_4gib -m", source_debug_4gib(), "Error: ", args=modern)
+    c.memory("source_debug_extension_4gib -m", source_debug_4gib(), "Error: ", args=modern, stdin=True)
+    r = c.memory("bootstrap_arguments_65535 -m", bootstrap_arguments_65535(65535), args=modern)
+    if b"Error" in r.err:
+        c.fail("bootstrap_arguments_65535 -m", f"unexpected error: {r.err[-300:]!r}")
+    c.memory("bootstrap_arguments_65535_short -m", bootstrap_arguments_65535(100), "Unexpected EOF", args=modern)
+    c.memory("annotations_65535_ends_after_two -m", annotations_65535_short(), "Unexpected EOF", args=modern)
+    c.memory("localvar_target_65535_ends_after_two -m", localvar_target_65535_short(), "Unexpected EOF",
+             args=modern)
+    for name, data in (("defaults16_of_65535_annotations -m", annotation_defaults_of_annotations(16, 65535)),
+                       ("fields16_type_annotations65535 -m", type_annotations_many(16, 65535))):
+        r = c.memory(name, data, args=modern)
+        if b"Error" in r.err:
+            c.fail(name, f"unexpected error: {r.err[-300:]!r}")
+    for name, data in (("nested_record_100000 -m", nested_record(100000)),
+                       ("nested_record_1025 -m", nested_record(1025)),
+                       ("nested_array_values_100000 -m", nested_element_values(100000, True)),
+                       ("nested_annotation_values_100000 -m", nested_element_values(100000, False))):
+        r = c.memory(name, data, "Error: Could not allocate enough memory", args=modern)
+        if r.signal is not None:
+            c.fail(name, "crashed (stack overflow?)")
+    r = c.memory("nested_record_1024 -m", nested_record(1024), args=modern)
+    if b"Error" in r.err:
+        c.fail("nested_record_1024 -m", f"unexpected error: {r.err[-300:]!r}")
+    # Without -m the same files are read as before: their later attributes are skipped.
+    r = c.memory("nested_record_100000", nested_record(100000))
+    if b"Error" in r.err:
+        c.fail("nested_record_100000", f"unexpected error without -m: {r.err[-300:]!r}")
 
     # Time and output linear in the input, in both listings.
     for args in ((), ("-o", "jasmin")):

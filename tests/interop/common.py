@@ -238,3 +238,53 @@ def class_info(path):
                 "methods": methods, "attrs": attrs()}
     except (OSError, KeyError, IndexError, struct.error):
         return None
+
+
+def javap_check_arguments(name, batch):
+    """The command line of a comparison with javap: the parsed arguments, or the exit status
+    when it cannot run (javap missing: 1 under CI, else 77; no tessor binary: 2)."""
+    import argparse
+    import corpus
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--corpus", default=corpus.default_dir())
+    ap.add_argument("--tessor", default=find_tessor())
+    ap.add_argument("--jobs", type=int, default=cores())
+    ap.add_argument("--batch", type=int, default=batch)
+    ap.add_argument("--limit", type=int, default=0)
+    ap.add_argument("--show", type=int, default=5)
+    ap.add_argument("files", nargs="*")
+    a = ap.parse_args()
+    if not need("javap"):
+        # Under CI a check that cannot run is a failure; elsewhere it is a skip that says so.
+        if os.environ.get("CI") == "true":
+            log("%s: FAILED, javap not found (install a JDK)" % name)
+            return 1
+        log("%s: SKIPPED, javap not found (install a JDK)" % name)
+        return 77
+    if not a.tessor or not os.access(a.tessor, os.X_OK):
+        log("%s: no tessor binary (set TESSOR or build it)" % name)
+        return 2
+    return a
+
+
+def print_mismatches(stats, problems, show, corpus_dir, width):
+    """The mismatch counts by kind, then the first few problems of each kind with the jar
+    and member each class came from; returns whether there was any mismatch."""
+    import collections
+    import corpus
+    mism = {k[9:]: v for k, v in stats.items() if k.startswith("mismatch:")}
+    print("  mismatches by kind:%s" % ("" if mism else " none"))
+    for k in sorted(mism):
+        print("    %-26s %8d" % (k, mism[k]))
+    by_kind = collections.defaultdict(list)
+    for kind, path, text in problems:
+        by_kind[kind].append((path, text))
+    origins = corpus.origins(corpus_dir)
+    for kind in sorted(by_kind):
+        print("  -- %s (first %d)" % (kind, show))
+        for path, text in sorted(by_kind[kind])[:show]:
+            o = origins.get(os.path.basename(path)[:-6])
+            where = "%s [%s!%s]" % (path, os.path.basename(o[0]), o[1]) if o else path
+            print("     %s\n        %s" % (where, text[:width]))
+    return bool(mism)
+

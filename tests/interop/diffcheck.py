@@ -11,9 +11,8 @@ on standard output.
 
 Usage: diffcheck.py [--corpus DIR] [--tessor PATH] [--jobs N] [--batch N]
                     [--limit N] [--show N] [FILE.class ...]
-Exit status: 0 when everything agrees, 1 on any mismatch, 77 when skipped.
+Exit status: 0 when everything agrees, 1 on any mismatch (or, under CI=true, a missing javap), 77 when skipped.
 """
-import argparse
 import collections
 import os
 import re
@@ -500,21 +499,9 @@ def check_newer(args):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--corpus", default=corpus.default_dir())
-    ap.add_argument("--tessor", default=common.find_tessor())
-    ap.add_argument("--jobs", type=int, default=common.cores())
-    ap.add_argument("--batch", type=int, default=150)
-    ap.add_argument("--limit", type=int, default=0)
-    ap.add_argument("--show", type=int, default=5)
-    ap.add_argument("files", nargs="*")
-    a = ap.parse_args()
-    if not common.need("javap"):
-        common.log("diffcheck: SKIPPED, javap not found (install a JDK)")
-        return 77
-    if not a.tessor or not os.access(a.tessor, os.X_OK):
-        common.log("diffcheck: no tessor binary (set TESSOR or build it)")
-        return 2
+    a = common.javap_check_arguments("diffcheck", 150)
+    if isinstance(a, int):
+        return a
     if a.files:
         readable, newer = a.files, []
     else:
@@ -533,25 +520,11 @@ def main():
             stats.update(s)
             problems.extend(p)
     stats["newer"] = len(newer)
-    origins = corpus.origins(a.corpus)
-    mism = {k[9:]: v for k, v in stats.items() if k.startswith("mismatch:")}
     print("== Default listing against javap -c -p -l")
     for key in ("classes", "methods", "instructions", "constants", "exception-rows",
                 "line-entries", "local-entries", "newer", "javap-failed"):
         print("  %-28s %8d" % (key, stats.get(key, 0)))
-    print("  mismatches by kind:%s" % ("" if mism else " none"))
-    for k in sorted(mism):
-        print("    %-26s %8d" % (k, mism[k]))
-    by_kind = collections.defaultdict(list)
-    for kind, path, text in problems:
-        by_kind[kind].append((path, text))
-    for kind in sorted(by_kind):
-        print("  -- %s (first %d)" % (kind, a.show))
-        for path, text in sorted(by_kind[kind])[:a.show]:
-            h = os.path.basename(path)[:-6]
-            o = origins.get(h)
-            where = "%s [%s!%s]" % (path, os.path.basename(o[0]), o[1]) if o else path
-            print("     %s\n        %s" % (where, text[:400]))
+    mism = common.print_mismatches(stats, problems, a.show, a.corpus, 400)
     return 1 if mism or stats.get("javap-failed") else 0
 
 

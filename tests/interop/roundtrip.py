@@ -8,7 +8,16 @@ original, after constant-pool index numbers and code offsets are normalised
 instruction sizes). Every difference is put down to a known cause of the
 assembler listing's design or of the assembler, or counted as unexplained.
 
-Usage: roundtrip.py [--corpus DIR] [--fixtures DIR] [--tessor PATH] [--jobs N]
+With --modern the listings are made with `tessor -m`, over the later class files as well:
+the later attributes the assembler can write (Signature, Synthetic, Deprecated, InnerClasses,
+EnclosingMethod, annotations, parameter annotations, annotation defaults, invokedynamic call
+sites) are compared value for value with a class parser of its own, and every attribute that
+does not come back, every other difference of version or flags, and every listing that does
+not assemble must be named by a "; lost:" comment of the listing.
+
+Without --modern or --early both passes run, first without -m, then with it.
+
+Usage: roundtrip.py [--modern | --early] [--corpus DIR] [--fixtures DIR] [--tessor PATH] [--jobs N]
                     [--limit N] [--show N] [--work DIR] [--keep] [FILE.class ...]
 Exit status: 0 when every difference is explained, 1 otherwise, 77 when skipped.
 """
@@ -58,11 +67,7 @@ instanceof monitorenter monitorexit wide multianewarray ifnull ifnonnull goto_w 
 breakpoint""".split())
 
 CAUSES = [
-    ("float-constant", "floating constant at six digits / without a decimal point"),
-    ("float-unreadable", "Inf, NaN or exponent form the assembler cannot read"),
-    ("ldc-class-name", "class constant in ldc written as its short name"),
     ("keyword-name", "name that is one of the assembler's keywords"),
-    ("catch-order", ".catch at its start offset: handlers come back reordered"),
     ("directive-order", ".line/.var at their offsets: table rows come back reordered"),
     ("flags-unshown", "flag bits that no modifier word shows"),
     ("skipped-attribute", "attribute the reader skips (Signature, LocalVariableTypeTable, ...)"),
@@ -74,6 +79,11 @@ CAUSES = [
     ("escaped-name", "non-ASCII name written as backslash escapes, kept as written by the assembler"),
 ]
 CAUSE_NAMES = [c for c, _ in CAUSES]
+
+# With --modern the listings are made with -m: later class files are read, the later
+# attributes the assembler can write are compared value for value, and every loss must be
+# named by a "; lost:" comment of the listing.
+MODERN = False
 
 LEN2 = {"bipush", "ldc", "iload", "lload", "fload", "dload", "aload", "istore", "lstore",
         "fstore", "dstore", "astore", "ret", "newarray"}
@@ -177,6 +187,8 @@ def parse_javap(text):
                 if "//" in rest:
                     rest, comment = rest.split("//", 1)
                 rest = re.sub(r"#\d+", "#", rest.strip())
+                # the assembler numbers its bootstrap methods itself
+                comment = re.sub(r"^(\s*InvokeDynamic) #\d+:", r"\1 #:", comment)
                 code.insns.append([int(m.group(1)), m.group(2), rest, comment.strip(),
                                    m.group(2) in ("tableswitch", "lookupswitch")])
             else:
@@ -284,58 +296,40 @@ def insn_cause(a, b):
 
 
 def const_cause(ca, cb, mn="ldc"):
+    """A constant that comes back different. Floating constants and class literals must come
+    back exactly (same value, same bits as javap shows them), so they have no excuse here."""
     if ca == cb:
         return "same"
     ka, _, ta = ca.partition(" ")
     kb, _, tb = cb.partition(" ")
-    if ka in ("float", "double"):
-        return "float-constant" if float_reread_ok(ka, ta, kb, tb) else None
-    if ka == "class" and kb == "class":
-        short = ta.strip('"')
-        return "ldc-class-name" if common.show_class(short) == tb.strip('"') or \
-            "/" in short and "/" not in tb else None
     if ka == "InterfaceMethod" and kb == "Method" and ta == tb and mn != "invokeinterface":
         return "interface-methodref"
     return None
 
 
 SHOWN = 0x05FF            # bits with a modifier word
+SHOWN_MODERN = 0x6FFF     # with -m also strictfp, annotation and enum (and interface on members)
+
+
+def shown():
+    return SHOWN_MODERN if MODERN else SHOWN
 SKIPPED_DECL = {"Signature", "MethodParameters"}
 
 
-def _num(t):
-    t = t.strip().rstrip(";").rstrip("fdlL")
-    return float(t.replace("Infinity", "inf"))
-
-
-def float_reread_ok(ka, ta, kb, tb):
-    """The assembler got back what the six-digit text of the original value reads as."""
-    try:
-        text = common.float_bits_g(ta.strip().rstrip(";"), ka == "float")
-        want = float(text)
-        got = _num(tb)
-    except ValueError:
-        return False
-    if kb in ("int", "long"):
-        return "." not in text and "e" not in text and got == want
-    if kb in ("float", "double"):
-        return got == want or abs(got - want) <= 1e-6 * abs(want)
-    return False
-
-
-def compare_class(ja, jb, ia=None, ib=None):
-    """Return (list of causes, list of unexplained texts)."""
+def compare_class(ja, jb, ia=None, ib=None, lost_names=frozenset()):
+    """Return (list of causes, list of unexplained texts). lost_names: local variable names
+    whose .var lines the listing left out, saying so."""
     causes = set()
     bad = []
     mattrs = []
     renamed = {}  # original name -> the escaped form the assembler kept
     if ia and ib:
-        if (ia["flags"] & (SHOWN | 0x0200)) != (ib["flags"] & (SHOWN | 0x0200)):
+        if (ia["flags"] & (shown() | 0x0200)) != (ib["flags"] & (shown() | 0x0200)):
             bad.append("class flags %04X vs %04X" % (ia["flags"], ib["flags"]))
-        elif ia["flags"] != ib["flags"] and (ia["flags"] & ~(SHOWN | 0x0200)) != 0:
+        elif ia["flags"] != ib["flags"] and (ia["flags"] & ~(shown() | 0x0200)) != 0:
             causes.add("flags-unshown")
         for x, y in zip(ia["fields"] + ia["methods"], ib["fields"] + ib["methods"]):
-            if (x[0] & SHOWN) != (y[0] & SHOWN):
+            if (x[0] & shown()) != (y[0] & shown()):
                 bad.append("%s%s: flags %04X vs %04X" % (x[1], x[2], x[0], y[0]))
             elif x[0] != y[0]:
                 causes.add("flags-unshown")
@@ -380,13 +374,9 @@ def compare_class(ja, jb, ia=None, ib=None):
                 c = "skipped-attribute"
             if c is None and " = " in x.decl and x.decl.split(" = ")[0] == y.decl.split(" = ")[0]:
                 va, vb = x.decl.split(" = ", 1)[1], y.decl.split(" = ", 1)[1]
-                if re.search(r"[0-9.]+[fd];$|Infinity|NaN", va):
-                    kind = "float" if va.rstrip(";").endswith("f") else "double"
-                    kb = ("float" if vb.rstrip(";").endswith("f") else "double") \
-                        if re.search(r"[.fd]|Inf|NaN", vb) else "long"
-                    if float_reread_ok(kind, va, kb, vb):
-                        c = "float-constant"
-                elif va.rstrip(";").rstrip("l") == vb.rstrip(";").rstrip("l"):
+                # a floating value must come back exactly; only an integer may change its kind
+                if not re.search(r"[0-9.]+[fd];$|Infinity|NaN", va) and \
+                        va.rstrip(";").rstrip("l") == vb.rstrip(";").rstrip("l"):
                     c = "field-constant-type"
             if c:
                 causes.add(c)
@@ -413,10 +403,14 @@ def compare_class(ja, jb, ia=None, ib=None):
                 bad.append("%s: instruction %d: %r vs %r" % (x.decl, k, ia, ib))
                 break
         if na["exc"] != nb["exc"]:
-            if sorted(na["exc"], key=str) == sorted(nb["exc"], key=str):
-                causes.add("catch-order")
-            else:
-                bad.append("%s: exception table %r vs %r" % (x.decl, na["exc"][:4], nb["exc"][:4]))
+            # the JVM takes the first matching handler: the order is part of the code
+            what = "order" if sorted(na["exc"], key=str) == sorted(nb["exc"], key=str) else "rows"
+            bad.append("%s: exception table %s %r vs %r" % (x.decl, what, na["exc"][:4], nb["exc"][:4]))
+        if lost_names:
+            kept = [r for r in na["lvt"] if len(r) < 5 or r[3] not in lost_names]
+            if len(kept) != len(na["lvt"]):
+                causes.add("lost:name")
+                na["lvt"] = kept
         for key in ("lnt", "lvt"):
             if na[key] != nb[key]:
                 if sorted(na[key], key=str) == sorted(nb[key], key=str):
@@ -429,6 +423,311 @@ def compare_class(ja, jb, ia=None, ib=None):
             bad.append("%s: LocalVariableTypeTable differs" % x.decl)
         if na["other"] != nb["other"]:
             bad.append("%s: other %r vs %r" % (x.decl, na["other"][:3], nb["other"][:3]))
+    return causes, bad
+
+
+# ------------------------------------------------------------------ later attributes (-m)
+
+# The attributes the assembler writes, compared value for value; every other later attribute
+# must be named by a "; lost:" comment of its owner's part of the listing.
+WRITTEN = {"Signature", "Synthetic", "Deprecated", "InnerClasses", "EnclosingMethod",
+           "RuntimeVisibleAnnotations", "RuntimeInvisibleAnnotations",
+           "RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations",
+           "AnnotationDefault"}
+LATER = WRITTEN | {"StackMapTable", "BootstrapMethods", "NestHost", "NestMembers",
+                   "PermittedSubclasses", "Record", "SourceDebugExtension",
+                   "LocalVariableTypeTable", "RuntimeVisibleTypeAnnotations",
+                   "RuntimeInvisibleTypeAnnotations", "MethodParameters", "Module",
+                   "ModulePackages", "ModuleMainClass"}
+# Regenerated by the assembler from the invokedynamic lines, compared through the call sites.
+REGENERATED = {"BootstrapMethods"}
+
+OPLEN = [1] * 256
+for _op in [16, 18, 21, 22, 23, 24, 25, 54, 55, 56, 57, 58, 169, 188]:
+    OPLEN[_op] = 2
+for _op in [17, 19, 20, 132, 178, 179, 180, 181, 182, 183, 184, 187, 189, 192, 193, 198, 199] + \
+        list(range(153, 169)):
+    OPLEN[_op] = 3
+OPLEN[197] = 4
+for _op in (185, 186, 200, 201):
+    OPLEN[_op] = 5
+
+
+class LaterParser:
+    """A class file's later attributes with every pool reference resolved, so that two
+    classes with different constant pools compare by value."""
+
+    def __init__(self, data):
+        self.d = data
+        self.pos = 8
+        count = self.u2()
+        self.pool = [None] * count
+        i = 1
+        while i < count:
+            tag = self.u1()
+            if tag in (1, 2):
+                n = self.u2()
+                raw = self.d[self.pos:self.pos + n]
+                self.pos += n
+                self.pool[i] = (tag, raw.decode("utf-8", "surrogateescape") if tag == 1 else raw.hex())
+            elif tag in (3, 4):
+                self.pool[i] = (tag, self.d[self.pos:self.pos + 4])
+                self.pos += 4
+            elif tag in (5, 6):
+                self.pool[i] = (tag, self.d[self.pos:self.pos + 8])
+                self.pos += 8
+            elif tag in (7, 8, 16, 19, 20):
+                self.pool[i] = (tag, self.u2())
+            elif tag == 15:
+                self.pool[i] = (tag, self.u1(), self.u2())
+            else:
+                self.pool[i] = (tag, self.u2(), self.u2())
+            i += 2 if tag in (5, 6) else 1
+        self.flags = self.u2()
+        self.pos += 4
+        interfaces = self.u2()
+        self.pos += 2 * interfaces
+        self.fields = [self.member(False) for _ in range(self.u2())]
+        self.methods = [self.member(True) for _ in range(self.u2())]
+        self.attrs = self.attributes()
+
+    def u1(self):
+        self.pos += 1
+        return self.d[self.pos - 1]
+
+    def u2(self):
+        self.pos += 2
+        return struct.unpack_from(">H", self.d, self.pos - 2)[0]
+
+    def u4(self):
+        self.pos += 4
+        return struct.unpack_from(">I", self.d, self.pos - 4)[0]
+
+    def text(self, i):
+        e = self.pool[i] if 0 < i < len(self.pool) else None
+        return e[1] if e and e[0] in (1, 2) else None
+
+    def const(self, i):
+        """A constant as a comparable value."""
+        e = self.pool[i] if 0 < i < len(self.pool) else None
+        if e is None:
+            return None
+        tag = e[0]
+        if tag in (1, 2):
+            return ("text", e[1])
+        if tag == 3:
+            return ("I", struct.unpack(">i", e[1])[0])
+        if tag == 5:
+            return ("J", struct.unpack(">q", e[1])[0])
+        if tag in (4, 6):
+            v = struct.unpack(">f" if tag == 4 else ">d", e[1])[0]
+            return ("F" if tag == 4 else "D", "NaN" if v != v else e[1].hex())
+        if tag in (7, 8, 16, 19, 20):
+            return ({7: "Class", 8: "String", 16: "MethodType", 19: "Module", 20: "Package"}[tag],
+                    self.text(e[1]))
+        if tag == 15:
+            return ("MethodHandle", e[1], self.const(e[2]))
+        if tag in (9, 10, 11):
+            return ({9: "Field", 10: "Method", 11: "InterfaceMethod"}[tag],
+                    self.const(e[1]), self.const(e[2]))
+        if tag == 12:
+            return ("NameAndType", self.text(e[1]), self.text(e[2]))
+        return ("Dynamic" if tag == 17 else "InvokeDynamic", e[1], self.const(e[2]))
+
+    def element(self):
+        tag = chr(self.u1())
+        if tag in "BCDFIJSZs":
+            return (tag, self.const(self.u2()))
+        if tag == "e":
+            return (tag, self.text(self.u2()), self.text(self.u2()))
+        if tag == "c":
+            return (tag, self.text(self.u2()))
+        if tag == "@":
+            return (tag, self.annotation())
+        return (tag, tuple(self.element() for _ in range(self.u2())))
+
+    def annotation(self):
+        t = self.text(self.u2())
+        return (t, tuple((self.text(self.u2()), self.element()) for _ in range(self.u2())))
+
+    def body(self, name, end):
+        if name == "Signature":
+            return self.text(self.u2())
+        if name in ("Synthetic", "Deprecated"):
+            return True
+        if name == "InnerClasses":
+            rows = []
+            for _ in range(self.u2()):
+                inner, outer, nm, fl = self.u2(), self.u2(), self.u2(), self.u2()
+                rows.append((self.const(inner), self.const(outer) if outer else None,
+                             self.text(nm) if nm else None, fl))
+            return tuple(rows)
+        if name == "EnclosingMethod":
+            c, m = self.u2(), self.u2()
+            return (self.const(c), self.const(m) if m else None)
+        if name in ("RuntimeVisibleAnnotations", "RuntimeInvisibleAnnotations"):
+            return tuple(self.annotation() for _ in range(self.u2()))
+        if name in ("RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations"):
+            return tuple(tuple(self.annotation() for _ in range(self.u2())) for _ in range(self.u1()))
+        if name == "AnnotationDefault":
+            return self.element()
+        if name == "BootstrapMethods":
+            rows = []
+            for _ in range(self.u2()):
+                ref = self.const(self.u2())
+                rows.append((ref, tuple(self.const(self.u2()) for _ in range(self.u2()))))
+            return tuple(rows)
+        if name == "Code":
+            self.pos += 4
+            n = self.u4()
+            code = self.d[self.pos:self.pos + n]
+            self.pos += n
+            handlers = self.u2()
+            self.pos += 8 * handlers
+            return (code, self.attributes())
+        self.pos = end
+        return None
+
+    def attributes(self):
+        out = []
+        for _ in range(self.u2()):
+            name = self.text(self.u2()) or ""
+            n = self.u4()
+            end = self.pos + n
+            try:
+                value = self.body(name, end)
+            except (IndexError, struct.error):
+                value = ("unreadable",)
+            self.pos = end
+            out.append((name, value))
+        return out
+
+    def member(self, method):
+        self.pos += 2
+        name, desc = self.text(self.u2()), self.text(self.u2())
+        return (name, desc, self.attributes())
+
+    def call_sites(self, code):
+        """The invokedynamic call sites of a method's code, in code order."""
+        table = dict(self.attrs).get("BootstrapMethods") or ()
+        sites = []
+        pc = 0
+        while pc < len(code):
+            op = code[pc]
+            if op == 170 or op == 171:
+                p = pc + 1 + (3 - pc % 4)
+                if op == 170:
+                    lo, hi = struct.unpack_from(">ii", code, p + 4)
+                    pc = p + 12 + 4 * max(0, hi - lo + 1)
+                else:
+                    pc = p + 8 + 8 * max(0, struct.unpack_from(">i", code, p + 4)[0])
+                continue
+            if op == 196:
+                pc += 6 if code[pc + 1] == 132 else 4
+                continue
+            if op == 186:
+                e = self.pool[struct.unpack_from(">H", code, pc + 1)[0]]
+                bm = table[e[1]] if e and e[0] == 18 and e[1] < len(table) else None
+                sites.append((self.const(e[2]) if e else None, bm))
+            pc += OPLEN[op]
+        return sites
+
+
+def later_model(path):
+    """Owner -> {attribute name: [values]}, owners "class", "field K", "method K" and
+    "code K" (K counts from 0 in file order; "invokedynamic" of a code: its call sites)."""
+    with open(path, "rb") as fh:
+        p = LaterParser(fh.read())
+    model = {}
+
+    def put(owner, attrs):
+        slot = model.setdefault(owner, {})
+        for name, value in attrs:
+            if name in LATER:
+                slot.setdefault(name, []).append(value)
+
+    put("class", p.attrs)
+    for k, (_name, _desc, attrs) in enumerate(p.fields):
+        put("field %d" % k, attrs)
+    for k, (_name, _desc, attrs) in enumerate(p.methods):
+        put("method %d" % k, attrs)
+        for aname, value in attrs:
+            if aname == "Code" and value and value[0] != "unreadable":
+                code, inner = value
+                put("code %d" % k, inner)
+                sites = p.call_sites(code)
+                if sites:
+                    model.setdefault("code %d" % k, {})["invokedynamic"] = sites
+                break
+    return model
+
+
+LOST = re.compile(r"^\s*; lost: (.*)$")
+LOST_KEYS = ("class-file version", "access flag", "InnerClasses entry", "synthetic flag of inner class",
+             "flag 0x8000 of inner class", "name")
+
+
+# Losses of a part of an attribute, and the attribute that then comes back different.
+EXPLAINS = {"InnerClasses entry": "InnerClasses", "synthetic flag of inner class": "InnerClasses",
+            "flag 0x8000 of inner class": "InnerClasses"}
+
+
+def lost_key(text):
+    """The cause a "; lost:" comment names: its first words up to a comma or a fact."""
+    for k in LOST_KEYS:
+        if text.startswith(k + " "):
+            return k
+    return re.split(r"[ ,]", text, 1)[0]
+
+
+def listing_losses(jtext):
+    """Owner -> set of loss keys, read from the listing's parts; the owners are named as in
+    later_model (a method's code shares its method's part)."""
+    out = {}
+    owner = "class"
+    fields = 0
+    for ln in jtext.split("\n"):
+        if ln.startswith(".field "):
+            owner = "field %d" % fields
+            fields += 1
+        else:
+            m = re.match(r"^; >> METHOD (\d+) <<$", ln)
+            if m:
+                owner = "method %d" % (int(m.group(1)) - 1)
+        m = LOST.match(ln)
+        if m:
+            key = lost_key(m.group(1))
+            out.setdefault(owner, set()).add(EXPLAINS.get(key, key))
+    for k in list(out):
+        if k.startswith("method "):
+            out.setdefault("code " + k[7:], set()).update(out[k])
+    return out
+
+
+def compare_later(orig, asm, jtext):
+    """Compare the later attributes of two classes. Returns (causes, bad): each attribute that
+    came back different, or is missing, must be named by a loss comment of its owner."""
+    ma, mb = later_model(orig), later_model(asm)
+    losses = listing_losses(jtext)
+    causes, bad = set(), []
+    for owner in sorted(set(ma) | set(mb)):
+        a, b = ma.get(owner, {}), mb.get(owner, {})
+        said = losses.get(owner, set())
+        for name in sorted(set(a) | set(b)):
+            if name in REGENERATED:
+                continue
+            va, vb = a.get(name), b.get(name)
+            if name == "invokedynamic":
+                va = [(nt, bm) for nt, bm in (va or [])]
+                vb = [(nt, bm) for nt, bm in (vb or [])]
+            if va == vb and name in WRITTEN | {"invokedynamic"}:
+                continue
+            if name in said:
+                causes.add("lost:" + name)
+            elif va is not None and vb is None and va == [True] * len(va):
+                bad.append("%s: %s missing" % (owner, name))
+            else:
+                bad.append("%s: %s %r vs %r" % (owner, name, str(va)[:120], str(vb)[:120]))
     return causes, bad
 
 
@@ -457,7 +756,7 @@ def class_name_of(jtext):
 
 def disassemble(args):
     tessor, files, jdir = args
-    r = common.run([tessor, "-o", "jasmin"] + files)
+    r = common.run([tessor] + (["-m"] if MODERN else []) + ["-o", "jasmin"] + files)
     out = r.stdout.decode("ascii", "replace")
     parts = out.split(HEADER)
     res = []
@@ -515,19 +814,35 @@ def failure_cause(jpath, lineno, msg):
             lines = fh.read().split("\n")
     except OSError:
         return None
+    if MODERN:
+        return listed_failure_cause(lines, lineno)
     near = lines[max(0, lineno - 4):lineno]
-    for ln in near:
-        s = ln.strip()
-        val = None
-        if re.match(r"^(ldc|ldc_w|ldc2_w)\s", s):
-            val = s.split(None, 1)[1]
-        elif s.startswith(".field") and " = " in s:
-            val = s.split(" = ", 1)[1]
-        if val is not None and re.search(r"^-?(Inf|NaN)$|^-?[0-9.]+[eE][+-]?\d+$", val):
-            return "float-unreadable"
     for ln in near:
         if set(member_names(ln.strip())) & KEYWORDS:
             return "keyword-name"
+    return None
+
+
+def listed_failure_cause(lines, lineno):
+    """The loss comment that says why the listing does not assemble at lineno. The assembler
+    reports an error at its line or, having read ahead, at the next one; a lost name stands
+    right below its declaration, every other loss above the line that fails, in its member."""
+    i = min(max(lineno, 1), len(lines)) - 1
+    for k in range(max(i - 1, 0), min(i + 3, len(lines))):
+        m = LOST.match(lines[k])
+        if m and lost_key(m.group(1)) == "name":
+            return "lost:name"
+    for k in range(i, -1, -1):
+        m = LOST.match(lines[k])
+        if m:
+            return "lost:" + lost_key(m.group(1))
+        if k < i and re.match(r"^(; >> METHOD|\.field |\.method )", lines[k]):
+            break
+    # a name that is an access word leaves the parser in the declaration until the next one
+    for k in range(i - 1, max(i - 6, -1), -1):
+        m = LOST.match(lines[k])
+        if m and lost_key(m.group(1)) == "name":
+            return "lost:name"
     return None
 
 
@@ -541,15 +856,55 @@ def compare_batch(pairs):
     origs = javap_classes([p[0] for p in pairs])
     news = javap_classes([p[1] for p in pairs])
     out = []
-    for (o, n), ja, jb in zip(pairs, origs, news):
+    for (o, n, j), ja, jb in zip(pairs, origs, news):
         if ja is None:
             out.append((o, "javap-original", [], ["javap rejects the original"]))
         elif jb is None:
             out.append((o, "javap-reassembled", [], ["javap rejects the assembled class"]))
         else:
-            causes, bad = compare_class(ja, jb, common.class_info(o), common.class_info(n))
+            ia, ib = common.class_info(o), common.class_info(n)
+            causes, bad = compare_class(ja, jb, ia, ib, lost_local_names(j) if MODERN else frozenset())
+            if MODERN:
+                causes, bad = modern_causes(o, n, j, ia, ib, causes, bad)
             out.append((o, "compared", sorted(causes), bad))
     return out
+
+
+def lost_local_names(jpath):
+    with open(jpath) as fh:
+        return frozenset(re.findall(r"^; lost: name (\S+), which", fh.read(), re.M))
+
+
+def modern_causes(orig, asm, jpath, ia, ib, causes, bad):
+    """With -m: the later attributes compared by value, and every difference that the early
+    comparison put down to the reader or the flag words must now be a loss the listing names."""
+    with open(jpath) as fh:
+        jtext = fh.read()
+    said = set().union(*listing_losses(jtext).values()) if "; lost:" in jtext else set()
+    later_causes, later_bad = compare_later(orig, asm, jtext)
+    if ia and ib and (ia["flags"] ^ ib["flags"]) & 0x0020 and "access flag" in said:
+        # the assembler sets ACC_SUPER on every class
+        bad = [b for b in bad if not b.startswith("class flags")]
+        causes.add("lost:access flag")
+    if ia and ia["flags"] & 0x8000 and "Module" in said:
+        # a module's declaration: javap shows it as a module, the assembler makes a class
+        causes, bad = set(), []
+    causes = set(causes) | later_causes
+    bad = list(bad) + later_bad
+    # Signature and LocalVariableTypeTable are read now: compare_later judges them.
+    causes.discard("skipped-attribute")
+    if "flags-unshown" in causes:
+        causes.discard("flags-unshown")
+        if "access flag" in said:
+            causes.add("lost:access flag")
+        else:
+            bad.append("access flags differ without a loss comment")
+    if ia and ib and ia["version"] != ib["version"]:
+        if "class-file version" in said:
+            causes.add("lost:class-file version")
+        else:
+            bad.append("version %d.%d vs %d.%d without a loss comment" % (ia["version"] + ib["version"]))
+    return causes, bad
 
 
 def roundtrip(files, tessor, work, jobs, label, show, origins):
@@ -615,7 +970,7 @@ def roundtrip(files, tessor, work, jobs, label, show, origins):
                     fail_groups[(cause or "unexplained", group)].append((f, jpath, line))
                     continue
                 stats["assembled"] += 1
-                pairs.append((f, cpath))
+                pairs.append((f, cpath, jpath))
                 if version_of(f) != version_of(cpath):
                     stats["version-in-comment-only"] += 1
         results = []
@@ -631,7 +986,10 @@ def roundtrip(files, tessor, work, jobs, label, show, origins):
             stats["identical"] += 1
         for c in causes:
             stats["cause:" + c] += 1
-        if causes and not bad:
+        others = [c for c in causes if not c.startswith("lost:")]
+        if MODERN and not bad and not others:
+            stats["identical in every expressible attribute"] += 1
+        if others and not bad:
             stats["differing-known"] += 1
         if bad:
             stats["unexplained"] += 1
@@ -657,13 +1015,21 @@ def report(label, stats, fail_groups, unexplained, show, origins):
         o = origins.get(h)
         return "%s [%s!%s]" % (f, os.path.basename(o[0]), o[1]) if o else f
 
-    print("== Round trip through jasmin: %s" % label)
-    for key in ("classes", "assembled", "identical", "differing-known", "unexplained",
-                "failed", "tessor-failed", "version-in-comment-only"):
+    print("== Round trip through jasmin%s: %s" % (" (-m)" if MODERN else "", label))
+    keys = ["classes", "assembled", "identical"]
+    if MODERN:
+        keys.append("identical in every expressible attribute")
+    for key in keys + ["differing-known", "unexplained", "failed", "tessor-failed",
+                       "version-in-comment-only"]:
         print("  %-44s %7d" % (key, stats.get(key, 0)))
     print("  classes differing by known cause (a class may have several):")
     for c, text in CAUSES:
         print("    %-20s %-52s %6d" % (c, text[:52], stats.get("cause:" + c, 0)))
+    lost = sorted(k[6:] for k in stats if k.startswith("cause:lost:"))
+    if lost:
+        print("  classes with losses the listing names (a class may have several):")
+        for c in lost:
+            print("    %-44s %6d" % ("; lost: " + c[5:], stats["cause:" + c]))
     print("  assembly failures by cause and first error:")
     for (cause, group), items in sorted(fail_groups.items(), key=lambda kv: -len(kv[1])):
         print("    %6d  %-18s %s" % (len(items), cause, group))
@@ -677,18 +1043,52 @@ def report(label, stats, fail_groups, unexplained, show, origins):
                 print("        %s" % b[:300])
 
 
+def groups_of(a):
+    """The sets of classes of one pass: the given files, or the corpus and the fixtures."""
+    if a.files:
+        return [("given files", a.files)]
+    files = corpus.readable_files(a.corpus)
+    if MODERN:
+        files = sorted(files + corpus.newer_files(a.corpus))
+    if a.limit:
+        files = files[:a.limit]
+    groups = [("corpus", files)]
+    fixture_dirs = a.fixtures or [os.path.join(common.REPO, "tests", "fixtures", d)
+                                  for d in ("classes", "corpus")]
+    if MODERN and not a.fixtures:
+        fixture_dirs += [os.path.join(common.REPO, "tests", "fixtures", d)
+                         for d in ("modern/classes", "jasmin/later/classes")]
+    fx = []
+    for top in fixture_dirs:
+        for here, dirs, names in os.walk(top):
+            # refused by design without -m
+            dirs[:] = sorted(d for d in dirs if MODERN or d != "newer")
+            fx.extend(os.path.join(here, f) for f in sorted(names) if f.endswith(".class"))
+    if fx:
+        groups.append(("fixtures", fx))
+    else:
+        print("== Round trip through jasmin: fixtures: none in %s" % ", ".join(fixture_dirs))
+    return groups
+
+
 def main():
+    global MODERN
     ap = argparse.ArgumentParser()
     ap.add_argument("--corpus", default=corpus.default_dir())
     ap.add_argument("--fixtures", action="append",
-                    help="directory of fixture classes, searched recursively (newer/ left out); "
-                         "default: tests/fixtures/classes and tests/fixtures/corpus")
+                    help="directory of fixture classes, searched recursively (newer/ left out "
+                         "without -m); default: tests/fixtures/classes and tests/fixtures/corpus, "
+                         "with -m also tests/fixtures/modern/classes and jasmin/later/classes")
     ap.add_argument("--tessor", default=common.find_tessor())
     ap.add_argument("--jobs", type=int, default=common.cores())
     ap.add_argument("--limit", type=int, default=0)
     ap.add_argument("--show", type=int, default=8)
     ap.add_argument("--work", default=None)
     ap.add_argument("--keep", action="store_true")
+    mode = ap.add_mutually_exclusive_group()
+    mode.add_argument("--modern", action="store_true",
+                      help="only the pass with -m (later class files read, their later attributes compared)")
+    mode.add_argument("--early", action="store_true", help="only the pass without -m")
     ap.add_argument("files", nargs="*")
     a = ap.parse_args()
     for tool in ("javap", "jasmin"):
@@ -703,29 +1103,12 @@ def main():
     origins = corpus.origins(a.corpus)
     failed = False
     try:
-        groups = []
-        if a.files:
-            groups.append(("given files", a.files))
-        else:
-            files = corpus.readable_files(a.corpus)
-            if a.limit:
-                files = files[:a.limit]
-            groups.append(("corpus", files))
-            fixture_dirs = a.fixtures or [os.path.join(common.REPO, "tests", "fixtures", d)
-                                          for d in ("classes", "corpus")]
-            fx = []
-            for top in fixture_dirs:
-                for here, dirs, names in os.walk(top):
-                    dirs[:] = sorted(d for d in dirs if d != "newer")  # refused by design
-                    fx.extend(os.path.join(here, f) for f in sorted(names) if f.endswith(".class"))
-            if fx:
-                groups.append(("fixtures", fx))
-            else:
-                print("== Round trip through jasmin: fixtures: none in %s" % ", ".join(fixture_dirs))
-        for label, files in groups:
-            s = roundtrip(files, a.tessor, work, a.jobs, label.replace(" ", "-"), a.show, origins)
-            if s.get("unexplained") or s.get("failed:unexplained") or s.get("tessor-failed"):
-                failed = True
+        for MODERN in ([True] if a.modern else [False] if a.early else [False, True]):
+            for label, files in groups_of(a):
+                label = ("m-" if MODERN else "") + label.replace(" ", "-")
+                s = roundtrip(files, a.tessor, work, a.jobs, label, a.show, origins)
+                if s.get("unexplained") or s.get("failed:unexplained") or s.get("tessor-failed"):
+                    failed = True
     finally:
         if not a.keep and not a.work:
             shutil.rmtree(work, ignore_errors=True)

@@ -3,7 +3,11 @@
 # class file of the system's Java packages (/usr/share/java):
 #   1. corpus.py     extracts the distinct class files and sorts them by pool tags
 #   2. diffcheck.py  default listing against javap -c -p -l
-#   3. roundtrip.py  assembler listing -> jasmin -> javap, against the original
+#   3. modern_diff.py  the -m listing of every class, newer ones included, against
+#                    javap -c -p and javap -v: instructions and later attribute sections
+#   4. modern_annotations.py  the -m annotation sections against javap -v, over the
+#                    corpus and the class files of the installed JDKs
+#   5. roundtrip.py  assembler listing -> jasmin -> javap, against the original
 # Environment: TESSOR (binary to test), TESSOR_CORPUS (corpus directory),
 # INTEROP_JOBS (parallel workers, default: all cores).
 set -uo pipefail
@@ -11,17 +15,16 @@ here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 start=$(date +%s)
 
-if ! command -v python3 >/dev/null 2>&1; then
-  echo "interop: SKIPPED, python3 not found"; exit 0
-fi
-if ! command -v javap >/dev/null 2>&1; then
-  echo "interop: SKIPPED, javap not found (install a JDK, e.g. openjdk-17-jdk-headless)"; exit 0
-fi
+# shellcheck source=../support/oracles.sh
+. "$repo/tests/support/oracles.sh"
+need_command interop python3 "apt-get install python3"
+need_command interop javap "install a JDK, e.g. apt-get install openjdk-17-jdk-headless"
 if ! command -v jasmin >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
   echo "interop: installing jasmin-sable"
   (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq jasmin-sable) \
     >/dev/null 2>&1 || echo "interop: could not install jasmin-sable"
 fi
+need_command interop jasmin "apt-get install jasmin-sable"
 
 # The binary: $TESSOR, else build/tessor, else a build of our own.
 if [ -z "${TESSOR:-}" ]; then
@@ -43,21 +46,30 @@ corpus_dir="${TESSOR_CORPUS:-${TMPDIR:-/tmp}/tessor-corpus}"
 python3 "$here/corpus.py" --dir "$corpus_dir" build || { echo "interop: corpus step failed"; exit 1; }
 python3 "$here/corpus.py" --dir "$corpus_dir" stats
 if [ "$(python3 "$here/corpus.py" --dir "$corpus_dir" list readable | wc -l)" = 0 ]; then
-  echo "interop: SKIPPED, no class files found in /usr/share/java"; exit 0
+  missing interop "no readable class files in the jars of /usr/share/java" "apt-get install libguava-java, or any package with jars"
 fi
 
+# Each check's own status: 0 passed, 77 skipped (it says why), anything else failed. A
+# skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
-python3 "$here/diffcheck.py" --corpus "$corpus_dir" --jobs "$jobs"
-rc=$?
-case $rc in 0) ;; 77) echo "interop: differential check skipped" ;; *) status=1 ;; esac
+skipped=""
+for check in diffcheck modern_diff modern_annotations roundtrip; do
+  rc=0
+  python3 "$here/$check.py" --corpus "$corpus_dir" --jobs "$jobs" || rc=$?
+  case $rc in
+    0) ;;
+    77) skipped="$skipped $check" ;;
+    *) status=1 ;;
+  esac
+done
 
-if command -v jasmin >/dev/null 2>&1; then
-  python3 "$here/roundtrip.py" --corpus "$corpus_dir" --jobs "$jobs"
-  rc=$?
-  case $rc in 0) ;; 77) echo "interop: round trip skipped" ;; *) status=1 ;; esac
+took=$(( $(date +%s) - start ))
+if [ $status != 0 ]; then
+  echo "interop: FAILED in $took s"
+elif [ -n "$skipped" ]; then
+  [ "${CI:-}" = true ] && status=1 || status=77
+  echo "interop: $([ $status = 1 ] && echo FAILED || echo SKIPPED), not run:$skipped ($took s)"
 else
-  echo "interop: round trip SKIPPED, jasmin not found (apt-get install jasmin-sable)"
+  echo "interop: PASSED in $took s"
 fi
-
-echo "interop: $([ $status = 0 ] && echo PASSED || echo FAILED) in $(( $(date +%s) - start )) s"
 exit $status

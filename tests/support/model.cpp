@@ -1,7 +1,7 @@
 // In-process model reading and output capture for unit tests.
 #include "support/model.h"
 
-#include "render/out.h"
+#include "base/out.h"
 
 namespace testing_support {
 

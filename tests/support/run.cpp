@@ -2,6 +2,7 @@
 #include "support/run.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/out.h"
 #include "driver/driver.h"
-#include "render/out.h"
 
 #ifndef TESSOR_BINARY
 #define TESSOR_BINARY "tessor"
@@ -26,27 +27,9 @@ namespace {
 RunResult runOnce(const std::vector<std::string>& args, const std::string& dir, const std::string& input,
                   bool merged) {
     int inPipe[2], outPipe[2], errPipe[2];
-    if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0)
+    if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
         std::abort();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(inPipe[0], 0);
-        dup2(outPipe[1], 1);
-        dup2(merged ? outPipe[1] : errPipe[1], 2);
-        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
-            close(fd);
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        std::vector<char*> argv;
-        std::string name = "tessor";
-        argv.push_back(name.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(TESSOR_BINARY, argv.data());
-        _exit(127);
-    }
+    const int pid = spawnTessor(args, dir, inPipe[0], outPipe[1], merged ? outPipe[1] : errPipe[1]);
     close(inPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -93,13 +76,65 @@ RunResult runOnce(const std::vector<std::string>& args, const std::string& dir, 
     }
     if (inFd >= 0)
         close(inFd);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.status = waitForExit(pid);
     return r;
 }
 
 } // namespace
+
+int spawnTessor(const std::vector<std::string>& args, const std::string& dir, int in, int out, int err) {
+    std::vector<std::string> copy = {"tessor"};
+    copy.insert(copy.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Moved above 2 first, so that one of them being 0, 1 or 2 cannot clobber another.
+        const int wanted[3] = {in, out, err};
+        int moved[3];
+        for (int i = 0; i < 3; ++i)
+            moved[i] = wanted[i] < 0 ? -1 : fcntl(wanted[i], F_DUPFD_CLOEXEC, 10);
+        for (int i = 0; i < 3; ++i) {
+            if (moved[i] < 0)
+                close(i);
+            else
+                dup2(moved[i], i);
+        }
+        signal(SIGPIPE, SIG_DFL); // as a shell starts it, whatever this process does
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        execv(TESSOR_BINARY, argv.data());
+        _exit(127);
+    }
+    return static_cast<int>(pid);
+}
+
+int waitForExit(int pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string readUntil(int fd, const std::string& until, int timeoutMs) {
+    std::string got;
+    while (got.size() < until.size() || got.compare(got.size() - until.size(), until.size(), until) != 0) {
+        pollfd ready = {fd, POLLIN, 0};
+        const int n = poll(&ready, 1, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        char chunk[4096];
+        const ssize_t r = read(fd, chunk, sizeof chunk);
+        if (r <= 0)
+            break;
+        got.append(chunk, static_cast<std::size_t>(r));
+    }
+    return got;
+}
 
 RunResult runTessor(const std::vector<std::string>& args, const std::string& dir, const std::string& input,
                     bool alsoMerged) {

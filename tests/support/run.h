@@ -20,6 +20,16 @@ struct RunResult {
 RunResult runTessor(const std::vector<std::string>& args, const std::string& dir = ".",
                     const std::string& input = "", bool alsoMerged = false);
 
+// Starts the tessor binary with args in directory dir and the given descriptors as its
+// standard input, output and error (-1 leaves that one closed); the caller's copies stay open.
+// waitForExit returns the exit status, or 128 + the signal that ended the process.
+int spawnTessor(const std::vector<std::string>& args, const std::string& dir, int in, int out, int err);
+int waitForExit(int pid);
+
+// Reads what fd delivers within timeoutMs (polling) until the text read so far ends with
+// `until` or the descriptor ends; returns all of it.
+std::string readUntil(int fd, const std::string& until, int timeoutMs);
+
 // A fresh empty directory for one test; removed by the caller's TempDir.
 struct TempDir {
     std::string path;

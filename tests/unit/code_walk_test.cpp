@@ -2,7 +2,7 @@
 // code that ends inside an instruction or holds malformed switches.
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
+#include "base/options.h"
 #include "isa/opcodes.h"
 #include "jasmin/jasmin.h"
 #include "jasmin/labels.h"

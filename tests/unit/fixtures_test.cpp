@@ -106,7 +106,7 @@ TEST(FixtureList, CoversEveryGoldenFileAndClass) {
     namespace fs = std::filesystem;
     for (const auto& e : fs::directory_iterator(kFixtures + "/expected"))
         EXPECT_TRUE(listed.count(e.path().filename().string())) << "not in golden.list: " << e.path();
-    for (const char* dir : {"/classes", "/corpus"})
+    for (const char* dir : {"/classes", "/corpus", "/modern/classes"})
         for (const auto& e : fs::recursive_directory_iterator(kFixtures + dir))
             if (e.is_regular_file()) {
                 std::string rel = fs::relative(e.path(), kFixtures).generic_string();

@@ -2,7 +2,7 @@
 // and the assembler listing of a class and of a loop, byte for byte.
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
+#include "base/options.h"
 #include "jasmin/jasmin.h"
 #include "listing/listing.h"
 #include "support/model.h"

@@ -2,8 +2,8 @@
 // skipped ones, and the status code of every kind of broken input.
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
-#include "render/out.h"
+#include "base/options.h"
+#include "base/out.h"
 #include "support/model.h"
 
 using namespace testing_support;

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"\b\f\r'", false, "\\b\\f\\r\\'"},
         Utf8Case{std::string("\x01\x7f", 2), false, std::string("\x01\x7f", 2)},
         Utf8Case{"\xC0\x80", false, "\\000"}, Utf8Case{"\xC3\xA9", false, "\\351"},
-        Utf8Case{"\xC4\x80", false, "\\u0100"}, Utf8Case{"\xE4\xB8\xAD", false, "\\u4E2D"},
+        Utf8Case{"\xC3\xBF", false, "\\377"}, Utf8Case{"\xC4\x80", false, "\\u0100"}, Utf8Case{"\xE4\xB8\xAD", false, "\\u4E2D"},
         Utf8Case{"\xC1\x81", false, "\\101"},
         Utf8Case{"\x80" "A\xBF" "B\xF0" "C\xFF", false, "ABC"},
         // A multi-byte character cut short by the end of the text ends it.

@@ -1,0 +1,251 @@
+// Buffered writing and number formatting without printf.
+#include "base/out.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessor {
+
+namespace {
+char outBuffer[1 << 17];
+char errBuffer[512];
+
+bool outTerminal = false; // standard output is a terminal: written out after each file
+bool merged = false;      // standard error names the same file: it joins standard output's buffer
+
+// Writes all n bytes to fd, retrying after an interruption and waiting while the descriptor
+// would block; returns 0, or the errno of the failure.
+int writeAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t done = ::write(fd, p, n);
+        if (done > 0) {
+            p += done;
+            n -= static_cast<std::size_t>(done);
+            continue;
+        }
+        if (done == 0)
+            return EIO;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return errno;
+        pollfd ready = {fd, POLLOUT, 0};
+        while (::poll(&ready, 1, -1) < 0) {
+            if (errno != EINTR)
+                return errno;
+        }
+    }
+    return 0;
+}
+
+// Standard output failed with error e: the one line about it goes to standard error, and
+// nothing more is written by this run.
+void outputLost(int e) {
+    out.closed = true;
+    std::string line = "Error: Can't write standard output (";
+    line += std::strerror(e);
+    line += ")\n";
+    if (err.capture != nullptr) {
+        err.capture->append(line);
+    } else if (err.fd >= 0 && !err.closed) {
+        const int e2 = writeAll(err.fd, line.data(), line.size());
+        if (e2 != 0 && err.error == 0)
+            err.error = e2;
+    }
+    err.closed = true;
+    err.len = 0;
+}
+
+// True when both descriptors name the same file (2>&1, one terminal, ...).
+bool sameFile(int a, int b) {
+    struct stat sa, sb;
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+} // namespace
+
+Writer out = {1, outBuffer, 0, sizeof outBuffer, nullptr, false, nullptr, 0, false};
+Writer err = {2, errBuffer, 0, sizeof errBuffer, &out, true, nullptr, 0, false};
+
+void flush(Writer& w) {
+    const char* p = w.buf;
+    std::size_t n = w.len;
+    w.len = 0;
+    if (w.capture != nullptr) {
+        w.capture->append(p, n);
+        return;
+    }
+    if (w.fd < 0 || w.closed || n == 0)
+        return;
+    const int e = writeAll(w.fd, p, n);
+    if (e == 0)
+        return;
+    if (w.error == 0)
+        w.error = e;
+    if (&w == &out)
+        outputLost(e);
+}
+
+void writeSlow(Writer& w, const char* p, std::size_t n) {
+    if (w.flushFirst != nullptr) {
+        Writer& first = *w.flushFirst;
+        if (merged && !outTerminal && w.fd == 2 && first.fd == 1 && w.capture == nullptr &&
+            first.capture == nullptr) {
+            text(first, p, n);
+            return;
+        }
+        if (first.len > 0)
+            flush(first);
+    }
+    while (n > 0) {
+        if (w.len == w.cap)
+            flush(w);
+        std::size_t room = w.cap - w.len;
+        std::size_t take = n < room ? n : room;
+        std::memcpy(w.buf + w.len, p, take);
+        w.len += take;
+        p += take;
+        n -= take;
+    }
+    if (w.autoflush)
+        flush(w);
+}
+
+void startOutput() {
+    out.error = err.error = 0;
+    out.closed = err.closed = false;
+    outTerminal = out.fd >= 0 && out.capture == nullptr && ::isatty(out.fd) == 1;
+    merged = out.fd >= 0 && err.fd >= 0 && sameFile(out.fd, err.fd);
+}
+
+void endOfFile() {
+    if (outTerminal)
+        flush(out);
+}
+
+bool finishOutput() {
+    flush(out);
+    flush(err);
+    return out.error == 0 && err.error == 0;
+}
+
+namespace {
+// Writes digits right-aligned in width blanks, in one piece.
+void padded(Writer& w, const char* digits, std::size_t n, int width) {
+    char field[48];
+    std::size_t fill = width > 0 && static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
+    if (fill + n > sizeof field)
+        fill = sizeof field - n;
+    std::memset(field, ' ', fill);
+    std::memcpy(field + fill, digits, n);
+    text(w, field, fill + n);
+}
+} // namespace
+
+namespace {
+constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of v so that they end at end; returns where they begin.
+char* decimalDigits(std::uint64_t v, char* end) {
+    char* p = end;
+    while (v >= 100) {
+        const unsigned pair = static_cast<unsigned>(v % 100);
+        v /= 100;
+        p -= 2;
+        std::memcpy(p, digitPairs + 2 * pair, 2);
+    }
+    if (v >= 10) {
+        p -= 2;
+        std::memcpy(p, digitPairs + 2 * v, 2);
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    return p;
+}
+} // namespace
+
+void unsignedNumber(Writer& w, std::uint64_t v, int width) {
+    // Digits end in the middle of the scratch area, so that a fixed-size copy of 24 bytes
+    // from their start never leaves it.
+    char scratch[48];
+    char* end = scratch + 24;
+    char* p = decimalDigits(v, end);
+    const std::size_t n = static_cast<std::size_t>(end - p);
+    const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
+    if (w.flushFirst == nullptr && !w.autoflush && fill <= 8 && w.cap - w.len >= 32) {
+        char* d = w.buf + w.len;
+        std::memcpy(d, "        ", 8);
+        std::memcpy(d + fill, p, 24);
+        w.len += fill + n;
+        return;
+    }
+    padded(w, p, n, width);
+}
+
+void signedNumber(Writer& w, std::int64_t v, int width) {
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, v);
+    padded(w, digits, static_cast<std::size_t>(r.ptr - digits), width);
+}
+
+namespace {
+void hexDigits(Writer& w, unsigned v, int count) {
+    static const char hex[] = "0123456789ABCDEF";
+    char s[8];
+    for (int i = count - 1; i >= 0; --i) {
+        s[i] = hex[v & 0xF];
+        v >>= 4;
+    }
+    text(w, s, static_cast<std::size_t>(count));
+}
+} // namespace
+
+void hex2(Writer& w, unsigned v) { hexDigits(w, v & 0xFF, 2); }
+
+void hex4(Writer& w, unsigned v) { hexDigits(w, v & 0xFFFF, 4); }
+
+void octal3(Writer& w, unsigned v) {
+    char s[12];
+    auto r = std::to_chars(s, s + sizeof s, v, 8);
+    std::size_t n = static_cast<std::size_t>(r.ptr - s);
+    if (n < 3)
+        text(w, "000", 3 - n);
+    text(w, s, n);
+}
+
+void floatG(Writer& w, double v) {
+    if (std::isnan(v)) {
+        text(w, "NaN");
+        return;
+    }
+    if (std::isinf(v)) {
+        text(w, v < 0 ? "-Inf" : "Inf");
+        return;
+    }
+    if (v == 0) {
+        character(w, '0');
+        return;
+    }
+    char s[64];
+    auto r = std::to_chars(s, s + sizeof s, v, std::chars_format::general, 6);
+    text(w, s, static_cast<std::size_t>(r.ptr - s));
+}
+
+void captureOutput(std::string* into) {
+    flush(out);
+    out.capture = into;
+}
+
+void discardOutput(bool discard) {
+    flush(out);
+    out.fd = discard ? -1 : 1;
+    err.fd = discard ? -1 : 2;
+}
+
+} // namespace tessor

@@ -1,0 +1,90 @@
+// The one output path: a buffered writer for standard output, and standard error, which
+// always flushes standard output first so that merged streams keep the order of events.
+//
+// Standard error shares standard output's buffer when both descriptors name the same open
+// file (2>&1 into a file or a pipe): its bytes are appended to standard output's buffer in
+// the order they are written, so the file receives one ordered stream and an error line costs
+// no system call of its own. When that file is a terminal, or the streams differ, standard
+// output's buffer is written out first and standard error's bytes follow at once.
+//
+// A write that is interrupted is retried and one that would block waits for the descriptor;
+// any other failure of standard output reports "Error: Can't write standard output (...)"
+// on standard error, drops everything written after it (also to standard error) and is seen
+// by the driver through outputFailed(), which ends the run with exit status 1.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace tessor {
+
+struct Writer {
+    int fd;                     // -1 discards (a sink)
+    char* buf;
+    std::size_t len;
+    std::size_t cap;
+    Writer* flushFirst;         // written out before anything goes to this writer
+    bool autoflush;             // flush after every write (standard error)
+    std::string* capture;       // when set, flushed bytes are appended here instead
+    int error;                  // errno of the first failed write, 0 while every write succeeded
+    bool closed;                // bytes are dropped: standard output failed during this run
+};
+
+extern Writer out;  // standard output
+extern Writer err;  // standard error
+
+void flush(Writer& w);
+void writeSlow(Writer& w, const char* p, std::size_t n);
+
+inline void text(Writer& w, const char* p, std::size_t n) {
+    if (w.flushFirst == nullptr && !w.autoflush && w.cap - w.len >= n) {
+        std::memcpy(w.buf + w.len, p, n);
+        w.len += n;
+        return;
+    }
+    writeSlow(w, p, n);
+}
+inline void text(Writer& w, std::string_view s) { text(w, s.data(), s.size()); }
+inline void character(Writer& w, char c) {
+    if (w.flushFirst == nullptr && !w.autoflush && w.len < w.cap) {
+        w.buf[w.len++] = c;
+        return;
+    }
+    writeSlow(w, &c, 1);
+}
+
+// "%u" / "%5u" (width 5) and "%d" / "%5d": right-aligned in width blanks.
+void unsignedNumber(Writer& w, std::uint64_t v, int width = 0);
+void signedNumber(Writer& w, std::int64_t v, int width = 0);
+void hex2(Writer& w, unsigned v);    // "%02X"
+void hex4(Writer& w, unsigned v);    // "%04X"
+void octal3(Writer& w, unsigned v);  // "%03o"
+void floatG(Writer& w, double v);    // "%g", with Inf, -Inf, NaN and 0 for negative zero
+
+// The helpers through which the listings write to standard output, one per form.
+inline void outText(std::string_view s) { text(out, s); }
+inline void outChar(char c) { character(out, c); }
+inline void outU(std::uint64_t v, int width = 0) { unsignedNumber(out, v, width); }
+inline void outD(std::int64_t v, int width = 0) { signedNumber(out, v, width); }
+inline void outHex2(unsigned v) { hex2(out, v); }
+inline void outHex4(unsigned v) { hex4(out, v); }
+inline void outOctal3(unsigned v) { octal3(out, v); }
+inline void outFloatG(double v) { floatG(out, v); }
+
+// Start of a run: clears the failure state of both streams and looks at what standard output
+// and standard error are (a terminal, one file for both).
+void startOutput();
+// End of one file's steps: on a terminal, the listing so far is written out now.
+void endOfFile();
+// End of the run: writes out what is left; true when every write of the run succeeded.
+bool finishOutput();
+// True once standard output could not be written: no further input is to be read.
+inline bool outputFailed() { return out.error != 0; }
+
+// Redirects standard output into a string (tests) or into nothing (fuzzing); null restores it.
+void captureOutput(std::string* into);
+void discardOutput(bool discard);
+
+} // namespace tessor

@@ -1,0 +1,12 @@
+// The fixed texts: usage, help, the identification banner and the assembler header comment.
+#pragma once
+#include "base/out.h"
+
+namespace tessor {
+
+void print_usage();
+void print_help();
+void print_info(Writer& stream);
+void print_info_jasmin(Writer& stream);
+
+} // namespace tessor

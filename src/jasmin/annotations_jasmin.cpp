@@ -1,0 +1,279 @@
+// Annotations in the assembler listing. The assembler reads element values of every kind but
+// an array inside an array, and an array as a default; a value whose constant has another
+// kind than its tag says cannot be written either. An attribute with such a value is lost as
+// a whole, named by its loss comment.
+#include "jasmin/annotations_jasmin.h"
+
+#include <bit>
+#include <cstdint>
+#include <span>
+
+#include "base/out.h"
+#include "jasmin/losses_jasmin.h"
+#include "reader/annotation_records.h"
+#include "render/javafloat.h"
+
+namespace tessor {
+
+namespace {
+
+// Where an element value stands: as the value of a named pair, as an element of an array, or
+// as an annotation default. The assembler writes a name in front of an array that is not a
+// pair's value, so such an array cannot be written.
+enum class Place { Pair, ArrayElement, Default };
+
+std::string_view annotationProblem(const ClassFile& cf, const Annotation& a);
+
+std::span<const ElementValue> arrayOf(const ElementValue& v) { return entries(v.array_value, v.num_values); }
+std::span<const ElementValuePair> pairsOf(const Annotation& a) {
+    return entries(a.element_value_pairs, a.num_element_value_pairs);
+}
+std::span<const Annotation> annotationsOf(const AnnotationList& l) { return entries(l.annotations, l.num_annotations); }
+std::span<const AnnotationList> parametersOf(const ParameterAnnotationsAttribute& t) {
+    return entries(t.parameter_annotations, t.num_parameters);
+}
+
+u1 constantTagOf(u1 elementTag) {
+    switch (elementTag) {
+    case 'B':
+    case 'C':
+    case 'I':
+    case 'S':
+    case 'Z': return CONSTANT_Integer;
+    case 'J': return CONSTANT_Long;
+    case 'F': return CONSTANT_Float;
+    case 'D': return CONSTANT_Double;
+    default: return CONSTANT_Empty;
+    }
+}
+
+// Why an element value cannot be written, or empty.
+std::string_view elementProblem(const ClassFile& cf, const ElementValue& v, Place place) {
+    switch (v.tag) {
+    case 's':
+        return isText_jasmin(cf, v.const_value_index) ? "" : "a string that is not a text";
+    case 'e':
+        return isText_jasmin(cf, v.enum_const_value.type_name_index) && isText_jasmin(cf, v.enum_const_value.const_name_index)
+                   ? ""
+                   : "an enum constant without its names";
+    case 'c': return isText_jasmin(cf, v.class_info_index) ? "" : "a class that is not a text";
+    case '@': return v.annotation_value != nullptr ? annotationProblem(cf, *v.annotation_value) : "";
+    case '[':
+        if (place == Place::ArrayElement)
+            return "an array inside an array";
+        if (place == Place::Default)
+            return "an array value";
+        for (const ElementValue& e : arrayOf(v))
+            if (std::string_view p = elementProblem(cf, e, Place::ArrayElement); !p.empty())
+                return p;
+        return "";
+    default:
+        return poolTag(cf, v.const_value_index) == constantTagOf(v.tag) ? "" : "a value of another constant kind";
+    }
+}
+
+std::string_view annotationProblem(const ClassFile& cf, const Annotation& a) {
+    for (const ElementValuePair& p : pairsOf(a))
+        if (std::string_view why = elementProblem(cf, p.value, Place::Pair); !why.empty())
+            return why;
+    return "";
+}
+
+std::string_view annotationsProblem(const ClassFile& cf, const AnnotationList& list) {
+    for (const Annotation& a : annotationsOf(list))
+        if (std::string_view why = annotationProblem(cf, a); !why.empty())
+            return why;
+    return "";
+}
+
+std::string_view elementKind(u1 tag) {
+    switch (tag) {
+    case 'B': return ".byte_kind";
+    case 'C': return ".char_kind";
+    case 'D': return ".doub_kind";
+    case 'F': return ".float_kind";
+    case 'I': return ".int_kind";
+    case 'J': return ".long_kind";
+    case 'S': return ".short_kind";
+    case 'Z': return ".bool_kind";
+    case 's': return ".str_kind";
+    case 'e': return ".enum_kind";
+    case 'c': return ".cls_kind";
+    case '@': return ".ann_kind";
+    default: return ".arr_kind";
+    }
+}
+
+void showAnnotation(const ClassFile& cf, JasminLines& lines, const Annotation& a);
+
+// ".elem KIND "name" value": prefix goes in front (the annotation default's directive), and
+// nameIndex 0 writes the empty name of an array element or a default.
+void showElement(const ClassFile& cf, JasminLines& lines, std::string_view prefix, u2 nameIndex, const ElementValue& v) {
+    lines.begin();
+    outText(prefix);
+    outText(".elem ");
+    outText(elementKind(v.tag));
+    outChar(' ');
+    if (nameIndex != 0)
+        showQuoted_jasmin(cf, nameIndex);
+    else
+        outText("\"\"");
+    const ConstantPoolEntry* c = poolEntry(cf, v.const_value_index);
+    switch (v.tag) {
+    case 'B':
+    case 'C':
+    case 'I':
+    case 'S':
+    case 'Z':
+        outChar(' ');
+        outD(static_cast<std::int32_t>(static_cast<u4>(c->value)));
+        return;
+    case 'J':
+        outChar(' ');
+        outD(static_cast<std::int64_t>(c->value));
+        return;
+    case 'F':
+        outChar(' ');
+        outText(jasminFloatText(std::bit_cast<float>(static_cast<u4>(c->value))).view());
+        return;
+    case 'D':
+        outChar(' ');
+        outText(jasminDoubleText(std::bit_cast<double>(c->value)).view());
+        return;
+    case 's':
+        outChar(' ');
+        showQuoted_jasmin(cf, v.const_value_index);
+        return;
+    case 'e':
+        outChar(' ');
+        showQuoted_jasmin(cf, v.enum_const_value.type_name_index);
+        outChar(' ');
+        showQuoted_jasmin(cf, v.enum_const_value.const_name_index);
+        return;
+    case 'c':
+        outChar(' ');
+        showQuoted_jasmin(cf, v.class_info_index);
+        return;
+    case '@':
+        if (v.annotation_value != nullptr)
+            showAnnotation(cf, lines, *v.annotation_value);
+        lines.begin();
+        outText(".end .annot_elem");
+        return;
+    default:
+        for (const ElementValue& e : arrayOf(v))
+            showElement(cf, lines, "", 0, e);
+        lines.begin();
+        outText(".end .arr_elem");
+        return;
+    }
+}
+
+void showAnnotation(const ClassFile& cf, JasminLines& lines, const Annotation& a) {
+    lines.begin();
+    outText(".annotation ");
+    showQuoted_jasmin(cf, a.type_index);
+    for (const ElementValuePair& p : pairsOf(a))
+        showElement(cf, lines, "", p.element_name_index, p.value);
+    lines.begin();
+    outText(".end .annotation");
+}
+
+void showAnnotationBlock(const ClassFile& cf, JasminLines& lines, bool visible, const AnnotationList& list) {
+    lines.begin();
+    outText(visible ? ".runtime_visible_annotation" : ".runtime_invisible_annotation");
+    for (const Annotation& a : annotationsOf(list))
+        showAnnotation(cf, lines, a);
+    lines.begin();
+    outText(".end .annotation_attr");
+}
+
+bool isVisible(AttributeKind kind) {
+    return kind == AttributeKind::RuntimeVisibleAnnotations || kind == AttributeKind::RuntimeVisibleParameterAnnotations;
+}
+
+} // namespace
+
+// One annotations attribute, or its loss when it cannot be written (why is not empty).
+void showAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a, std::string_view obstacle) {
+    if (a == nullptr)
+        return;
+    const auto* t = attributeBody<AnnotationsAttribute>(*a);
+    if (t == nullptr)
+        return;
+    std::string_view why = obstacle.empty() ? annotationsProblem(cf, *t) : obstacle;
+    if (!why.empty()) {
+        showAttributeLoss_jasmin(cf, lines, *a);
+        outText(", ");
+        outText(why);
+        return;
+    }
+    showAnnotationBlock(cf, lines, isVisible(a->kind), *t);
+}
+
+void showParameterAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a) {
+    const auto* t = a != nullptr ? attributeBody<ParameterAnnotationsAttribute>(*a) : nullptr;
+    if (t == nullptr)
+        return;
+    std::string_view why = t->num_parameters == 0 ? "no parameters" : "";
+    for (const AnnotationList& p : parametersOf(*t))
+        if (why.empty())
+            why = annotationsProblem(cf, p);
+    if (!why.empty()) {
+        showAttributeLoss_jasmin(cf, lines, *a);
+        outText(", ");
+        outText(why);
+        return;
+    }
+    const bool visible = isVisible(a->kind);
+    lines.begin();
+    outText(visible ? ".param .runtime_visible_annotation" : ".param .runtime_invisible_annotation");
+    for (const AnnotationList& p : parametersOf(*t))
+        showAnnotationBlock(cf, lines, visible, p);
+    lines.begin();
+    outText(".end .param");
+}
+
+void showAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a) {
+    if (a == nullptr)
+        return;
+    if (const auto* t = attributeBody<AnnotationDefaultAttribute>(*a)) {
+        std::string_view why = elementProblem(cf, t->default_value, Place::Default);
+        if (!why.empty()) {
+            showAttributeLoss_jasmin(cf, lines, *a);
+            outText(", ");
+            outText(why);
+        } else {
+            showElement(cf, lines, ".annotation_default ", 0, t->default_value);
+            lines.begin();
+            outText(".end .annotation_default");
+        }
+    }
+}
+
+// The annotation attributes of one owner that the listing writes.
+bool writesAnnotations_jasmin(const ClassFile& cf, const std::vector<AttributeSlot>& slots, bool method) {
+    for (AttributeKind kind : {AttributeKind::RuntimeVisibleAnnotations, AttributeKind::RuntimeInvisibleAnnotations}) {
+        const Attribute* a = findAttributeOfKind(slots, kind);
+        const auto* t = a != nullptr ? attributeBody<AnnotationsAttribute>(*a) : nullptr;
+        if (t != nullptr && !(method && t->num_annotations == 0) && annotationsProblem(cf, *t).empty())
+            return true;
+    }
+    if (!method)
+        return false;
+    for (AttributeKind kind :
+         {AttributeKind::RuntimeVisibleParameterAnnotations, AttributeKind::RuntimeInvisibleParameterAnnotations}) {
+        const Attribute* a = findAttributeOfKind(slots, kind);
+        const auto* t = a != nullptr ? attributeBody<ParameterAnnotationsAttribute>(*a) : nullptr;
+        if (t == nullptr || t->num_parameters == 0)
+            continue;
+        bool ok = true;
+        for (const AnnotationList& p : parametersOf(*t))
+            ok = ok && annotationsProblem(cf, p).empty();
+        if (ok)
+            return true;
+    }
+    return false;
+}
+
+} // namespace tessor

@@ -1,0 +1,27 @@
+// Annotations in the assembler listing: .runtime_visible_annotation and
+// .runtime_invisible_annotation blocks with their .elem values, parameter annotations and
+// annotation defaults, or the loss of an attribute when one of its values cannot be written.
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "jasmin/later_lines.h"
+#include "reader/classfile.h"
+
+namespace tessor {
+
+// One annotations attribute, or its loss when it cannot be written (why is not empty).
+void showAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a, std::string_view obstacle);
+
+// One parameter annotations attribute (nothing when a is null) as a .param block, or its loss
+// when it has no parameters or one of its values cannot be written.
+void showParameterAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a);
+
+// The AnnotationDefault attribute (nothing when a is null) as an .annotation_default block,
+// or its loss when its value cannot be written.
+void showAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a);
+
+// The annotation attributes of one owner that the listing writes.
+bool writesAnnotations_jasmin(const ClassFile& cf, const std::vector<AttributeSlot>& slots, bool method);
+
+} // namespace tessor

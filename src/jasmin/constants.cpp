@@ -1,0 +1,29 @@
+// The assembler listing's constant operands. The default listing's forms ("%g" numbers,
+// abbreviated class names) would assemble into other constants, so numbers and classes
+// are written here in forms that read back exactly; the rest goes to showConstant.
+#include "jasmin/constants.h"
+
+#include <bit>
+
+#include "base/out.h"
+#include "jasmin/refs.h"
+#include "render/javafloat.h"
+#include "render/shconst.h"
+
+namespace tessor {
+
+void showConstant_jasmin(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntry(cf, index);
+    if (e == nullptr)
+        return;
+    switch (e->tag) {
+    case CONSTANT_Float:
+        outText(jasminFloatText(std::bit_cast<float>(static_cast<std::uint32_t>(e->value))).view());
+        return;
+    case CONSTANT_Double: outText(jasminDoubleText(std::bit_cast<double>(e->value)).view()); return;
+    case CONSTANT_Class: showClassName_jasmin(cf, index); return;
+    default: showConstant(cf, index); return;
+    }
+}
+
+} // namespace tessor

@@ -1,0 +1,52 @@
+// Building the directive index of one method.
+#include "jasmin/directives.h"
+
+#include <algorithm>
+
+namespace tessor {
+
+namespace {
+
+template <typename Entry>
+void orderByStart(DirectiveOrder& t, const std::vector<Entry>* entries) {
+    t.next = 0;
+    t.order.clear();
+    t.at.clear();
+    if (entries == nullptr)
+        return;
+    t.order.resize(entries->size());
+    for (std::size_t i = 0; i < entries->size(); ++i)
+        t.order[i] = static_cast<u2>(i);
+    std::stable_sort(t.order.begin(), t.order.end(),
+                     [&](u2 a, u2 b) { return (*entries)[a].start_pc < (*entries)[b].start_pc; });
+    t.at.resize(entries->size());
+    for (std::size_t i = 0; i < entries->size(); ++i)
+        t.at[i] = (*entries)[t.order[i]].start_pc;
+}
+
+// The JVM tries handlers in table order, so the .catch lines keep that order: each is
+// written at the largest start_pc of its entry and all entries before it. A table whose
+// start_pc never decreases puts every line at its own start_pc.
+void orderHandlers(DirectiveOrder& t, const std::vector<ExceptionTableEntry>& entries) {
+    t.next = 0;
+    t.order.resize(entries.size());
+    t.at.resize(entries.size());
+    u4 latest = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        latest = std::max<u4>(latest, entries[i].start_pc);
+        t.order[i] = static_cast<u2>(i);
+        t.at[i] = latest;
+    }
+}
+
+} // namespace
+
+void buildDirectiveIndex(const ClassFile& cf, const CodeAttribute& code, DirectiveIndex& index) {
+    index.lines = findAttributeBody<LineNumberTableAttribute>(cf, code.attributes, "LineNumberTable");
+    index.vars = findAttributeBody<LocalVariableTableAttribute>(cf, code.attributes, "LocalVariableTable");
+    orderByStart(index.lineOrder, index.lines ? &index.lines->line_number_table : nullptr);
+    orderByStart(index.varOrder, index.vars ? &index.vars->local_variable_table : nullptr);
+    orderHandlers(index.catchOrder, code.exception_table);
+}
+
+} // namespace tessor

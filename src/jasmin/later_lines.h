@@ -1,0 +1,71 @@
+// The small pieces that the assembler listing's parts for later class files share: the lines
+// of one part with their "\n" and indentation prefixes, the "; lost: " comment that opens a
+// loss, its counts, and the quoted texts and names of the constant pool.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/out.h"
+#include "jasmin/refs.h"
+#include "reader/classfile.h"
+#include "render/shconst.h"
+
+namespace tessor {
+
+// The lines of one part of the listing, composed by prefixes: each line begins with "\n"
+// when the line before it is still open, then the part's indentation.
+struct JasminLines {
+    bool open;
+    int indent;
+    void begin() {
+        if (open)
+            outChar('\n');
+        for (int i = 0; i < indent; ++i)
+            outChar(' ');
+        open = true;
+    }
+    // Whole lines: the last one gets its line end.
+    void close() {
+        if (open)
+            outChar('\n');
+        open = false;
+    }
+};
+
+inline void lost_jasmin(JasminLines& lines, std::string_view what) {
+    lines.begin();
+    outText("; lost: ");
+    outText(what);
+}
+
+inline void showCount_jasmin(std::uint64_t n, std::string_view one, std::string_view many) {
+    outText(", ");
+    outU(n);
+    outChar(' ');
+    outText(n == 1 ? one : many);
+}
+
+inline std::string_view kindName_jasmin(AttributeKind kind) { return attribute_names[static_cast<std::size_t>(kind)]; }
+
+inline void showQuoted_jasmin(const ClassFile& cf, u2 textIndex) {
+    outChar('"');
+    showConstantUtf8(cf, textIndex, 0);
+    outChar('"');
+}
+
+inline void showQuotedClass_jasmin(const ClassFile& cf, u2 classIndex) {
+    outChar('"');
+    showClassName_jasmin(cf, classIndex);
+    outChar('"');
+}
+
+inline bool isText_jasmin(const ClassFile& cf, u2 index) { return poolString(cf, index).data() != nullptr; }
+
+// The text of the Class constant at index, empty when it is none.
+inline std::string_view className_jasmin(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Class);
+    return e != nullptr ? poolString(cf, e->index1) : std::string_view{};
+}
+
+} // namespace tessor

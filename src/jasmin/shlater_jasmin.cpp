@@ -1,0 +1,480 @@
+// The assembler listing's share of later class files (OPT_MODERN). Debian's Jasmin
+// assembler (jasmin-sable 2.5) writes Signature, Synthetic, Deprecated, InnerClasses,
+// EnclosingMethod, annotations, parameter annotations, annotation defaults and invokedynamic
+// with constant bootstrap arguments; this file writes the class's, the fields' and the
+// methods' share in its syntax (annotations and invokedynamic have files of their own), and
+// names every part of the class that it cannot write in a "; lost: NAME facts" comment, so
+// that a listing never assembles into another class without saying so.
+#include "jasmin/shlater_jasmin.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/out.h"
+#include "jasmin/annotations_jasmin.h"
+#include "jasmin/invokedynamic_jasmin.h"
+#include "jasmin/later_lines.h"
+#include "jasmin/losses_jasmin.h"
+#include "jasmin/refs.h"
+#include "reader/annotation_records.h"
+#include "reader/later_records.h"
+#include "render/shconst.h"
+
+namespace tessor {
+
+namespace {
+
+// ------------------------------------------------------------------ access flags
+
+struct FlagWord {
+    u2 bit;
+    std::string_view word;
+};
+constexpr FlagWord laterFlagWords[] = {{0x0800, "strictfp "}, {0x2000, "annotation "}, {0x4000, "enum "}};
+// The early printer's words, for the inner-class entries, which have no printer of their own.
+constexpr FlagWord innerFlagWords[] = {
+    {0x0001, "public "},   {0x0002, "private "},  {0x0004, "protected "}, {0x0008, "static "},
+    {0x0010, "final "},    {0x0020, "synchronized "}, {0x0040, "volatile "}, {0x0080, "transient "},
+    {0x0100, "native "},   {0x0200, "interface "}, {0x0400, "abstract "}, {0x0800, "strictfp "},
+    {0x2000, "annotation "}, {0x4000, "enum "}};
+// Bits no word of the assembler gives.
+constexpr u2 UNWRITABLE_FLAGS = 0x9000;
+
+template <std::size_t N>
+void showFlagWords(u2 flags, const FlagWord (&words)[N]) {
+    for (const FlagWord& w : words)
+        if (flags & w.bit)
+            outText(w.word);
+}
+
+// cls: the flags of a class, whose 0x8000 says it is a module.
+void showFlagLoss(JasminLines& lines, u2 flags, bool cls = false) {
+    if (flags & 0x1000)
+        lost_jasmin(lines, "access flag synthetic (0x1000)");
+    if (flags & 0x8000)
+        lost_jasmin(lines, cls ? "access flag module (0x8000)" : "access flag 0x8000");
+}
+
+// ------------------------------------------------------------------ names
+
+constexpr std::string_view keywords[] = {
+    "aaload", "aastore", "abstract", "aconst_null", "aload", "aload_0", "aload_1", "aload_2",
+    "aload_3", "anewarray", "annotation", "areturn", "arraylength", "astore", "astore_0",
+    "astore_1", "astore_2", "astore_3", "athrow", "baload", "bastore", "bipush", "breakpoint",
+    "caload", "castore", "checkcast", "d2f", "d2i", "d2l", "dadd", "daload", "dastore", "dcmpg",
+    "dcmpl", "dconst_0", "dconst_1", "ddiv", "default", "dload", "dload_0", "dload_1", "dload_2",
+    "dload_3", "dmul", "dneg", "drem", "dreturn", "dstore", "dstore_0", "dstore_1", "dstore_2",
+    "dstore_3", "dsub", "dup", "dup2", "dup2_x1", "dup2_x2", "dup_x1", "dup_x2", "enum", "f2d",
+    "f2i", "f2l", "fadd", "faload", "fastore", "fcmpg", "fcmpl", "fconst_0", "fconst_1",
+    "fconst_2", "fdiv", "final", "fload", "fload_0", "fload_1", "fload_2", "fload_3", "fmul",
+    "fneg", "frem", "freturn", "from", "fstore", "fstore_0", "fstore_1", "fstore_2", "fstore_3",
+    "fsub", "getfield", "getstatic", "goto", "goto_w", "i2b", "i2c", "i2d", "i2f", "i2l", "i2s",
+    "iadd", "iaload", "iand", "iastore", "iconst_0", "iconst_1", "iconst_2", "iconst_3",
+    "iconst_4", "iconst_5", "iconst_m1", "idiv", "if_acmpeq", "if_acmpne", "if_icmpeq",
+    "if_icmpge", "if_icmpgt", "if_icmple", "if_icmplt", "if_icmpne", "ifeq", "ifge", "ifgt",
+    "ifle", "iflt", "ifne", "ifnonnull", "ifnull", "iinc", "iload", "iload_0", "iload_1",
+    "iload_2", "iload_3", "imul", "ineg", "instanceof", "int2byte", "int2char", "int2short",
+    "interface", "invokedynamic", "invokeinterface", "invokenonvirtual", "invokespecial",
+    "invokestatic", "invokevirtual", "ior", "irem", "ireturn", "is", "ishl", "ishr", "istore",
+    "istore_0", "istore_1", "istore_2", "istore_3", "isub", "iushr", "ixor", "jsr", "jsr_w", "l2d",
+    "l2f", "l2i", "ladd", "laload", "land", "lastore", "lcmp", "lconst_0", "lconst_1", "ldc",
+    "ldc2_w", "ldc_w", "ldiv", "lload", "lload_0", "lload_1", "lload_2", "lload_3", "lmul", "lneg",
+    "lookupswitch", "lor", "lrem", "lreturn", "lshl", "lshr", "lstore", "lstore_0", "lstore_1",
+    "lstore_2", "lstore_3", "lsub", "lushr", "lxor", "method", "monitorenter", "monitorexit",
+    "multianewarray", "native", "new", "newarray", "nop", "pop", "pop2", "private", "protected",
+    "public", "putfield", "putstatic", "ret", "ret_w", "return", "saload", "sastore", "sipush",
+    "static", "strictfp", "swap", "synchronized", "tableswitch", "to", "transient", "using",
+    "volatile", "wide",
+};
+
+bool isKeyword(std::string_view s) {
+    return std::binary_search(std::begin(keywords), std::end(keywords), s);
+}
+
+void showNameLossText(const ClassFile& cf, u2 nameIndex) {
+    outText("; lost: name ");
+    showConstantUtf8(cf, nameIndex, 0);
+    outText(", which the assembler cannot read as a name");
+}
+
+// ------------------------------------------------------------------ the version
+
+// What the listing makes the assembler write: the version follows from invokedynamic,
+// annotations and class literals; the bootstrap methods that its invokedynamic lines use.
+struct Assembled {
+    bool invokedynamic = false;
+    bool annotations = false;
+    bool classLiteral = false;
+    std::vector<bool> bootstrapUsed;
+};
+
+bool writesFieldAnnotations(const ClassFile& cf, const MemberInfo& f) {
+    return findAttributeBody<ConstantValueAttribute>(cf, f.attributes, "ConstantValue") == nullptr;
+}
+
+Assembled assembled(const ClassFile& cf) {
+    Assembled r;
+    if (const BootstrapMethodsAttribute* t = bootstrapMethods_jasmin(cf))
+        r.bootstrapUsed.assign(t->bootstrap_methods.size(), false);
+    r.annotations = writesAnnotations_jasmin(cf, cf.attributes, false);
+    for (const MemberInfo& f : cf.fields)
+        r.annotations = r.annotations || (writesFieldAnnotations(cf, f) && writesAnnotations_jasmin(cf, f.attributes, false));
+    for (const MemberInfo& m : cf.methods) {
+        r.annotations = r.annotations || writesAnnotations_jasmin(cf, m.attributes, true);
+        if (m.access_flags & ACC_ABSTRACT)
+            continue;
+        const auto* code = findAttributeBody<CodeAttribute>(cf, m.attributes, "Code");
+        if (code == nullptr)
+            continue;
+        walkCode(code->code.data(), code->code_length, [&](const Instruction& insn) {
+            if (!insn.fits)
+                return;
+            if (insn.operands == Operands::InvokeDynamic) {
+                JasminCallSite site;
+                if (callSiteProblem_jasmin(cf, insn.index, insn.reserved, site).empty()) {
+                    r.invokedynamic = true;
+                    const u2 k = poolEntry(cf, insn.index)->index1;
+                    if (k < r.bootstrapUsed.size())
+                        r.bootstrapUsed[k] = true;
+                }
+            } else if (insn.operands == Operands::PoolByte || insn.operands == Operands::PoolShort) {
+                r.classLiteral = r.classLiteral || poolTag(cf, insn.index) == CONSTANT_Class;
+            }
+        });
+    }
+    return r;
+}
+
+bool anyMemberHas(const ClassFile& cf, AttributeKind kind) {
+    for (const auto* members : {&cf.fields, &cf.methods})
+        for (const MemberInfo& m : *members)
+            if (findAttributeOfKind(m.attributes, kind) != nullptr)
+                return true;
+    return false;
+}
+
+bool anyCodeHas(const ClassFile& cf, AttributeKind kind) {
+    for (const MemberInfo& m : cf.methods)
+        if (const auto* code = findAttributeBody<CodeAttribute>(cf, m.attributes, "Code"))
+            if (findAttributeOfKind(code->attributes, kind) != nullptr)
+                return true;
+    return false;
+}
+
+// ------------------------------------------------------------------ inner classes
+
+// Why an inner-class entry cannot be written, or empty.
+std::string_view innerClassProblem(const ClassFile& cf, const InnerClassEntry& e) {
+    if (poolEntryOfKind(cf, e.inner_class_info_index, CONSTANT_Class) == nullptr)
+        return "without its class";
+    if (e.outer_class_info_index != 0 && poolEntryOfKind(cf, e.outer_class_info_index, CONSTANT_Class) == nullptr)
+        return "with an outer class that is not a class";
+    if (e.inner_name_index != 0 && !isText_jasmin(cf, e.inner_name_index))
+        return "with an inner name that is not a text";
+    // The assembler reads the word null as "none".
+    if (className_jasmin(cf, e.inner_class_info_index) == "null" ||
+        (e.outer_class_info_index != 0 && className_jasmin(cf, e.outer_class_info_index) == "null") ||
+        (e.inner_name_index != 0 && poolString(cf, e.inner_name_index) == "null"))
+        return "with a name spelled null";
+    return "";
+}
+
+void showInnerClasses(const ClassFile& cf, JasminLines& lines, const InnerClassesAttribute& t) {
+    bool any = false;
+    for (const InnerClassEntry& e : t.classes)
+        any = any || innerClassProblem(cf, e).empty();
+    if (any) {
+        lines.begin();
+        outText(".inner_class_attr");
+        for (const InnerClassEntry& e : t.classes) {
+            if (!innerClassProblem(cf, e).empty())
+                continue;
+            lines.begin();
+            outText(".inner_class_spec_attr ");
+            showQuotedClass_jasmin(cf, e.inner_class_info_index);
+            outChar(' ');
+            if (e.outer_class_info_index != 0)
+                showQuotedClass_jasmin(cf, e.outer_class_info_index);
+            else
+                outText("\"null\"");
+            outChar(' ');
+            if (e.inner_name_index != 0)
+                showQuoted_jasmin(cf, e.inner_name_index);
+            else
+                outText("\"null\"");
+            outChar(' ');
+            showFlagWords(e.inner_class_access_flags, innerFlagWords);
+            outText(".end .inner_class_spec_attr");
+        }
+        lines.begin();
+        outText(".end .inner_class_attr");
+    }
+    for (const InnerClassEntry& e : t.classes) {
+        std::string_view why = innerClassProblem(cf, e);
+        if (!why.empty()) {
+            lost_jasmin(lines, "InnerClasses entry ");
+            showClassName_jasmin(cf, e.inner_class_info_index);
+            outChar(' ');
+            outText(why);
+        } else if (e.inner_class_access_flags & UNWRITABLE_FLAGS) {
+            lost_jasmin(lines, e.inner_class_access_flags & 0x1000 ? "synthetic flag of inner class "
+                                                            : "flag 0x8000 of inner class ");
+            showClassName_jasmin(cf, e.inner_class_info_index);
+        }
+    }
+}
+
+// A directive without operands for an attribute without a body (.synthetic, .deprecated).
+void showMark(JasminLines& lines, const std::vector<AttributeSlot>& slots, AttributeKind kind, std::string_view directive) {
+    if (findAttributeOfKind(slots, kind) != nullptr) {
+        lines.begin();
+        outText(directive);
+    }
+}
+
+void showSignature(const ClassFile& cf, JasminLines& lines, const std::vector<AttributeSlot>& slots) {
+    if (const Attribute* a = findAttributeOfKind(slots, AttributeKind::Signature))
+        if (const auto* t = attributeBody<SignatureAttribute>(*a)) {
+            lines.begin();
+            outText(".signature_attr ");
+            showQuoted_jasmin(cf, t->signature_index);
+        }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ the parts
+
+void showVersionLoss_jasmin(const ClassFile& cf) {
+    const Assembled a = assembled(cf);
+    const int major = a.invokedynamic ? 51 : a.annotations || a.classLiteral ? 49 : 46;
+    if (cf.major_version == major && cf.minor_version == 0)
+        return;
+    outText("\n; lost: class-file version ");
+    outU(cf.major_version);
+    outChar('.');
+    outU(cf.minor_version);
+    outText(", the assembler writes ");
+    outU(static_cast<std::uint64_t>(major));
+    outText(".0");
+    if (major == 51 && anyCodeHas(cf, AttributeKind::StackMapTable))
+        outText(", and without StackMapTable the JVM's verifier rejects its methods with branches");
+    if (major >= 49)
+        return;
+    // The JVM reads these attributes only from version 49.0 on.
+    std::string_view ignored[3];
+    std::size_t n = 0;
+    if (findAttributeOfKind(cf.attributes, AttributeKind::Signature) || anyMemberHas(cf, AttributeKind::Signature))
+        ignored[n++] = "Signature";
+    if (findAttributeOfKind(cf.attributes, AttributeKind::EnclosingMethod))
+        ignored[n++] = "EnclosingMethod";
+    if (anyMemberHas(cf, AttributeKind::AnnotationDefault))
+        ignored[n++] = "AnnotationDefault";
+    if (n == 0)
+        return;
+    outText(", and below 49.0 the JVM ignores ");
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i != 0)
+            outText(i + 1 == n ? " and " : ", ");
+        outText(ignored[i]);
+    }
+}
+
+void showLaterFlags_jasmin(u2 flags) { showFlagWords(flags, laterFlagWords); }
+
+void showClassAttributes_jasmin(const ClassFile& cf, bool lineOpen) {
+    JasminLines lines{lineOpen, 0};
+    const std::vector<AttributeSlot>& slots = cf.attributes;
+    // The assembler takes the class directives in this order only.
+    showMark(lines, slots, AttributeKind::Synthetic, ".synthetic");
+    if (const Attribute* a = findAttributeOfKind(slots, AttributeKind::InnerClasses))
+        if (const auto* t = attributeBody<InnerClassesAttribute>(*a)) {
+            if (t->classes.empty())
+                showAttributeLoss_jasmin(cf, lines, *a); // the assembler reads no empty .inner_class_attr
+            else
+                showInnerClasses(cf, lines, *t);
+        }
+    if (const Attribute* a = findAttributeOfKind(slots, AttributeKind::EnclosingMethod))
+        if (const auto* t = attributeBody<EnclosingMethodAttribute>(*a)) {
+            const ConstantPoolEntry* nt = poolEntryOfKind(cf, t->method_index, CONSTANT_NameAndType);
+            if (poolEntryOfKind(cf, t->class_index, CONSTANT_Class) == nullptr || nt == nullptr) {
+                showAttributeLoss_jasmin(cf, lines, *a);
+                outText(t->method_index == 0 ? ", outside any method" : ", without its method");
+            } else {
+                lines.begin();
+                outText(".enclosing_method_attr ");
+                showQuotedClass_jasmin(cf, t->class_index);
+                outChar(' ');
+                showQuoted_jasmin(cf, nt->index1);
+                outChar(' ');
+                showQuoted_jasmin(cf, nt->index2);
+            }
+        }
+    showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
+    showSignature(cf, lines, slots);
+    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeVisibleAnnotations), "");
+    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeInvisibleAnnotations), "");
+    showFlagLoss(lines, cf.access_flags, true);
+    // The assembler sets ACC_SUPER on every class it writes.
+    if (!(cf.access_flags & (ACC_INTERFACE | 0x0020)))
+        lost_jasmin(lines, "access flag super (0x0020) unset, which the assembler sets");
+    showOtherLosses_jasmin(cf, lines, slots, [](AttributeKind kind) {
+        switch (kind) {
+        case AttributeKind::Synthetic:
+        case AttributeKind::InnerClasses:
+        case AttributeKind::EnclosingMethod:
+        case AttributeKind::Deprecated:
+        case AttributeKind::Signature:
+        case AttributeKind::RuntimeVisibleAnnotations:
+        case AttributeKind::RuntimeInvisibleAnnotations:
+        case AttributeKind::BootstrapMethods: return true;
+        default: return false;
+        }
+    });
+    // The assembler builds BootstrapMethods from the invokedynamic lines.
+    const Assembled a = assembled(cf);
+    const auto unused = std::count(a.bootstrapUsed.begin(), a.bootstrapUsed.end(), false);
+    if (unused != 0) {
+        lost_jasmin(lines, "BootstrapMethods");
+        showCount_jasmin(static_cast<std::uint64_t>(unused), "method that no invokedynamic line writes",
+                  "methods that no invokedynamic line writes");
+    }
+}
+
+void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
+    const std::vector<AttributeSlot>& slots = field.attributes;
+    if (findAttributeOfKind(slots, AttributeKind::Synthetic))
+        outText(" .synthetic"); // a field's .synthetic stands on its .field line
+    JasminLines lines{true, 0};
+    if (unwritableName_jasmin(cf, field.name_index)) {
+        lines.begin();
+        showNameLossText(cf, field.name_index);
+    }
+    showFlagLoss(lines, field.access_flags);
+    showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
+    showSignature(cf, lines, slots);
+    // The assembler drops the annotations of a field with a constant value without a word.
+    const std::string_view obstacle = writesFieldAnnotations(cf, field) ? "" : "on a field with a constant value";
+    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeVisibleAnnotations), obstacle);
+    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeInvisibleAnnotations), obstacle);
+    showOtherLosses_jasmin(cf, lines, slots, [](AttributeKind kind) {
+        return kind == AttributeKind::Synthetic || kind == AttributeKind::Deprecated || kind == AttributeKind::Signature ||
+               kind == AttributeKind::RuntimeVisibleAnnotations || kind == AttributeKind::RuntimeInvisibleAnnotations;
+    });
+}
+
+void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method) {
+    const std::vector<AttributeSlot>& slots = method.attributes;
+    JasminLines lines{false, 4};
+    if (unwritableName_jasmin(cf, method.name_index)) {
+        lines.begin();
+        showNameLossText(cf, method.name_index);
+    }
+    showFlagLoss(lines, method.access_flags);
+    showMark(lines, slots, AttributeKind::Synthetic, ".synthetic");
+    showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
+    showSignature(cf, lines, slots);
+    for (AttributeKind kind : {AttributeKind::RuntimeVisibleAnnotations, AttributeKind::RuntimeInvisibleAnnotations}) {
+        const Attribute* a = findAttributeOfKind(slots, kind);
+        const auto* t = a != nullptr ? attributeBody<AnnotationsAttribute>(*a) : nullptr;
+        // The assembler reads no empty list of annotations on a method.
+        showAnnotations_jasmin(cf, lines, a, t != nullptr && t->num_annotations == 0 ? "no annotations" : "");
+    }
+    for (AttributeKind kind :
+         {AttributeKind::RuntimeVisibleParameterAnnotations, AttributeKind::RuntimeInvisibleParameterAnnotations})
+        showParameterAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, kind));
+    showAnnotationDefault_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::AnnotationDefault));
+    showOtherLosses_jasmin(cf, lines, slots, [](AttributeKind kind) {
+        switch (kind) {
+        case AttributeKind::Synthetic:
+        case AttributeKind::Deprecated:
+        case AttributeKind::Signature:
+        case AttributeKind::RuntimeVisibleAnnotations:
+        case AttributeKind::RuntimeInvisibleAnnotations:
+        case AttributeKind::RuntimeVisibleParameterAnnotations:
+        case AttributeKind::RuntimeInvisibleParameterAnnotations:
+        case AttributeKind::AnnotationDefault: return true;
+        default: return false;
+        }
+    });
+    lines.close();
+}
+
+void showCodeAttributes_jasmin(const ClassFile& cf, const CodeAttribute& code) {
+    JasminLines lines{false, 4};
+    showOtherLosses_jasmin(cf, lines, code.attributes, [](AttributeKind) { return false; });
+    lines.close();
+}
+
+bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn) {
+    switch (insn.operands) {
+    case Operands::InvokeDynamic: {
+        JasminCallSite site;
+        const std::string_view why = callSiteProblem_jasmin(cf, insn.index, insn.reserved, site);
+        if (why.empty()) {
+            showCallSite_jasmin(cf, site);
+            return true;
+        }
+        outText("; lost: invokedynamic with ");
+        outText(why);
+        outText(", which the assembler cannot write\n    invokedynamic = ");
+        showConstant(cf, insn.index);
+        return true;
+    }
+    case Operands::PoolByte:
+    case Operands::PoolShort: {
+        std::string_view kind;
+        switch (poolTag(cf, insn.index)) {
+        case CONSTANT_MethodHandle: kind = "a MethodHandle"; break;
+        case CONSTANT_MethodType: kind = "a MethodType"; break;
+        case CONSTANT_Dynamic: kind = "a Dynamic"; break;
+        default: return false;
+        }
+        outText("; lost: ");
+        outText(mnemonic(insn.op));
+        outText(" of ");
+        outText(kind);
+        outText(" constant, which the assembler cannot write\n    ");
+        outText(mnemonic(insn.op));
+        outText(" = ");
+        showConstant(cf, insn.index);
+        return true;
+    }
+    case Operands::MethodRef:
+    case Operands::InterfaceRef: {
+        // The assembler makes the reference of invokeinterface an InterfaceMethodref and every
+        // other one a Methodref.
+        const bool viaInterface = insn.operands == Operands::InterfaceRef;
+        if (poolTag(cf, insn.index) != (viaInterface ? CONSTANT_Methodref : CONSTANT_InterfaceMethodref))
+            return false;
+        outText("; lost: ");
+        outText(mnemonic(insn.op));
+        outText(viaInterface ? " of a method of a class, which the assembler writes as an interface method\n    "
+                             : " of an interface method, which the assembler writes as a method of a class\n    ");
+        outText(mnemonic(insn.op));
+        outText(" =");
+        showMemberRef_jasmin(cf, insn.index, false);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool unwritableName_jasmin(const ClassFile& cf, u2 nameIndex) {
+    const std::string_view name = poolString(cf, nameIndex);
+    if (name.empty() || isKeyword(name))
+        return true;
+    const char first = name.front();
+    if (first == ';' || first == '-' || first == '.' || (first >= '0' && first <= '9'))
+        return true;
+    return name.find_first_of(" =:(") != std::string_view::npos;
+}
+
+void showNameLoss_jasmin(const ClassFile& cf, u2 nameIndex) {
+    showNameLossText(cf, nameIndex);
+    outChar('\n');
+}
+
+} // namespace tessor

@@ -1,0 +1,51 @@
+// The assembler listing's share of later class files (OPT_MODERN): what the Jasmin assembler
+// can write is written in its syntax, and everything it cannot write is named by one
+// "; lost: NAME facts" comment in the part of the listing that belongs to its owner. An
+// instruction it cannot write is written so that assembling stops at that very line.
+#pragma once
+#include "isa/opcodes.h"
+#include "reader/classfile.h"
+
+namespace tessor {
+
+// What the class's version comment says beyond Major and Minor: a line that begins with
+// "\n" when the assembler will write another version (46.0, 49.0 or 51.0, chosen by what the
+// listing holds), saying so, and what the JVM ignores below 49.0.
+void showVersionLoss_jasmin(const ClassFile& cf);
+
+// The access words that the early flag printer lacks and the assembler reads: "strictfp ",
+// "annotation ", "enum " (each with its blank), for the .class, .field and .method lines.
+void showLaterFlags_jasmin(u2 flags);
+
+// The class's directives after .super and .implements, and its loss comments: lines that
+// each begin with "\n" when a line is open before them (lineOpen), otherwise with nothing.
+// The last line is left open.
+void showClassAttributes_jasmin(const ClassFile& cf, bool lineOpen);
+
+// A field's attributes, written after its ".field ..." text (and its "= value"): " .synthetic"
+// on that line, then ".deprecated", ".signature_attr" and annotations on lines that begin
+// with "\n", with the loss comments. The last line is left open.
+void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field);
+
+// A method's attributes and loss comments, after its .method and .throws lines: whole lines,
+// indented by four blanks.
+void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method);
+
+// The loss comments of a Code attribute's own attributes (StackMapTable, LocalVariableTypeTable,
+// type annotations): whole lines after the .limit lines.
+void showCodeAttributes_jasmin(const ClassFile& cf, const CodeAttribute& code);
+
+// The later instructions, after the four blanks of the instruction line: invokedynamic in the
+// assembler's syntax, and the instructions it cannot write (invokedynamic of another form, ldc
+// of MethodHandle, MethodType and Dynamic constants, invokestatic and invokespecial of
+// interface methods, references to names it cannot read) as a loss comment, then a line that
+// fails to assemble. Returns false, having written nothing, for every other instruction.
+bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn);
+
+// A name the assembler reads as a keyword (a mnemonic, "from", "public", ...), or with a
+// character that ends a word: it cannot be written as a member or local variable name.
+bool unwritableName_jasmin(const ClassFile& cf, u2 nameIndex);
+// The loss comment of such a name as a whole line: "; lost: name NAME, ...\n".
+void showNameLoss_jasmin(const ClassFile& cf, u2 nameIndex);
+
+} // namespace tessor

@@ -1,0 +1,292 @@
+// The default listing's sections of annotation attributes. An annotation prints on one line
+// in source notation: "@" and its type, then "(name=value,...)" when it has elements. The
+// recursion through nested values is as deep as the reader allowed (at most 1024 levels).
+#include <cstdint>
+#include <string_view>
+
+#include "base/out.h"
+#include "listing/later.h"
+#include "reader/annotation_records.h"
+#include "render/descriptors.h"
+#include "render/names.h"
+#include "render/shconst.h"
+
+namespace tessor {
+
+namespace {
+
+void newLine(int indent) {
+    outChar('\n');
+    for (int i = 0; i < indent; ++i)
+        outChar(' ');
+}
+
+// The value of the Integer constant at index, or false when there is none.
+bool integerConstant(const ClassFile& cf, u2 index, std::int32_t* value) {
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Integer);
+    if (e == nullptr)
+        return false;
+    *value = static_cast<std::int32_t>(static_cast<std::uint32_t>(e->value));
+    return true;
+}
+
+// A char value as a one-character name prints: its stored (modified UTF-8) form, escaped.
+void showCharLiteral(std::uint16_t c) {
+    u1 bytes[3];
+    u2 n;
+    if (c != 0 && c < 0x80) {
+        bytes[0] = static_cast<u1>(c);
+        n = 1;
+    } else if (c < 0x800) {
+        bytes[0] = static_cast<u1>(0xC0 | c >> 6);
+        bytes[1] = static_cast<u1>(0x80 | (c & 0x3F));
+        n = 2;
+    } else {
+        bytes[0] = static_cast<u1>(0xE0 | c >> 12);
+        bytes[1] = static_cast<u1>(0x80 | (c >> 6 & 0x3F));
+        bytes[2] = static_cast<u1>(0x80 | (c & 0x3F));
+        n = 3;
+    }
+    outChar('\'');
+    _showUtf8(bytes, n, 0);
+    outChar('\'');
+}
+
+// Shows every item of list with show, a comma between them.
+template <typename List, typename Show>
+void commaJoined(const List& list, Show show) {
+    bool first = true;
+    for (const auto& item : list) {
+        if (!first)
+            outChar(',');
+        first = false;
+        show(item);
+    }
+}
+
+void showAnnotation(const ClassFile& cf, const Annotation& an);
+
+// An Integer constant with a prefix for its kind: (byte) and (short) as casts, a char as a
+// literal, a boolean as a word.
+void showIntegerValue(const ClassFile& cf, u1 tag, u2 index) {
+    std::int32_t v;
+    if (!integerConstant(cf, index, &v))
+        return;
+    switch (tag) {
+    case 'B': outText("(byte)"); break;
+    case 'S': outText("(short)"); break;
+    case 'C': showCharLiteral(static_cast<std::uint16_t>(v)); return;
+    case 'Z': outText(v != 0 ? "true" : "false"); return;
+    default: break;
+    }
+    outD(v);
+}
+
+// A long, float or double constant with the letter of its kind: "4L", "2.5f", "NaNd".
+void showSuffixed(const ClassFile& cf, u2 index, u1 tag, void (*show)(const ClassFile&, u2), char suffix) {
+    if (poolEntryOfKind(cf, index, tag) == nullptr)
+        return;
+    show(cf, index);
+    outChar(suffix);
+}
+
+void showElementValue(const ClassFile& cf, const ElementValue& v) {
+    switch (v.tag) {
+    case 'B':
+    case 'C':
+    case 'I':
+    case 'S':
+    case 'Z': showIntegerValue(cf, v.tag, v.const_value_index); break;
+    case 'J': showSuffixed(cf, v.const_value_index, CONSTANT_Long, showConstantLong, 'L'); break;
+    case 'F': showSuffixed(cf, v.const_value_index, CONSTANT_Float, showConstantFloat, 'f'); break;
+    case 'D': showSuffixed(cf, v.const_value_index, CONSTANT_Double, showConstantDouble, 'd'); break;
+    case 's':
+        if (poolString(cf, v.const_value_index).data() != nullptr) {
+            outChar('"');
+            showConstantUtf8(cf, v.const_value_index, 0);
+            outChar('"');
+        }
+        break;
+    case 'e':
+        showDescriptorNoArgs(cf, v.enum_const_value.type_name_index);
+        outChar('.');
+        showConstantUtf8(cf, v.enum_const_value.const_name_index, 0);
+        break;
+    case 'c':
+        showDescriptorNoArgs(cf, v.class_info_index);
+        outText(".class");
+        break;
+    case '@':
+        if (v.annotation_value != nullptr)
+            showAnnotation(cf, *v.annotation_value);
+        break;
+    case '[':
+        outChar('{');
+        commaJoined(entries(v.array_value, v.num_values),
+                    [&](const ElementValue& element) { showElementValue(cf, element); });
+        outChar('}');
+        break;
+    default: break;
+    }
+}
+
+void showAnnotation(const ClassFile& cf, const Annotation& an) {
+    outChar('@');
+    showDescriptorNoArgs(cf, an.type_index);
+    if (an.num_element_value_pairs == 0)
+        return;
+    outChar('(');
+    commaJoined(entries(an.element_value_pairs, an.num_element_value_pairs), [&](const ElementValuePair& pair) {
+        showConstantUtf8(cf, pair.element_name_index, 0);
+        outChar('=');
+        showElementValue(cf, pair.value);
+    });
+    outChar(')');
+}
+
+// "  N: " at the start of entry N of a section whose header is at indent.
+void entryIndex(int indent, std::size_t i) {
+    newLine(indent + 2);
+    outU(i);
+    outText(": ");
+}
+
+const struct {
+    u1 type;
+    std::string_view name;
+} targetNames[] = {
+    {0x00, "CLASS_TYPE_PARAMETER"},
+    {0x01, "METHOD_TYPE_PARAMETER"},
+    {0x10, "CLASS_EXTENDS"},
+    {0x11, "CLASS_TYPE_PARAMETER_BOUND"},
+    {0x12, "METHOD_TYPE_PARAMETER_BOUND"},
+    {0x13, "FIELD"},
+    {0x14, "METHOD_RETURN"},
+    {0x15, "METHOD_RECEIVER"},
+    {0x16, "METHOD_FORMAL_PARAMETER"},
+    {0x17, "THROWS"},
+    {0x40, "LOCAL_VARIABLE"},
+    {0x41, "RESOURCE_VARIABLE"},
+    {0x42, "EXCEPTION_PARAMETER"},
+    {0x43, "INSTANCEOF"},
+    {0x44, "NEW"},
+    {0x45, "CONSTRUCTOR_REFERENCE"},
+    {0x46, "METHOD_REFERENCE"},
+    {0x47, "CAST"},
+    {0x48, "CONSTRUCTOR_INVOCATION_TYPE_ARGUMENT"},
+    {0x49, "METHOD_INVOCATION_TYPE_ARGUMENT"},
+    {0x4A, "CONSTRUCTOR_REFERENCE_TYPE_ARGUMENT"},
+    {0x4B, "METHOD_REFERENCE_TYPE_ARGUMENT"},
+};
+
+void showNumberField(std::string_view name, std::uint64_t v) {
+    outChar(' ');
+    outText(name);
+    outChar('=');
+    outU(v);
+}
+
+// The target's name and its target_info: "LOCAL_VARIABLE {start_pc=8,length=196,index=3}".
+void showTarget(const TypeAnnotation& ta) {
+    for (const auto& target : targetNames)
+        if (target.type == ta.target_type)
+            outText(target.name);
+    const TargetInfo& t = ta.target_info;
+    switch (targetInfoKind(ta.target_type)) {
+    case TargetInfoKind::TypeParameter: showNumberField("param_index", t.type_parameter_index); break;
+    case TargetInfoKind::Supertype: showNumberField("type_index", t.supertype_index); break;
+    case TargetInfoKind::TypeParameterBound:
+        showNumberField("param_index", t.type_parameter_index);
+        showNumberField("bound_index", t.bound_index);
+        break;
+    case TargetInfoKind::FormalParameter: showNumberField("param_index", t.formal_parameter_index); break;
+    case TargetInfoKind::Throws: showNumberField("type_index", t.throws_type_index); break;
+    case TargetInfoKind::Localvar:
+        if (t.table_length != 0)
+            outChar(' ');
+        commaJoined(entries(ta.table, t.table_length), [](const LocalvarTargetEntry& e) {
+            outText("{start_pc=");
+            outU(e.start_pc);
+            outText(",length=");
+            outU(e.length);
+            outText(",index=");
+            outU(e.index);
+            outChar('}');
+        });
+        break;
+    case TargetInfoKind::Catch: showNumberField("exception_index", t.exception_table_index); break;
+    case TargetInfoKind::Offset: showNumberField("offset", t.offset); break;
+    case TargetInfoKind::TypeArgument:
+        showNumberField("offset", t.offset);
+        showNumberField("type_index", t.type_argument_index);
+        break;
+    case TargetInfoKind::Empty:
+    case TargetInfoKind::Unknown: break;
+    }
+}
+
+// " location=[ARRAY,TYPE_ARGUMENT(0)]", nothing for an empty path.
+void showTypePath(const TypeAnnotation& ta) {
+    if (ta.path_length == 0)
+        return;
+    outText(" location=[");
+    commaJoined(entries(ta.path, ta.path_length), [](const TypePathEntry& e) {
+        switch (e.type_path_kind) {
+        case TYPE_PATH_ARRAY: outText("ARRAY"); break;
+        case TYPE_PATH_INNER_TYPE: outText("INNER_TYPE"); break;
+        case TYPE_PATH_WILDCARD: outText("WILDCARD"); break;
+        default:
+            outText("TYPE_ARGUMENT(");
+            outU(e.type_argument_index);
+            outChar(')');
+            break;
+        }
+    });
+    outChar(']');
+}
+
+} // namespace
+
+void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, int indent) {
+    const std::size_t kind = static_cast<std::size_t>(a.kind);
+    if (kind >= std::size(attribute_names))
+        return;
+    newLine(indent);
+    outText(attribute_names[kind]);
+    outChar(':');
+    if (const auto* b = attributeBody<AnnotationsAttribute>(a)) {
+        std::size_t i = 0;
+        for (const Annotation& an : entries(b->annotations, b->num_annotations)) {
+            entryIndex(indent, i++);
+            showAnnotation(cf, an);
+        }
+    } else if (const auto* p = attributeBody<ParameterAnnotationsAttribute>(a)) {
+        outText(" number_of_parameters = ");
+        outU(p->num_parameters);
+        std::size_t i = 0;
+        for (const AnnotationList& list : entries(p->parameter_annotations, p->num_parameters)) {
+            newLine(indent + 2);
+            outText("parameter ");
+            outU(i++);
+            outChar(':');
+            for (const Annotation& an : entries(list.annotations, list.num_annotations)) {
+                outChar(' ');
+                showAnnotation(cf, an);
+            }
+        }
+    } else if (const auto* t = attributeBody<TypeAnnotationsAttribute>(a)) {
+        std::size_t i = 0;
+        for (const TypeAnnotation& ta : entries(t->annotations, t->num_annotations)) {
+            entryIndex(indent, i++);
+            showTarget(ta);
+            showTypePath(ta);
+            outChar(' ');
+            showAnnotation(cf, ta.annotation);
+        }
+    } else if (const auto* d = attributeBody<AnnotationDefaultAttribute>(a)) {
+        outChar(' ');
+        showElementValue(cf, d->default_value);
+    }
+}
+
+} // namespace tessor

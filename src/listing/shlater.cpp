@@ -1,0 +1,455 @@
+// The default listing's sections of later attributes other than annotations, one printer
+// per kind. A section begins with its name and a colon (or holds its one value on that
+// line); its entries stand two blanks deeper, an entry's further lines two deeper still.
+// Names, types and members are written in the listing's own notation; every pool index
+// is looked up through the checked accessors, so a bad one prints nothing.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/options.h"
+#include "base/out.h"
+#include "listing/later.h"
+#include "listing/listing.h"
+#include "reader/later_records.h"
+#include "render/descriptors.h"
+#include "render/names.h"
+#include "render/shconst.h"
+
+namespace tessor {
+
+namespace {
+
+// Line composition: every line of a section begins with newLine(indent).
+struct Lines {
+    bool open;            // the line before still awaits its end
+    bool printed = false; // a line has been begun
+
+    void newLine(int indent) {
+        if (open)
+            outChar('\n');
+        open = printed = true;
+        for (int i = 0; i < indent; ++i)
+            outChar(' ');
+    }
+};
+
+using FlagWord = std::pair<u2, std::string_view>;
+
+// The words of the set bits, each followed by a blank.
+void showFlagWords(u2 flags, std::initializer_list<FlagWord> words) {
+    for (const FlagWord& w : words)
+        if (flags & w.first) {
+            outText(w.second);
+            outChar(' ');
+        }
+}
+
+constexpr FlagWord SYNTHETIC{0x1000, "synthetic"};
+constexpr FlagWord MANDATED{0x8000, "mandated"};
+
+// A list of pool entries, each printed by show, joined by ",".
+template <typename Show>
+void showJoined(const std::vector<u2>& indexes, Show show) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (i != 0)
+            outChar(',');
+        show(indexes[i]);
+    }
+}
+
+void showClassList(const ClassFile& cf, std::string_view header, const ClassListAttribute& t, Lines& lines,
+                   int indent) {
+    lines.newLine(indent);
+    outText(header);
+    for (u2 c : t.classes) {
+        lines.newLine(indent + 2);
+        showConstantClass(cf, c);
+    }
+}
+
+// ---------------------------------------------------------------- StackMapTable
+
+void showVerificationType(const ClassFile& cf, const VerificationTypeInfo& v) {
+    static constexpr std::string_view words[] = {"top",  "int",  "float", "double",
+                                                 "long", "null", "uninitialized_this"};
+    if (v.tag == ITEM_Object) {
+        showConstantClass(cf, v.value);
+    } else if (v.tag == ITEM_Uninitialized) {
+        outText("uninitialized ");
+        outU(v.value);
+    } else if (v.tag < std::size(words)) {
+        outText(words[v.tag]);
+    }
+}
+
+void showVerificationTypes(const ClassFile& cf, std::string_view name, const std::vector<VerificationTypeInfo>& types) {
+    outChar(' ');
+    outText(name);
+    outText("=[");
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (i != 0)
+            outChar(',');
+        showVerificationType(cf, types[i]);
+    }
+    outChar(']');
+}
+
+void showFrameBody(const ClassFile& cf, const StackMapFrame& f) {
+    const u1 type = f.frame_type;
+    if (type <= SAME_FRAME_LAST) {
+        outText("same");
+    } else if (type <= SAME_LOCALS_1_STACK_ITEM_LAST || type == SAME_LOCALS_1_STACK_ITEM_EXTENDED) {
+        outText(type == SAME_LOCALS_1_STACK_ITEM_EXTENDED ? "same_locals_1_stack_item_extended"
+                                                          : "same_locals_1_stack_item");
+        showVerificationTypes(cf, "stack", f.stack);
+    } else if (type >= CHOP_FRAME_FIRST && type <= CHOP_FRAME_LAST) {
+        outText("chop k=");
+        outU(SAME_FRAME_EXTENDED - type);
+    } else if (type == SAME_FRAME_EXTENDED) {
+        outText("same_frame_extended");
+    } else if (type >= APPEND_FRAME_FIRST && type <= APPEND_FRAME_LAST) {
+        outText("append");
+        showVerificationTypes(cf, "locals", f.locals);
+    } else if (type == FULL_FRAME) {
+        outText("full_frame");
+        showVerificationTypes(cf, "locals", f.locals);
+        showVerificationTypes(cf, "stack", f.stack);
+    }
+}
+
+void showStackMapTable(const ClassFile& cf, const StackMapTableAttribute& t, Lines& lines, int indent) {
+    lines.newLine(indent);
+    outText("StackMapTable: number_of_entries = ");
+    outU(t.number_of_entries);
+    lines.newLine(indent);
+    outText("    pc   type  delta  frame");
+    std::uint64_t pc = 0;
+    for (std::size_t i = 0; i < t.entries.size(); ++i) {
+        const StackMapFrame& f = t.entries[i];
+        // Each frame after the first stands offset_delta + 1 past the one before.
+        pc = i == 0 ? f.offset_delta : pc + f.offset_delta + 1;
+        lines.newLine(indent);
+        outChar(' ');
+        outU(pc, 5);
+        outText("  ");
+        outU(f.frame_type, 5);
+        outText("  ");
+        outU(f.offset_delta, 5);
+        outText("  ");
+        showFrameBody(cf, f);
+    }
+}
+
+// ---------------------------------------------------------------- Code and method sections
+
+void showLocalVariableTypeTable(const ClassFile& cf, const LocalVariableTypeTableAttribute& t, Lines& lines,
+                                int indent) {
+    lines.newLine(indent);
+    outText("LocalVariableTypeTable:");
+    lines.newLine(indent);
+    outText("  start length   slot");
+    for (const LocalVariableTypeTableEntry& e : t.local_variable_type_table) {
+        lines.newLine(indent);
+        showLocalVariableColumns(cf, e.start_pc, e.length, e.index, e.name_index);
+        showConstantUtf8(cf, e.signature_index, 0);
+    }
+}
+
+void showMethodParameters(const ClassFile& cf, const MethodParametersAttribute& t, Lines& lines, int indent) {
+    lines.newLine(indent);
+    outText("MethodParameters:");
+    for (std::size_t i = 0; i < t.parameters.size(); ++i) {
+        const MethodParameter& p = t.parameters[i];
+        lines.newLine(indent + 2);
+        outU(i);
+        outChar(':');
+        for (const FlagWord& w : {FlagWord{0x0010, "final"}, SYNTHETIC, MANDATED})
+            if (p.access_flags & w.first) {
+                outChar(' ');
+                outText(w.second);
+            }
+        if (p.name_index != 0) {
+            outChar(' ');
+            showConstantUtf8(cf, p.name_index, 0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- class sections
+
+void showBootstrapMethods(const ClassFile& cf, const BootstrapMethodsAttribute& t, Lines& lines, int indent) {
+    lines.newLine(indent);
+    outText("BootstrapMethods:");
+    for (std::size_t i = 0; i < t.bootstrap_methods.size(); ++i) {
+        const BootstrapMethod& m = t.bootstrap_methods[i];
+        lines.newLine(indent + 2);
+        outU(i);
+        outText(": ");
+        if (poolEntryOfKind(cf, m.bootstrap_method_ref, CONSTANT_MethodHandle) != nullptr)
+            showConstant(cf, m.bootstrap_method_ref);
+        for (u2 arg : m.bootstrap_arguments) {
+            lines.newLine(indent + 4);
+            outChar('#');
+            outU(arg);
+            outChar(' ');
+            showOpConstant(cf, arg);
+        }
+    }
+}
+
+void showInnerClasses(const ClassFile& cf, const InnerClassesAttribute& t, Lines& lines, int indent) {
+    lines.newLine(indent);
+    outText("InnerClasses:");
+    for (const InnerClassEntry& e : t.classes) {
+        lines.newLine(indent + 2);
+        const u2 flags = e.inner_class_access_flags;
+        showAccessFlags(flags);
+        showFlagWords(flags, {SYNTHETIC, {0x2000, "annotation"}, {0x4000, "enum"}});
+        outText(flags & ACC_INTERFACE ? "interface " : "class ");
+        showConstantClass(cf, e.inner_class_info_index);
+        if (e.outer_class_info_index != 0) {
+            outText(" of ");
+            showConstantClass(cf, e.outer_class_info_index);
+        }
+        if (e.inner_name_index != 0) {
+            outText(" as ");
+            showConstantUtf8(cf, e.inner_name_index, 0);
+        }
+    }
+}
+
+void showEnclosingMethod(const ClassFile& cf, const EnclosingMethodAttribute& t, Lines& lines, int indent) {
+    lines.newLine(indent);
+    outText("EnclosingMethod: ");
+    showConstantClass(cf, t.class_index);
+    if (t.method_index != 0) {
+        outChar('.');
+        showConstantNameAndType(cf, t.method_index);
+    }
+}
+
+// The bytes split at each line feed, one line each; a final line feed ends the last line.
+void showSourceDebugExtension(const SourceDebugExtensionAttribute& t, Lines& lines, int indent) {
+    lines.newLine(indent);
+    outText("SourceDebugExtension:");
+    const std::vector<u1>& bytes = t.debug_extension;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n')
+            ++end;
+        lines.newLine(indent + 2);
+        // A text is printed at most 65535 bytes at a time, each piece ending on a whole character.
+        for (std::size_t p = start; p < end;) {
+            std::size_t q = end - p > 0xFFFF ? p + 0xFFFF : end;
+            while (q < end && q > p + 1 && (bytes[q] & 0xC0) == 0x80)
+                --q;
+            _showUtf8(bytes.data() + p, static_cast<u2>(q - p), 0);
+            p = q;
+        }
+        start = end + 1;
+    }
+}
+
+void showModule(const ClassFile& cf, const ModuleAttribute& m, Lines& lines, int indent) {
+    static constexpr auto showModuleName = [](const ClassFile& c, u2 index) {
+        if (poolEntryOfKind(c, index, CONSTANT_Module) != nullptr)
+            showConstant(c, index);
+    };
+    static constexpr auto showPackageName = [](const ClassFile& c, u2 index) {
+        if (poolEntryOfKind(c, index, CONSTANT_Package) != nullptr)
+            showConstant(c, index);
+    };
+    auto showVersion = [&](u2 version) {
+        if (version != 0) {
+            outChar('@');
+            showConstantUtf8(cf, version, 0);
+        }
+    };
+    lines.newLine(indent);
+    outText("Module: ");
+    showFlagWords(m.module_flags, {{0x0020, "open"}, SYNTHETIC, MANDATED});
+    showModuleName(cf, m.module_name_index);
+    showVersion(m.module_version_index);
+    for (const ModuleRequires& r : m.requires_table) {
+        lines.newLine(indent + 2);
+        outText("requires ");
+        showFlagWords(r.requires_flags, {{0x0020, "transitive"}, {0x0040, "static"}, SYNTHETIC, MANDATED});
+        showModuleName(cf, r.requires_index);
+        showVersion(r.requires_version_index);
+    }
+    for (const auto& [word, table] : {std::pair{"exports ", &m.exports}, std::pair{"opens ", &m.opens}})
+        for (const ModulePackageTargets& e : *table) {
+            lines.newLine(indent + 2);
+            outText(word);
+            showFlagWords(e.flags, {SYNTHETIC, MANDATED});
+            showPackageName(cf, e.index);
+            if (!e.to_index.empty()) {
+                outText(" to ");
+                showJoined(e.to_index, [&](u2 i) { showModuleName(cf, i); });
+            }
+        }
+    for (u2 u : m.uses_index) {
+        lines.newLine(indent + 2);
+        outText("uses ");
+        showConstantClass(cf, u);
+    }
+    for (const ModuleProvides& p : m.provides) {
+        lines.newLine(indent + 2);
+        outText("provides ");
+        showConstantClass(cf, p.provides_index);
+        if (!p.provides_with_index.empty()) {
+            outText(" with ");
+            showJoined(p.provides_with_index, [&](u2 i) { showConstantClass(cf, i); });
+        }
+    }
+}
+
+void showModulePackages(const ClassFile& cf, const ModulePackagesAttribute& t, Lines& lines, int indent) {
+    lines.newLine(indent);
+    outText("ModulePackages:");
+    for (u2 p : t.package_index) {
+        lines.newLine(indent + 2);
+        if (poolEntryOfKind(cf, p, CONSTANT_Package) != nullptr)
+            showConstant(cf, p);
+    }
+}
+
+void showSections(const ClassFile& cf, const std::vector<AttributeSlot>& slots, Lines& lines, int indent);
+
+void showRecord(const ClassFile& cf, const RecordAttribute& t, Lines& lines, int indent) {
+    lines.newLine(indent);
+    outText("Record:");
+    for (const RecordComponentInfo& c : t.components) {
+        lines.newLine(indent + 2);
+        showDescriptorNoArgs(cf, c.descriptor_index);
+        outChar(' ');
+        showConstantUtf8(cf, c.name_index, 0);
+        lines.newLine(indent + 4);
+        outText("descriptor: ");
+        showConstantUtf8(cf, c.descriptor_index, 0);
+        showSections(cf, c.attributes, lines, indent + 4);
+    }
+}
+
+// A printer that begins its section with "\n" wherever it stands: when no line is open,
+// that first line feed is left out, as every other section leaves it out.
+template <typename Show>
+void showOpening(Lines& lines, Show show) {
+    if (lines.open) {
+        show();
+        lines.printed = true;
+        return;
+    }
+    std::string* const before = out.capture;
+    std::string section;
+    captureOutput(&section);
+    show();
+    captureOutput(before);
+    if (!section.empty())
+        outText(std::string_view(section).substr(section[0] == '\n' ? 1 : 0));
+    if (!section.empty())
+        lines.open = lines.printed = true;
+}
+
+void showSection(const ClassFile& cf, const Attribute& a, Lines& lines, int indent) {
+    switch (a.kind) {
+    case AttributeKind::StackMapTable:
+        if (const auto* t = attributeBody<StackMapTableAttribute>(a))
+            showStackMapTable(cf, *t, lines, indent);
+        return;
+    case AttributeKind::LocalVariableTypeTable:
+        if (const auto* t = attributeBody<LocalVariableTypeTableAttribute>(a); t != nullptr && options & OPT_LVT)
+            showLocalVariableTypeTable(cf, *t, lines, indent);
+        return;
+    case AttributeKind::MethodParameters:
+        if (const auto* t = attributeBody<MethodParametersAttribute>(a))
+            showMethodParameters(cf, *t, lines, indent);
+        return;
+    case AttributeKind::BootstrapMethods:
+        if (const auto* t = attributeBody<BootstrapMethodsAttribute>(a))
+            showBootstrapMethods(cf, *t, lines, indent);
+        return;
+    case AttributeKind::NestHost:
+        if (const auto* t = attributeBody<NestHostAttribute>(a)) {
+            lines.newLine(indent);
+            outText("NestHost: ");
+            showConstantClass(cf, t->host_class_index);
+        }
+        return;
+    case AttributeKind::NestMembers:
+        if (const auto* t = attributeBody<NestMembersAttribute>(a))
+            showClassList(cf, "NestMembers:", *t, lines, indent);
+        return;
+    case AttributeKind::PermittedSubclasses:
+        if (const auto* t = attributeBody<PermittedSubclassesAttribute>(a))
+            showClassList(cf, "PermittedSubclasses:", *t, lines, indent);
+        return;
+    case AttributeKind::InnerClasses:
+        if (const auto* t = attributeBody<InnerClassesAttribute>(a))
+            showInnerClasses(cf, *t, lines, indent);
+        return;
+    case AttributeKind::EnclosingMethod:
+        if (const auto* t = attributeBody<EnclosingMethodAttribute>(a))
+            showEnclosingMethod(cf, *t, lines, indent);
+        return;
+    case AttributeKind::Synthetic:
+    case AttributeKind::Deprecated:
+        lines.newLine(indent);
+        outText(attribute_names[static_cast<std::size_t>(a.kind)]);
+        outText(": true");
+        return;
+    case AttributeKind::Signature:
+        if (const auto* t = attributeBody<SignatureAttribute>(a)) {
+            lines.newLine(indent);
+            outText("Signature: ");
+            showConstantUtf8(cf, t->signature_index, 0);
+        }
+        return;
+    case AttributeKind::Record:
+        if (const auto* t = attributeBody<RecordAttribute>(a))
+            showRecord(cf, *t, lines, indent);
+        return;
+    case AttributeKind::SourceDebugExtension:
+        if (const auto* t = attributeBody<SourceDebugExtensionAttribute>(a))
+            showSourceDebugExtension(*t, lines, indent);
+        return;
+    case AttributeKind::Module:
+        if (const auto* t = attributeBody<ModuleAttribute>(a))
+            showModule(cf, *t, lines, indent);
+        return;
+    case AttributeKind::ModulePackages:
+        if (const auto* t = attributeBody<ModulePackagesAttribute>(a))
+            showModulePackages(cf, *t, lines, indent);
+        return;
+    case AttributeKind::ModuleMainClass:
+        if (const auto* t = attributeBody<ModuleMainClassAttribute>(a)) {
+            lines.newLine(indent);
+            outText("ModuleMainClass: ");
+            showConstantClass(cf, t->main_class_index);
+        }
+        return;
+    default:
+        if (isAnnotationKind(a.kind))
+            showOpening(lines, [&] { showAnnotationAttribute(cf, a, indent); });
+        return; // the early kinds have their places of their own
+    }
+}
+
+void showSections(const ClassFile& cf, const std::vector<AttributeSlot>& slots, Lines& lines, int indent) {
+    for (const AttributeSlot& slot : slots)
+        if (slot != nullptr && isLaterAttribute(slot->kind))
+            showSection(cf, *slot, lines, indent);
+}
+
+} // namespace
+
+bool showLaterAttributes(const ClassFile& cf, const std::vector<AttributeSlot>& slots, int indent, bool lineOpen) {
+    Lines lines{lineOpen};
+    showSections(cf, slots, lines, indent);
+    return lines.printed ? lines.open : lineOpen;
+}
+
+} // namespace tessor

@@ -1,0 +1,22 @@
+// Reading and releasing the attributes of later class files (OPT_MODERN). The records
+// themselves are declared by their groups: reader/later_records.h and
+// reader/annotation_records.h.
+#pragma once
+#include "reader/classfile.h"
+#include "reader/getbytes.h"
+
+namespace tessor {
+
+// Reads the body of the later attribute a (its kind, name and length already read) and
+// stores its record in a.body. nesting counts the Code and Record attributes around the
+// attribute lists inside it. A failure leaves the partly read record in place.
+StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, int nesting);
+// The annotation kinds among them (RuntimeVisible/Invisible(Parameter/Type)Annotations,
+// AnnotationDefault); called by readLaterAttribute.
+StatusCode readAnnotationAttribute(Input& in, ClassFile& cf, Attribute& a);
+
+// Releases the record of a later attribute, nested attribute lists included.
+void freeLaterAttribute(const ClassFile& cf, Attribute& a);
+void freeAnnotationAttribute(Attribute& a);
+
+} // namespace tessor

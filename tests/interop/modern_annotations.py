@@ -1,0 +1,496 @@
+#!/usr/bin/env python3
+"""Check of Tessor's annotation sections (-m) against `javap -v -p`.
+
+For every class that holds an annotation attribute anywhere (class, field, method, Code,
+record component): RuntimeVisible/InvisibleAnnotations, the two ParameterAnnotations,
+the two TypeAnnotations and AnnotationDefault. javap gives the structure (each
+annotation's type and element-value pairs by pool index, target types with their target
+info and type paths, parameter counts) and the numbers of the constant pool; the texts
+come from the class file's own pool. From these the script writes the section Tessor
+must print, and compares it line by line with the section Tessor printed for the same
+owner: names, counts, and every decoded value.
+
+Files: the interop corpus (readable and newer classes), the fixtures' class files, and the
+class files of the JDKs (25 and 17), each extracted with its own `jimage extract` into its
+--jdk DIR when that is empty; or the files named.
+
+Usage: modern_annotations.py [--corpus DIR] [--jdk DIR]... [--jdk-limit N] [--tessor PATH]
+                             [--jobs N] [--batch N] [--show N] [FILE.class ...]
+Exit status: 0 when everything agrees, 1 on any mismatch, 77 when skipped.
+"""
+import argparse
+import collections
+import glob
+import os
+import re
+import struct
+import subprocess
+import sys
+from multiprocessing import Pool
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import common  # noqa: E402
+import corpus  # noqa: E402
+
+TMP = os.environ.get("TMPDIR") or "/tmp"
+JDKS = {os.path.join(TMP, "jdk25-classes"): "/usr/lib/jvm/temurin-25-jdk-amd64",
+        os.path.join(TMP, "jdk17-classes"): "/usr/lib/jvm/java-17-openjdk-amd64"}
+KINDS = ("RuntimeVisibleAnnotations", "RuntimeInvisibleAnnotations",
+         "RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations",
+         "RuntimeVisibleTypeAnnotations", "RuntimeInvisibleTypeAnnotations",
+         "AnnotationDefault")
+HEADER = re.compile(r"^( *)(%s):(?: (.*))?$" % "|".join(KINDS))
+
+# ------------------------------------------------------------- the class file's own pool
+
+
+def read_pool(data):
+    """The Utf8 texts of a class file's pool, as stored bytes, by index."""
+    count = struct.unpack_from(">H", data, 8)[0]
+    pos, i, texts = 10, 1, {}
+    sizes = {3: 4, 4: 4, 5: 8, 6: 8, 7: 2, 8: 2, 9: 4, 10: 4, 11: 4, 12: 4,
+             15: 3, 16: 2, 17: 4, 18: 4, 19: 2, 20: 2}
+    while i < count:
+        tag = data[pos]
+        pos += 1
+        if tag in (1, 2):
+            n = struct.unpack_from(">H", data, pos)[0]
+            if tag == 1:
+                texts[i] = data[pos + 2:pos + 2 + n].split(b"\0")[0]
+            pos += 2 + n
+        else:
+            pos += sizes[tag]
+        i += 2 if tag in (5, 6) else 1
+    return texts, pos
+
+
+def annotation_kinds(path):
+    """The annotation attribute kinds anywhere in the class file (empty when none, or when
+    the file cannot be walked)."""
+    try:
+        with open(path, "rb") as fh:
+            data = fh.read()
+        texts, pos = read_pool(data)
+        found = set()
+
+        def attrs(pos, depth):
+            n = struct.unpack_from(">H", data, pos)[0]
+            pos += 2
+            for _ in range(n):
+                ni, ln = struct.unpack_from(">HI", data, pos)
+                name = texts.get(ni, b"").decode("latin-1")
+                body = pos + 6
+                if name in KINDS:
+                    found.add(name)
+                elif name == "Code" and depth < 4:
+                    code_len = struct.unpack_from(">I", data, body + 4)[0]
+                    p = body + 8 + code_len
+                    p += 2 + 8 * struct.unpack_from(">H", data, p)[0]
+                    attrs(p, depth + 1)
+                elif name == "Record" and depth < 4:
+                    p = body + 2
+                    for _ in range(struct.unpack_from(">H", data, body)[0]):
+                        p = attrs(p + 4, depth + 1)
+                pos = body + ln
+            return pos
+
+        pos += 6
+        pos += 2 + 2 * struct.unpack_from(">H", data, pos)[0]
+        for _members in range(2):
+            n = struct.unpack_from(">H", data, pos)[0]
+            pos += 2
+            for _ in range(n):
+                pos = attrs(pos + 6, 0)
+        attrs(pos, 0)
+        return found
+    except (OSError, KeyError, IndexError, struct.error):
+        return set()
+
+
+# ------------------------------------------------------------- names as Tessor prints them
+
+
+def field_type(d, i):
+    """The type at d[i] of a descriptor (bytes); returns (text, next)."""
+    c = d[i:i + 1]
+    if c == b"L":
+        j = d.find(b";", i)
+        if j < 0:
+            j = len(d)
+        return common.show_utf8(d[i + 1:j], True), j + 1
+    return common.BASE.get(c.decode("latin-1"), ""), i + 1
+
+
+def desc_noargs(d):
+    """showDescriptorNoArgs of a stored descriptor (bytes)."""
+    i = 0
+    if d.startswith(b"("):
+        j = d.find(b")")
+        if j < 0:
+            return common.show_utf8(d)
+        i = j + 1
+    dims = 0
+    while i < len(d) and d[i:i + 1] == b"[":
+        dims += 1
+        i += 1
+    c = d[i:i + 1]
+    if c == b"V":
+        return "void"
+    if c != b"" and c in b"BCDFIJLSZ":
+        return field_type(d, i)[0] + "[]" * dims
+    return common.show_utf8(d)
+
+
+def char_literal(code):
+    return "'" + common.show_utf8(common.mutf8(chr(code & 0xFFFF))) + "'"
+
+
+# ------------------------------------------------------------- javap's side
+
+
+class Facts:
+    """What one class's javap text and pool give: numbers by pool index, texts by index."""
+
+    def __init__(self, texts):
+        self.texts = texts
+        self.numbers = {}
+
+    def text(self, index):
+        return self.texts.get(index)
+
+
+J_POOL = re.compile(r"^ +#(\d+) = (Integer|Long|Float|Double) +(\S+)")
+
+
+def parse_value(s, i, facts):
+    """One element value of javap's index notation at s[i]; returns (text, next)."""
+    tag = s[i]
+    if tag == "@":
+        return parse_annotation(s, i + 1, facts)
+    if tag == "[":
+        i += 1
+        values = []
+        while s[i] != "]":
+            v, i = parse_value(s, i, facts)
+            values.append(v)
+            if s[i] == ",":
+                i += 1
+        return "{" + ",".join(values) + "}", i + 1
+    m = re.compile(r"e#(\d+)\.#(\d+)|([BCDFIJSZsc])#(\d+)").match(s, i)
+    if not m:
+        raise ValueError("element value at %r" % s[i:i + 20])
+    if m.group(1):
+        type_text, name = facts.text(int(m.group(1))), facts.text(int(m.group(2)))
+        return desc_noargs(type_text) + "." + common.show_utf8(name), m.end()
+    tag, index = m.group(3), int(m.group(4))
+    if tag == "s":
+        return '"' + common.show_utf8(facts.text(index)) + '"', m.end()
+    if tag == "c":
+        return desc_noargs(facts.text(index)) + ".class", m.end()
+    kind, number = facts.numbers[index]
+    if tag in "BCISZ":
+        v = int(number)
+        text = {"B": "(byte)%d" % v, "S": "(short)%d" % v, "I": "%d" % v,
+                "Z": "true" if v != 0 else "false", "C": None}[tag]
+        return (text if tag != "C" else char_literal(v)), m.end()
+    if tag == "J":
+        return "%dL" % int(number.rstrip("l")), m.end()
+    if tag == "F":
+        return common.float_bits_g(number, True) + "f", m.end()
+    return common.float_bits_g(number, False) + "d", m.end()
+
+
+def parse_annotation(s, i, facts):
+    """An annotation of javap's index notation, "#T(#N=v,...)" at s[i]; returns (text, next)."""
+    m = re.compile(r"#(\d+)\(").match(s, i)
+    if not m:
+        raise ValueError("annotation at %r" % s[i:i + 20])
+    text = "@" + desc_noargs(facts.text(int(m.group(1))))
+    i = m.end()
+    pairs = []
+    while s[i] != ")":
+        n = re.compile(r"#(\d+)=").match(s, i)
+        value, i = parse_value(s, n.end(), facts)
+        pairs.append(common.show_utf8(facts.text(int(n.group(1)))) + "=" + value)
+        if s[i] == ",":
+            i += 1
+    if pairs:
+        text += "(" + ",".join(pairs) + ")"
+    return text, i + 1
+
+
+LVAR = re.compile(r"start_pc=(\d+), length=(\d+), index=(\d+)")
+
+
+def target_text(target):
+    """javap's target description ("CAST, offset=5, type_index=0, location=[...]") as
+    Tessor writes it ("CAST offset=5 type_index=0 location=[...]")."""
+    location = ""
+    m = re.search(r", location=\[(.*)\]$", target)
+    if m:
+        location = " location=[" + m.group(1).replace(", ", ",") + "]"
+        target = target[:m.start()]
+    name, _, rest = target.partition(", ")
+    if name in ("LOCAL_VARIABLE", "RESOURCE_VARIABLE"):
+        entries = ["{start_pc=%s,length=%s,index=%s}" % e for e in LVAR.findall(rest)]
+        info = (" " + ",".join(entries)) if entries else ""
+    else:
+        info = "".join(" " + part for part in rest.split(", ") if part)
+    return name + info + location
+
+
+def javap_section(kind, header_rest, body, facts):
+    """The section Tessor must print for one javap section (lines, relative indentation)."""
+    if kind == "AnnotationDefault":
+        line = next(ln.strip() for ln in body if ln.strip().startswith("default_value: "))
+        value, _ = parse_value(line[len("default_value: "):], 0, facts)
+        return ["AnnotationDefault: " + value], 1
+    entry = re.compile(r"^\s*(\d+): (#.*)$")
+    if kind.endswith("ParameterAnnotations"):
+        lines, count = [], 0
+        for ln in body:
+            if re.match(r"^\s*parameter \d+:$", ln):
+                lines.append("  " + ln.strip())
+            else:
+                m = entry.match(ln)
+                if m:
+                    lines[-1] += " " + parse_annotation(m.group(2), 0, facts)[0]
+                    count += 1
+        return ["%s: number_of_parameters = %d" % (kind, len(lines))] + lines, count
+    lines = [kind + ":"]
+    for ln in body:
+        m = entry.match(ln)
+        if not m:
+            continue
+        text, end = parse_annotation(m.group(2), 0, facts)
+        if kind.endswith("TypeAnnotations"):
+            target = m.group(2)[end:]
+            assert target.startswith(": "), target
+            text = target_text(target[2:]) + " " + text
+        lines.append("  %s: %s" % (m.group(1), text))
+    return lines, len(lines) - 1
+
+
+def split_javap(text):
+    """Concatenated `javap -v -p` output -> {path: lines}."""
+    out, cur = {}, None
+    for ln in text.split("\n"):
+        if ln.startswith("Classfile "):
+            cur = out.setdefault(os.path.realpath(ln[len("Classfile "):]), [])
+        elif cur is not None:
+            cur.append(ln)
+    return out
+
+
+def indent_of(ln):
+    return len(ln) - len(ln.lstrip(" "))
+
+
+def expected_sections(lines, facts):
+    """javap's annotation sections in the order and at the indentation Tessor prints them:
+    fields, then per method the Code's sections and then the method's, then the class's
+    (a record component's inside the Record section, where it stands). Each item:
+    (owner, kind, header indentation, lines, entries)."""
+    for ln in lines:
+        m = J_POOL.match(ln)
+        if m:
+            facts.numbers[int(m.group(1))] = (m.group(2), m.group(3))
+    fields, methods, klass = [], [], []
+    state = "head"          # head, members, class
+    member = None           # (kind, index, [code sections], [own sections])
+    in_record = False
+    component = -1
+    i = 0
+    while i < len(lines):
+        ln = lines[i]
+        i += 1
+        if state == "head":
+            if ln == "{":
+                state = "members"
+            continue
+        if state == "members" and ln == "}":
+            state = "class"
+            continue
+        if state == "members" and ln.strip() and indent_of(ln) == 2:
+            desc = lines[i].strip() if i < len(lines) else ""
+            if desc.startswith("descriptor: ("):
+                member = ("method", len(methods), [], [])
+                methods.append(member)
+            else:
+                member = ("field", len(fields), [], [])
+                fields.append(member)
+            continue
+        if state == "class" and indent_of(ln) == 0 and ln.strip():
+            in_record = ln == "Record:"
+        if state == "class" and in_record and indent_of(ln) == 2 and ln.strip():
+            component += 1
+        m = HEADER.match(ln)
+        if not m:
+            continue
+        depth = len(m.group(1))
+        body = []
+        while i < len(lines) and lines[i].strip() and indent_of(lines[i]) > depth:
+            body.append(lines[i])
+            i += 1
+        kind = m.group(2)
+        expect, entries = javap_section(kind, m.group(3), body, facts)
+        if state == "members":
+            owner = "%s %d" % (member[0], member[1])
+            if depth == 6:
+                member[2].append((owner + " Code", kind, 0, expect, entries))
+            else:
+                member[3].append((owner, kind, 8 if member[0] == "field" else 0, expect, entries))
+        elif in_record:
+            klass.append(("record component %d" % component, kind, 4, expect, entries))
+        else:
+            klass.append(("class", kind, 0, expect, entries))
+    result = []
+    for f in fields:
+        result += f[3]
+    for mth in methods:
+        result += mth[2] + mth[3]
+    return result + klass
+
+
+# ------------------------------------------------------------- Tessor's side
+
+
+def tessor_sections(text):
+    """Every annotation section of one listing: (header indentation, lines dedented)."""
+    lines = text.split("\n")
+    found = []
+    i = 0
+    while i < len(lines):
+        m = HEADER.match(lines[i])
+        i += 1
+        if not m:
+            continue
+        depth = len(m.group(1))
+        section = [lines[i - 1][depth:]]
+        while i < len(lines) and lines[i].strip() and indent_of(lines[i]) > depth:
+            section.append(lines[i][depth:])
+            i += 1
+        found.append((depth, section))
+    return found
+
+
+def run_tessor(tessor, paths):
+    """{path: listing} of tessor -m over paths; a class it could not list maps to None."""
+    p = common.run([tessor, "-m"] + paths)
+    parts = p.stdout.decode("latin-1").split(common.BANNER)[1:]
+    if len(parts) == len(paths):
+        return dict(zip(paths, parts))
+    result = {}
+    for path in paths:
+        q = common.run([tessor, "-m", path])
+        out = q.stdout.decode("latin-1")
+        result[path] = out if common.BANNER in out else None
+    return result
+
+
+def check_batch(args):
+    tessor, paths = args
+    report = {"classes": 0, "sections": collections.Counter(), "entries": collections.Counter(),
+              "bad": collections.Counter(), "examples": [], "errors": []}
+    j = common.run(["javap"] + common.JAVAP_FLAGS + ["-v", "-p"] + paths, env=common.JAVA_ENV)
+    javap = split_javap(j.stdout.decode("utf-8", "replace"))
+    listings = run_tessor(tessor, paths)
+    for path in paths:
+        lines = javap.get(os.path.realpath(path))
+        if lines is None:
+            report["errors"].append((path, "javap gave no listing"))
+            continue
+        listing = listings.get(path)
+        if listing is None:
+            report["errors"].append((path, "tessor -m gave no listing"))
+            continue
+        with open(path, "rb") as fh:
+            texts, _ = read_pool(fh.read())
+        try:
+            expected = expected_sections(lines, Facts(texts))
+        except (ValueError, KeyError, AssertionError, StopIteration, IndexError) as e:
+            report["errors"].append((path, "cannot follow javap: %s" % e))
+            continue
+        got = tessor_sections(listing)
+        report["classes"] += 1
+        for n, (owner, kind, depth, expect, entries) in enumerate(expected):
+            report["sections"][kind] += 1
+            report["entries"][kind] += entries
+            have = got[n] if n < len(got) else None
+            if have != (depth, expect):
+                report["bad"][kind] += 1
+                report["examples"].append((path, owner, depth, expect, have))
+        if len(got) > len(expected):
+            for depth, section in got[len(expected):]:
+                report["bad"][section[0].split(":")[0]] += 1
+                report["examples"].append((path, "(no such section in javap)", None, None, (depth, section)))
+    return report
+
+
+def jdk_files(jdk_dir, limit):
+    home = JDKS.get(jdk_dir)
+    jimage = os.path.join(home or "", "bin", "jimage")
+    if home and os.access(jimage, os.X_OK) and not glob.glob(os.path.join(jdk_dir, "*")):
+        os.makedirs(jdk_dir, exist_ok=True)
+        common.run([jimage, "extract", "--dir", jdk_dir, os.path.join(home, "lib", "modules")])
+    found = sorted(glob.glob(os.path.join(jdk_dir, "**", "*.class"), recursive=True))
+    return found[:limit] if limit else found
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--corpus", default=corpus.default_dir())
+    ap.add_argument("--jdk", action="append",
+                    help="a directory of JDK class files (default: JDK 25's and JDK 17's, extracted "
+                         "when empty); --jdk '' for none")
+    ap.add_argument("--jdk-limit", type=int, default=0, help="at most N class files of each JDK (0: all)")
+    ap.add_argument("--tessor", default=common.find_tessor())
+    ap.add_argument("--jobs", type=int, default=common.cores())
+    ap.add_argument("--batch", type=int, default=100)
+    ap.add_argument("--show", type=int, default=10, help="mismatches to print")
+    ap.add_argument("files", nargs="*")
+    a = ap.parse_args()
+    if not a.tessor or not common.need("javap"):
+        common.log("modern_annotations: needs a built tessor and javap; skipped")
+        return 77
+    files = list(a.files)
+    if not files:
+        for kind in ("readable", "newer"):
+            files += sorted(glob.glob(os.path.join(a.corpus, kind, "*.class")))
+        files += sorted(glob.glob(os.path.join(common.REPO, "tests", "fixtures", "**", "*.class"), recursive=True))
+        for jdk in a.jdk if a.jdk is not None else sorted(JDKS):
+            if jdk:
+                files += jdk_files(jdk, a.jdk_limit)
+    with Pool(a.jobs) as pool:
+        kinds = pool.map(annotation_kinds, files, chunksize=64)
+        chosen = [f for f, k in zip(files, kinds) if k]
+        common.log("modern_annotations: %d of %d classes hold annotation attributes" % (len(chosen), len(files)))
+        batches = [(a.tessor, b) for b in common.chunks(chosen, a.batch)]
+        reports = pool.map(check_batch, batches, chunksize=1)
+    classes = sum(r["classes"] for r in reports)
+    sections, entries, bad = collections.Counter(), collections.Counter(), collections.Counter()
+    examples, errors = [], []
+    for r in reports:
+        sections.update(r["sections"])
+        entries.update(r["entries"])
+        bad.update(r["bad"])
+        examples += r["examples"]
+        errors += r["errors"]
+    print("classes compared: %d (of %d with annotation attributes)" % (classes, len(chosen)))
+    print("%-38s %9s %9s %10s" % ("attribute kind", "sections", "entries", "mismatches"))
+    for kind in KINDS:
+        print("%-38s %9d %9d %10d" % (kind, sections[kind], entries[kind], bad[kind]))
+    for kind in sorted(set(bad) - set(KINDS)):
+        print("%-38s %9s %9s %10d" % (kind, "-", "-", bad[kind]))
+    print("classes not compared: %d" % len(errors))
+    for path, why in errors[:a.show]:
+        print("  %s: %s" % (path, why))
+    for path, owner, depth, expect, have in examples[:a.show]:
+        print("MISMATCH %s, %s" % (path, owner))
+        print("  javap:  %r" % ((depth, expect),))
+        print("  tessor: %r" % (have,))
+    return 0 if not examples and not errors else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

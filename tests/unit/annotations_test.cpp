@@ -1,0 +1,601 @@
+// The annotation attributes of later class files (-m): reading every kind of element value,
+// nesting, every type-annotation target and type path, parameter annotations and defaults
+// into the model; the status of broken input; and their sections in the default listing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/options.h"
+#include "listing/later.h"
+#include "reader/annotation_records.h"
+#include "support/element_values.h"
+#include "support/model.h"
+#include "support/run.h"
+
+using namespace testing_support;
+using namespace tessor;
+
+namespace {
+
+// Sets the option bits for one test and restores them after.
+struct OptionBits {
+    std::uint8_t saved = options;
+    explicit OptionBits(std::uint8_t bits) { options = bits; }
+    ~OptionBits() { options = saved; }
+};
+
+// A class whose class attributes are the given ones, built from b.
+Bytes classWith(ClassBuilder& b, const std::vector<Bytes>& attributes) {
+    b.major = 61;
+    b.minor = 0;
+    b.thisClass = b.cls("Sample");
+    b.superClass = b.cls("java/lang/Object");
+    b.attributes = attributes;
+    return b.build();
+}
+
+// Reads bytes with -m and returns the model; status receives the reader's code.
+Model readModern(const Bytes& bytes, int* status) {
+    OptionBits modern(OPT_MODERN);
+    return readModel(bytes, status);
+}
+
+// The first class attribute of the model, which every test here puts first.
+const Attribute& firstAttribute(const Model& m) {
+    EXPECT_FALSE(m->attributes.empty());
+    EXPECT_TRUE(m->attributes[0]);
+    return *m->attributes[0];
+}
+
+// An array value nested depth levels deep (the innermost holding one int constant).
+Bytes nestedArrays(int depth, unsigned intIndex) {
+    Bytes v = constValue('I', intIndex);
+    for (int i = 1; i < depth; ++i)
+        v = arrayValue({v});
+    return v;
+}
+
+// An annotation value nested depth levels deep, through annotations with one element each.
+Bytes nestedAnnotations(int depth, unsigned type, unsigned name, unsigned intIndex) {
+    Bytes v = constValue('I', intIndex);
+    for (int i = 1; i < depth; ++i)
+        v = annotationValue(annotation(type, {{name, v}}));
+    return v;
+}
+
+TEST(Annotations, EveryElementKindIsRead) {
+    struct Case {
+        char tag;
+        std::function<Bytes(ClassBuilder&)> value;
+        std::function<void(const ClassFile&, const ElementValue&)> check;
+    };
+    const std::vector<Case> cases = {
+        {'B', [](ClassBuilder& b) { return constValue('B', b.integer(1)); },
+         [](const ClassFile& cf, const ElementValue& v) { EXPECT_EQ(poolTag(cf, v.const_value_index), CONSTANT_Integer); }},
+        {'C', [](ClassBuilder& b) { return constValue('C', b.integer('x')); }, nullptr},
+        {'D', [](ClassBuilder& b) { return constValue('D', b.doubleValue(1.5)); },
+         [](const ClassFile& cf, const ElementValue& v) { EXPECT_EQ(poolTag(cf, v.const_value_index), CONSTANT_Double); }},
+        {'F', [](ClassBuilder& b) { return constValue('F', b.floating(2.5f)); }, nullptr},
+        {'I', [](ClassBuilder& b) { return constValue('I', b.integer(-3)); }, nullptr},
+        {'J', [](ClassBuilder& b) { return constValue('J', b.longValue(4)); }, nullptr},
+        {'S', [](ClassBuilder& b) { return constValue('S', b.integer(5)); }, nullptr},
+        {'Z', [](ClassBuilder& b) { return constValue('Z', b.integer(1)); }, nullptr},
+        {'s', [](ClassBuilder& b) { return constValue('s', b.utf8("text")); },
+         [](const ClassFile& cf, const ElementValue& v) { EXPECT_EQ(poolString(cf, v.const_value_index), "text"); }},
+        {'e', [](ClassBuilder& b) { return enumValue(b.utf8("Ljava/lang/annotation/RetentionPolicy;"), b.utf8("RUNTIME")); },
+         [](const ClassFile& cf, const ElementValue& v) {
+             EXPECT_EQ(poolString(cf, v.enum_const_value.type_name_index), "Ljava/lang/annotation/RetentionPolicy;");
+             EXPECT_EQ(poolString(cf, v.enum_const_value.const_name_index), "RUNTIME");
+         }},
+        {'c', [](ClassBuilder& b) { return classValue(b.utf8("[Ljava/lang/String;")); },
+         [](const ClassFile& cf, const ElementValue& v) { EXPECT_EQ(poolString(cf, v.class_info_index), "[Ljava/lang/String;"); }},
+        {'@', [](ClassBuilder& b) { return annotationValue(annotation(b.utf8("LInner;"), {{b.utf8("v"), constValue('I', b.integer(9))}})); },
+         [](const ClassFile& cf, const ElementValue& v) {
+             ASSERT_NE(v.annotation_value, nullptr);
+             EXPECT_EQ(poolString(cf, v.annotation_value->type_index), "LInner;");
+             ASSERT_EQ(v.annotation_value->num_element_value_pairs, 1);
+             EXPECT_EQ(v.annotation_value->element_value_pairs[0].value.tag, 'I');
+         }},
+        {'[', [](ClassBuilder& b) { return arrayValue({constValue('I', b.integer(1)), constValue('s', b.utf8("a"))}); },
+         [](const ClassFile&, const ElementValue& v) {
+             ASSERT_NE(v.array_value, nullptr);
+             ASSERT_EQ(v.num_values, 2);
+             EXPECT_EQ(v.array_value[0].tag, 'I');
+             EXPECT_EQ(v.array_value[1].tag, 's');
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.tag));
+        ClassBuilder b;
+        const unsigned type = b.utf8("LAll;");
+        const unsigned name = b.utf8("element");
+        Bytes body = annotationList({annotation(type, {{name, c.value(b)}})});
+        int status = -1;
+        Model m = readModern(classWith(b, {b.attribute("RuntimeVisibleAnnotations", body)}), &status);
+        ASSERT_EQ(status, 0);
+        const Attribute& a = firstAttribute(m);
+        EXPECT_EQ(a.kind, AttributeKind::RuntimeVisibleAnnotations);
+        const auto* anns = attributeBody<AnnotationsAttribute>(a);
+        ASSERT_NE(anns, nullptr);
+        ASSERT_EQ(anns->num_annotations, 1);
+        const Annotation& an = anns->annotations[0];
+        EXPECT_EQ(an.type_index, type);
+        ASSERT_EQ(an.num_element_value_pairs, 1);
+        EXPECT_EQ(an.element_value_pairs[0].element_name_index, name);
+        const ElementValue& v = an.element_value_pairs[0].value;
+        EXPECT_EQ(v.tag, static_cast<u1>(c.tag));
+        if (c.check)
+            c.check(*m, v);
+        // The attribute after it is read from the right place.
+        ASSERT_EQ(m->attributes.size(), 1u);
+    }
+}
+
+TEST(Annotations, VisibleAndInvisibleKindsAndEmptyLists) {
+    ClassBuilder b;
+    const unsigned type = b.utf8("LA;");
+    Bytes bytes = classWith(b, {b.attribute("RuntimeInvisibleAnnotations", annotationList({annotation(type, {}), annotation(type, {})})),
+                                b.attribute("RuntimeVisibleAnnotations", annotationList({})), b.sourceFile("S.java")});
+    int status = -1;
+    Model m = readModern(bytes, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(m->attributes.size(), 3u);
+    EXPECT_EQ(m->attributes[0]->kind, AttributeKind::RuntimeInvisibleAnnotations);
+    EXPECT_EQ(attributeBody<AnnotationsAttribute>(*m->attributes[0])->num_annotations, 2);
+    EXPECT_EQ(m->attributes[1]->kind, AttributeKind::RuntimeVisibleAnnotations);
+    EXPECT_EQ(attributeBody<AnnotationsAttribute>(*m->attributes[1])->num_annotations, 0);
+    EXPECT_EQ(attributeBody<AnnotationsAttribute>(*m->attributes[1])->annotations, nullptr);
+    EXPECT_NE(findAttributeBody<SourceFileAttribute>(*m, m->attributes, "SourceFile"), nullptr);
+}
+
+TEST(Annotations, ParameterAnnotations) {
+    for (const char* kind : {"RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations"}) {
+        SCOPED_TRACE(kind);
+        ClassBuilder b;
+        const unsigned type = b.utf8("LP;");
+        Out body;
+        body.u1(3).raw(annotationList({annotation(type, {})})).raw(annotationList({})).raw(
+            annotationList({annotation(type, {}), annotation(type, {})}));
+        int status = -1;
+        Model m = readModern(classWith(b, {b.attribute(kind, body.b)}), &status);
+        ASSERT_EQ(status, 0);
+        const auto* p = attributeBody<ParameterAnnotationsAttribute>(firstAttribute(m));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->num_parameters, 3);
+        ASSERT_NE(p->parameter_annotations, nullptr);
+        EXPECT_EQ(p->parameter_annotations[0].num_annotations, 1);
+        EXPECT_EQ(p->parameter_annotations[1].num_annotations, 0);
+        EXPECT_EQ(p->parameter_annotations[2].num_annotations, 2);
+        EXPECT_EQ(p->parameter_annotations[2].annotations[1].type_index, p->parameter_annotations[0].annotations[0].type_index);
+    }
+}
+
+TEST(Annotations, AnnotationDefault) {
+    ClassBuilder b;
+    Bytes value = arrayValue({enumValue(b.utf8("LE;"), b.utf8("A")), classValue(b.utf8("V"))});
+    int status = -1;
+    Model m = readModern(classWith(b, {b.attribute("AnnotationDefault", value)}), &status);
+    ASSERT_EQ(status, 0);
+    const auto* d = attributeBody<AnnotationDefaultAttribute>(firstAttribute(m));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->default_value.tag, '[');
+    ASSERT_NE(d->default_value.array_value, nullptr);
+    ASSERT_EQ(d->default_value.num_values, 2);
+    EXPECT_EQ(d->default_value.array_value[0].tag, 'e');
+    EXPECT_EQ(d->default_value.array_value[1].tag, 'c');
+}
+
+// Target info bytes of every target type, and what the reader must make of them.
+struct TargetCase {
+    u1 target_type;
+    Bytes info;
+    std::function<void(const TypeAnnotation&)> check;
+};
+
+std::vector<TargetCase> targetCases() {
+    auto typeParameter = [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.type_parameter_index, 2); };
+    auto bound = [](const TypeAnnotation& ta) {
+        EXPECT_EQ(ta.target_info.type_parameter_index, 1);
+        EXPECT_EQ(ta.target_info.bound_index, 3);
+    };
+    auto none = [](const TypeAnnotation& ta) { EXPECT_EQ(ta.table, nullptr); };
+    auto localvar = [](const TypeAnnotation& ta) {
+        ASSERT_EQ(ta.target_info.table_length, 2);
+        ASSERT_NE(ta.table, nullptr);
+        EXPECT_EQ(ta.table[0].start_pc, 3);
+        EXPECT_EQ(ta.table[0].length, 62);
+        EXPECT_EQ(ta.table[0].index, 5);
+        EXPECT_EQ(ta.table[1].index, 6);
+    };
+    auto offset = [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.offset, 0x1234); };
+    auto typeArgument = [](const TypeAnnotation& ta) {
+        EXPECT_EQ(ta.target_info.offset, 14);
+        EXPECT_EQ(ta.target_info.type_argument_index, 1);
+    };
+    const Bytes localvarInfo = Out().u2(2).u2(3).u2(62).u2(5).u2(0).u2(1).u2(6).b;
+    return {
+        {0x00, {2}, typeParameter},
+        {0x01, {2}, typeParameter},
+        {0x10, {0xFF, 0xFF}, [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.supertype_index, 65535); }},
+        {0x11, {1, 3}, bound},
+        {0x12, {1, 3}, bound},
+        {0x13, {}, none},
+        {0x14, {}, none},
+        {0x15, {}, none},
+        {0x16, {4}, [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.formal_parameter_index, 4); }},
+        {0x17, {0, 7}, [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.throws_type_index, 7); }},
+        {0x40, localvarInfo, localvar},
+        {0x41, localvarInfo, localvar},
+        {0x42, {0, 9}, [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.exception_table_index, 9); }},
+        {0x43, {0x12, 0x34}, offset},
+        {0x44, {0x12, 0x34}, offset},
+        {0x45, {0x12, 0x34}, offset},
+        {0x46, {0x12, 0x34}, offset},
+        {0x47, {0, 14, 1}, typeArgument},
+        {0x48, {0, 14, 1}, typeArgument},
+        {0x49, {0, 14, 1}, typeArgument},
+        {0x4A, {0, 14, 1}, typeArgument},
+        {0x4B, {0, 14, 1}, typeArgument},
+    };
+}
+
+// A type annotation of the given target with a path of every kind and one element.
+Bytes typeAnnotation(u1 target, const Bytes& info, unsigned type, unsigned name, unsigned value) {
+    Out o;
+    o.u1(target).raw(info);
+    o.u1(4).u1(0).u1(0).u1(1).u1(0).u1(2).u1(0).u1(3).u1(1); // ARRAY, INNER_TYPE, WILDCARD, TYPE_ARGUMENT(1)
+    o.raw(annotation(type, {{name, constValue('I', value)}}));
+    return o.b;
+}
+
+TEST(Annotations, EveryTargetTypeAndTypePath) {
+    for (const TargetCase& c : targetCases()) {
+        SCOPED_TRACE(static_cast<int>(c.target_type));
+        for (const char* kind : {"RuntimeVisibleTypeAnnotations", "RuntimeInvisibleTypeAnnotations"}) {
+            ClassBuilder b;
+            const unsigned type = b.utf8("LTA;");
+            const unsigned name = b.utf8("value");
+            Out body;
+            body.u2(1).raw(typeAnnotation(c.target_type, c.info, type, name, b.integer(5)));
+            int status = -1;
+            Model m = readModern(classWith(b, {b.attribute(kind, body.b), b.sourceFile("S.java")}), &status);
+            ASSERT_EQ(status, 0);
+            const auto* t = attributeBody<TypeAnnotationsAttribute>(firstAttribute(m));
+            ASSERT_NE(t, nullptr);
+            ASSERT_EQ(t->num_annotations, 1);
+            const TypeAnnotation& ta = t->annotations[0];
+            EXPECT_EQ(ta.target_type, c.target_type);
+            EXPECT_NE(targetInfoKind(ta.target_type), TargetInfoKind::Unknown);
+            c.check(ta);
+            ASSERT_EQ(ta.path_length, 4);
+            for (u1 k = 0; k < 4; ++k)
+                EXPECT_EQ(ta.path[k].type_path_kind, k);
+            EXPECT_EQ(ta.path[3].type_argument_index, 1);
+            EXPECT_EQ(ta.annotation.type_index, type);
+            ASSERT_EQ(ta.annotation.num_element_value_pairs, 1);
+            EXPECT_EQ(ta.annotation.element_value_pairs[0].value.tag, 'I');
+            EXPECT_NE(findAttributeBody<SourceFileAttribute>(*m, m->attributes, "SourceFile"), nullptr)
+                << "the attribute after it is read from where the structure ends";
+        }
+    }
+}
+
+TEST(Annotations, NestingUpTo1024LevelsIsRead) {
+    struct Case {
+        const char* what;
+        int depth;
+        bool annotations;
+        int status;
+    };
+    const Case cases[] = {
+        {"arrays, 1024 levels", 1024, false, 0},
+        {"arrays, 1025 levels", 1025, false, 8},
+        {"annotations, 1024 levels", 1024, true, 0},
+        {"annotations, 1025 levels", 1025, true, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClassBuilder b;
+        const unsigned type = b.utf8("LN;");
+        const unsigned name = b.utf8("v");
+        const unsigned one = b.integer(1);
+        Bytes value = c.annotations ? nestedAnnotations(c.depth, type, name, one) : nestedArrays(c.depth, one);
+        for (const char* kind : {"RuntimeVisibleAnnotations", "AnnotationDefault"}) {
+            SCOPED_TRACE(kind);
+            Bytes body = std::string(kind) == "AnnotationDefault" ? value : annotationList({annotation(type, {{name, value}})});
+            int status = -1;
+            Model m = readModern(classWith(b, {b.attribute(kind, body)}), &status);
+            EXPECT_EQ(status, c.status);
+            EXPECT_EQ(static_cast<bool>(m), c.status == 0);
+        }
+    }
+}
+
+TEST(Annotations, BrokenInputEndsTheRead) {
+    ClassBuilder b;
+    const unsigned type = b.utf8("LA;");
+    const unsigned name = b.utf8("v");
+    const unsigned one = b.integer(1);
+    const Bytes good = annotationList({annotation(type, {{name, arrayValue({constValue('I', one), constValue('I', one)})}})});
+    struct Case {
+        const char* what;
+        const char* kind;
+        Bytes body;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"unknown element tag", "RuntimeVisibleAnnotations", annotationList({annotation(type, {{name, constValue('X', one)}})}), 7},
+        {"unknown tag inside an array", "AnnotationDefault", arrayValue({constValue('I', one), constValue('q', one)}), 7},
+        {"unknown target type", "RuntimeVisibleTypeAnnotations", Out().u2(1).u1(0x18).u1(0).raw(annotation(type, {})).b, 7},
+        {"num_annotations 65535 in a short file", "RuntimeVisibleAnnotations", Out().u2(65535).raw(annotation(type, {})).b, 4},
+        {"num_values 65535 in a short file", "AnnotationDefault", Out().u1('[').u2(65535).raw(constValue('I', one)).b, 4},
+        {"localvar table cut short", "RuntimeInvisibleTypeAnnotations", Out().u2(1).u1(0x40).u2(3).u2(0).b, 4},
+        {"type path cut short", "RuntimeVisibleTypeAnnotations", Out().u2(1).u1(0x13).u1(200).u1(0).b, 4},
+        {"unknown type path kind", "RuntimeVisibleTypeAnnotations", Out().u2(1).u1(0x13).u1(2).u1(3).u1(0).u1(4).u1(0).raw(annotation(type, {})).b, 7},
+        {"parameters cut short", "RuntimeVisibleParameterAnnotations", Out().u1(255).u2(0).b, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The broken attribute is the file's last structure: whatever it lacks is end of input.
+        int status = -1;
+        Model m = readModern(classWith(b, {b.attribute(c.kind, c.body)}), &status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_FALSE(m);
+    }
+    // Every prefix of a good attribute is end of input (code 4), never a crash.
+    Bytes whole = classWith(b, {b.attribute("RuntimeVisibleAnnotations", good)});
+    for (std::size_t cut = whole.size() - good.size(); cut < whole.size(); ++cut) {
+        int status = -1;
+        Model m = readModern(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)), &status);
+        EXPECT_EQ(status, 4) << "cut at " << cut;
+    }
+}
+
+TEST(Annotations, SkippedWithoutModernOption) {
+    ClassBuilder b;
+    const unsigned type = b.utf8("LA;");
+    // Broken bodies too: without -m they are not looked into.
+    Bytes bytes = classWith(b, {b.attribute("RuntimeVisibleAnnotations", annotationList({annotation(type, {})})),
+                                b.attribute("AnnotationDefault", {'X', 0, 0}),
+                                b.attribute("RuntimeVisibleTypeAnnotations", Out().u2(1).u1(0x18).b),
+                                b.sourceFile("S.java")});
+    OptionBits early(0);
+    int status = -1;
+    Model m = readModel(bytes, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(m->attributes.size(), 4u);
+    EXPECT_FALSE(m->attributes[0]);
+    EXPECT_FALSE(m->attributes[1]);
+    EXPECT_FALSE(m->attributes[2]);
+    EXPECT_TRUE(m->attributes[3]);
+}
+
+// Without -m the listings of a class are the same whether or not its members and the class
+// carry annotation attributes, broken ones included: they are skipped unread.
+TEST(Annotations, ListingsWithoutModernOptionIgnoreThem) {
+    auto sample = [](bool annotated) {
+        ClassBuilder b;
+        const unsigned type = b.utf8("LA;");
+        std::vector<Bytes> memberAttributes;
+        if (annotated)
+            memberAttributes = {b.attribute("RuntimeVisibleAnnotations", annotationList({annotation(type, {})})),
+                                b.attribute("RuntimeInvisibleParameterAnnotations", {1, 0, 0}),
+                                b.attribute("AnnotationDefault", {'?', 1, 2, 3})};
+        b.fields.push_back({0x0001, b.utf8("f"), b.utf8("I"), memberAttributes});
+        Bytes code = {0xB1}; // return
+        std::vector<Bytes> codeAttributes;
+        if (annotated)
+            codeAttributes = {b.attribute("RuntimeVisibleTypeAnnotations", Out().u2(1).u1(0x99).b)};
+        std::vector<Bytes> methodAttributes = memberAttributes;
+        methodAttributes.push_back(b.code(0, 1, code, {}, codeAttributes));
+        b.methods.push_back({0x0001, b.utf8("m"), b.utf8("()V"), methodAttributes});
+        std::vector<Bytes> classAttributes = {b.sourceFile("S.java")};
+        if (annotated)
+            classAttributes.push_back(b.attribute("RuntimeInvisibleTypeAnnotations", Out().u2(1).u1(0x13).u1(0).b));
+        return classWith(b, classAttributes);
+    };
+    OptionBits keep(options);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"-n", "lvt", "-n", "lnt"}, {"-f"}, {"-o", "jasmin"}}) {
+        SCOPED_TRACE(args.empty() ? std::string("default") : args[0]);
+        const std::string plain = listInProcess(sample(false), args);
+        EXPECT_NE(plain.find("m()"), std::string::npos) << plain;
+        EXPECT_EQ(listInProcess(sample(true), args), plain);
+    }
+    int status = -1;
+    readModern(sample(true), &status);
+    EXPECT_EQ(status, 7) << "with -m the broken element value is read";
+}
+
+// The section that showAnnotationAttribute prints for the first class attribute of bytes.
+std::string sectionOf(const Bytes& bytes, int indent = 0) {
+    int status = -1;
+    Model m = readModern(bytes, &status);
+    EXPECT_EQ(status, 0);
+    if (!m)
+        return "(not read)";
+    return captured([&] { showAnnotationAttribute(*m, firstAttribute(m), indent); });
+}
+
+// One annotation LA; with the element v = value, as a RuntimeVisibleAnnotations section.
+std::string elementText(const std::function<Bytes(ClassBuilder&)>& value) {
+    ClassBuilder b;
+    const unsigned type = b.utf8("LA;");
+    const unsigned name = b.utf8("v");
+    Bytes body = annotationList({annotation(type, {{name, value(b)}})});
+    return sectionOf(classWith(b, {b.attribute("RuntimeVisibleAnnotations", body)}));
+}
+
+TEST(AnnotationSections, ElementValuesInSourceNotation) {
+    struct Case {
+        std::function<Bytes(ClassBuilder&)> value;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {[](ClassBuilder& b) { return constValue('B', b.integer(-2)); }, "(byte)-2"},
+        {[](ClassBuilder& b) { return constValue('S', b.integer(-4)); }, "(short)-4"},
+        {[](ClassBuilder& b) { return constValue('I', b.integer(-1)); }, "-1"},
+        {[](ClassBuilder& b) { return constValue('J', b.longValue(INT64_MIN)); }, "-9223372036854775808L"},
+        {[](ClassBuilder& b) { return constValue('F', b.floating(7.5f)); }, "7.5f"},
+        {[](ClassBuilder& b) { return constValue('F', b.floatBits(0x7FC00000)); }, "NaNf"},
+        {[](ClassBuilder& b) { return constValue('F', b.floatBits(0xFF800000)); }, "-Inff"},
+        {[](ClassBuilder& b) { return constValue('D', b.doubleValue(8.25)); }, "8.25d"},
+        {[](ClassBuilder& b) { return constValue('D', b.doubleValue(-1.0 / 0.0)); }, "-Infd"},
+        {[](ClassBuilder& b) { return constValue('Z', b.integer(0)); }, "false"},
+        {[](ClassBuilder& b) { return constValue('Z', b.integer(5)); }, "true"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer('x')); }, "'x'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer('\'')); }, "'\\''"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0xE9)); }, "'\\351'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0)); }, "'\\000'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0x100)); }, "'\\u0100'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0x4E2D)); }, "'\\u4E2D'"},
+        {[](ClassBuilder& b) { return constValue('s', b.utf8("eight\n\"nine\"")); }, "\"eight\\n\\\"nine\\\"\""},
+        {[](ClassBuilder& b) { return constValue('s', b.utf8("")); }, "\"\""},
+        {[](ClassBuilder& b) { return enumValue(b.utf8("Ljava/lang/annotation/ElementType;"), b.utf8("FIELD")); },
+         "annotation.ElementType.FIELD"},
+        {[](ClassBuilder& b) { return classValue(b.utf8("[Ljava/lang/String;")); }, "String[].class"},
+        {[](ClassBuilder& b) { return classValue(b.utf8("V")); }, "void.class"},
+        {[](ClassBuilder& b) { return classValue(b.utf8("Ljava/util/Map$Entry;")); }, "Map$Entry.class"},
+        {[](ClassBuilder& b) { return classValue(b.utf8("I")); }, "int.class"},
+        {[](ClassBuilder& b) { return annotationValue(annotation(b.utf8("Lm/Ann$Hidden;"), {})); }, "@m.Ann$Hidden"},
+        {[](ClassBuilder& b) {
+             return annotationValue(annotation(b.utf8("LH;"), {{b.utf8("a"), constValue('I', b.integer(9))},
+                                                              {b.utf8("b"), arrayValue({})}}));
+         },
+         "@H(a=9,b={})"},
+        {[](ClassBuilder&) { return arrayValue({}); }, "{}"},
+        {[](ClassBuilder& b) {
+             const unsigned one = b.integer(1);
+             return arrayValue({arrayValue({constValue('I', one)}), arrayValue({}), constValue('s', b.utf8("x"))});
+         },
+         "{{1},{},\"x\"}"},
+        // References that name no constant of the right kind print nothing.
+        {[](ClassBuilder& b) { return constValue('I', b.utf8("not a number")); }, ""},
+        {[](ClassBuilder& b) { return constValue('J', b.integer(1)); }, ""},
+        {[](ClassBuilder& b) { return constValue('s', b.integer(1)); }, ""},
+        {[](ClassBuilder&) { return constValue('C', 999); }, ""},
+        {[](ClassBuilder& b) { return enumValue(0, b.utf8("X")); }, ".X"},
+        {[](ClassBuilder&) { return classValue(999); }, ".class"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(elementText(c.value), std::string("\nRuntimeVisibleAnnotations:\n  0: @A(v=") + c.shown + ")");
+    }
+}
+
+TEST(AnnotationSections, AnnotationListsAtTheirIndentation) {
+    ClassBuilder b;
+    const unsigned a = b.utf8("Lm/A;");
+    const unsigned d = b.utf8("Ljava/lang/Deprecated;");
+    const unsigned x = b.utf8("x");
+    const unsigned y = b.utf8("y");
+    Bytes body = annotationList({annotation(a, {{x, constValue('I', b.integer(1))}, {y, constValue('Z', b.integer(1))}}),
+                                 annotation(d, {})});
+    Bytes bytes = classWith(b, {b.attribute("RuntimeInvisibleAnnotations", body)});
+    EXPECT_EQ(sectionOf(bytes, 0), "\nRuntimeInvisibleAnnotations:\n  0: @m.A(x=1,y=true)\n  1: @Deprecated");
+    EXPECT_EQ(sectionOf(bytes, 8),
+              "\n        RuntimeInvisibleAnnotations:\n          0: @m.A(x=1,y=true)\n          1: @Deprecated");
+    ClassBuilder e;
+    EXPECT_EQ(sectionOf(classWith(e, {e.attribute("RuntimeVisibleAnnotations", annotationList({}))})),
+              "\nRuntimeVisibleAnnotations:");
+}
+
+TEST(AnnotationSections, ParameterAnnotationsOneLinePerParameter) {
+    ClassBuilder b;
+    const unsigned a = b.utf8("LA;");
+    const unsigned h = b.utf8("LH;");
+    const unsigned v = b.utf8("value");
+    Out body;
+    body.u1(3)
+        .raw(annotationList({annotation(a, {{v, constValue('I', b.integer(5))}})}))
+        .raw(annotationList({}))
+        .raw(annotationList({annotation(a, {}), annotation(h, {})}));
+    EXPECT_EQ(sectionOf(classWith(b, {b.attribute("RuntimeVisibleParameterAnnotations", body.b)}), 4),
+              "\n    RuntimeVisibleParameterAnnotations: number_of_parameters = 3"
+              "\n      parameter 0: @A(value=5)"
+              "\n      parameter 1:"
+              "\n      parameter 2: @A @H");
+    ClassBuilder e;
+    EXPECT_EQ(sectionOf(classWith(e, {e.attribute("RuntimeInvisibleParameterAnnotations", {0})})),
+              "\nRuntimeInvisibleParameterAnnotations: number_of_parameters = 0");
+}
+
+TEST(AnnotationSections, EveryTargetAndTypePath) {
+    const char* const shown[] = {
+        "CLASS_TYPE_PARAMETER param_index=2",
+        "METHOD_TYPE_PARAMETER param_index=2",
+        "CLASS_EXTENDS type_index=65535",
+        "CLASS_TYPE_PARAMETER_BOUND param_index=1 bound_index=3",
+        "METHOD_TYPE_PARAMETER_BOUND param_index=1 bound_index=3",
+        "FIELD",
+        "METHOD_RETURN",
+        "METHOD_RECEIVER",
+        "METHOD_FORMAL_PARAMETER param_index=4",
+        "THROWS type_index=7",
+        "LOCAL_VARIABLE {start_pc=3,length=62,index=5},{start_pc=0,length=1,index=6}",
+        "RESOURCE_VARIABLE {start_pc=3,length=62,index=5},{start_pc=0,length=1,index=6}",
+        "EXCEPTION_PARAMETER exception_index=9",
+        "INSTANCEOF offset=4660",
+        "NEW offset=4660",
+        "CONSTRUCTOR_REFERENCE offset=4660",
+        "METHOD_REFERENCE offset=4660",
+        "CAST offset=14 type_index=1",
+        "CONSTRUCTOR_INVOCATION_TYPE_ARGUMENT offset=14 type_index=1",
+        "METHOD_INVOCATION_TYPE_ARGUMENT offset=14 type_index=1",
+        "CONSTRUCTOR_REFERENCE_TYPE_ARGUMENT offset=14 type_index=1",
+        "METHOD_REFERENCE_TYPE_ARGUMENT offset=14 type_index=1",
+    };
+    const std::vector<TargetCase> cases = targetCases();
+    ASSERT_EQ(cases.size(), std::size(shown));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(shown[i]);
+        ClassBuilder b;
+        const unsigned type = b.utf8("Lm/TA;");
+        const unsigned name = b.utf8("value");
+        const unsigned five = b.integer(5);
+        // Two annotations: one with a path of every kind, one with an empty path and no elements.
+        Out body;
+        body.u2(2).raw(typeAnnotation(cases[i].target_type, cases[i].info, type, name, five));
+        body.u1(cases[i].target_type).raw(cases[i].info).u1(0).raw(annotation(type, {}));
+        EXPECT_EQ(sectionOf(classWith(b, {b.attribute("RuntimeInvisibleTypeAnnotations", body.b)})),
+                  std::string("\nRuntimeInvisibleTypeAnnotations:\n  0: ") + shown[i] +
+                      " location=[ARRAY,INNER_TYPE,WILDCARD,TYPE_ARGUMENT(1)] @m.TA(value=5)\n  1: " + shown[i] +
+                      " @m.TA");
+    }
+    // A local variable target with an empty table.
+    ClassBuilder b;
+    const unsigned type = b.utf8("LT;");
+    Bytes body = Out().u2(1).u1(0x40).u2(0).u1(0).raw(annotation(type, {})).b;
+    EXPECT_EQ(sectionOf(classWith(b, {b.attribute("RuntimeVisibleTypeAnnotations", body)})),
+              "\nRuntimeVisibleTypeAnnotations:\n  0: LOCAL_VARIABLE @T");
+}
+
+TEST(AnnotationSections, DefaultOnTheHeaderLine) {
+    ClassBuilder b;
+    const unsigned h = b.utf8("Lm/Ann$Hidden;");
+    const unsigned v = b.utf8("value");
+    Bytes value = arrayValue({annotationValue(annotation(h, {{v, constValue('I', b.integer(4))}})),
+                              annotationValue(annotation(h, {{v, constValue('I', b.integer(5))}}))});
+    EXPECT_EQ(sectionOf(classWith(b, {b.attribute("AnnotationDefault", value)}), 0),
+              "\nAnnotationDefault: {@m.Ann$Hidden(value=4),@m.Ann$Hidden(value=5)}");
+}
+
+TEST(AnnotationSections, DeepestNestingPrints) {
+    ClassBuilder b;
+    const unsigned type = b.utf8("LN;");
+    const unsigned name = b.utf8("v");
+    const unsigned one = b.integer(1);
+    std::string arrays = sectionOf(classWith(b, {b.attribute("AnnotationDefault", nestedArrays(1024, one))}));
+    EXPECT_EQ(arrays, "\nAnnotationDefault: " + std::string(1023, '{') + "1" + std::string(1023, '}'));
+    std::string annotations =
+        sectionOf(classWith(b, {b.attribute("AnnotationDefault", nestedAnnotations(1024, type, name, one))}));
+    std::string expected = "1";
+    for (int i = 1; i < 1024; ++i)
+        expected = "@N(v=" + expected + ")";
+    EXPECT_EQ(annotations, "\nAnnotationDefault: " + expected);
+}
+
+} // namespace
