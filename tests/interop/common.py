@@ -181,6 +181,29 @@ def log(*a):
     print(*a, file=sys.stderr, flush=True)
 
 
+POOL_ENTRY_SIZES = {3: 4, 4: 4, 5: 8, 6: 8, 7: 2, 8: 2, 9: 4, 10: 4, 11: 4, 12: 4,
+                    15: 3, 16: 2, 17: 4, 18: 4, 19: 2, 20: 2}
+
+
+def pool_texts(d):
+    """The Utf8 texts of a class file's constant pool, as stored bytes, by index, and the
+    position just after the pool. A broken pool raises IndexError, KeyError or struct.error."""
+    count = struct.unpack_from(">H", d, 8)[0]
+    pos, i, texts = 10, 1, {}
+    while i < count:
+        tag = d[pos]
+        pos += 1
+        if tag in (1, 2):
+            n = struct.unpack_from(">H", d, pos)[0]  # for tag 2 too, the length counts bytes
+            if tag == 1:
+                texts[i] = d[pos + 2:pos + 2 + n]
+            pos += 2 + n
+        else:
+            pos += POOL_ENTRY_SIZES[tag]
+        i += 2 if tag in (5, 6) else 1
+    return texts, pos
+
+
 def class_info(path):
     """Parse a class file's members: returns a dict with the version, the class
     flags and attribute names, and per field and method (flags, name,
@@ -188,25 +211,9 @@ def class_info(path):
     try:
         with open(path, "rb") as fh:
             d = fh.read()
-        minor, major, count = struct.unpack_from(">HHH", d, 4)
-        pos = 10
-        utf = {}
-        i = 1
-        sizes = {3: 4, 4: 4, 5: 8, 6: 8, 7: 2, 8: 2, 9: 4, 10: 4, 11: 4, 12: 4,
-                 15: 3, 16: 2, 17: 4, 18: 4, 19: 2, 20: 2}
-        while i < count:
-            tag = d[pos]
-            pos += 1
-            if tag == 1:
-                n = struct.unpack_from(">H", d, pos)[0]
-                utf[i] = d[pos + 2:pos + 2 + n].decode("utf-8", "replace")
-                pos += 2 + n
-            elif tag == 2:
-                n = struct.unpack_from(">H", d, pos)[0]
-                pos += 2 + n  # its length counts bytes, as for tag 1
-            else:
-                pos += sizes[tag]
-            i += 2 if tag in (5, 6) else 1
+        minor, major = struct.unpack_from(">HH", d, 4)
+        raw, pos = pool_texts(d)
+        utf = {i: t.decode("utf-8", "replace") for i, t in raw.items()}
         flags, _this, _super, nif = struct.unpack_from(">HHHH", d, pos)
         pos += 8 + 2 * nif
 

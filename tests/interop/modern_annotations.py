@@ -45,23 +45,10 @@ HEADER = re.compile(r"^( *)(%s):(?: (.*))?$" % "|".join(KINDS))
 
 
 def read_pool(data):
-    """The Utf8 texts of a class file's pool, as stored bytes, by index."""
-    count = struct.unpack_from(">H", data, 8)[0]
-    pos, i, texts = 10, 1, {}
-    sizes = {3: 4, 4: 4, 5: 8, 6: 8, 7: 2, 8: 2, 9: 4, 10: 4, 11: 4, 12: 4,
-             15: 3, 16: 2, 17: 4, 18: 4, 19: 2, 20: 2}
-    while i < count:
-        tag = data[pos]
-        pos += 1
-        if tag in (1, 2):
-            n = struct.unpack_from(">H", data, pos)[0]
-            if tag == 1:
-                texts[i] = data[pos + 2:pos + 2 + n].split(b"\0")[0]
-            pos += 2 + n
-        else:
-            pos += sizes[tag]
-        i += 2 if tag in (5, 6) else 1
-    return texts, pos
+    """The Utf8 texts of a class file's pool, as stored bytes up to a first zero byte, by
+    index, and the position after the pool."""
+    texts, pos = common.pool_texts(data)
+    return {i: t.split(b"\0")[0] for i, t in texts.items()}, pos
 
 
 def annotation_kinds(path):

@@ -604,21 +604,8 @@ def code_attribute_names(path):
     try:
         with open(path, "rb") as fh:
             d = fh.read()
-        count = struct.unpack_from(">H", d, 8)[0]
-        pos, i, utf = 10, 1, {}
-        sizes = {3: 4, 4: 4, 5: 8, 6: 8, 7: 2, 8: 2, 9: 4, 10: 4, 11: 4, 12: 4,
-                 15: 3, 16: 2, 17: 4, 18: 4, 19: 2, 20: 2}
-        while i < count:
-            tag = d[pos]
-            pos += 1
-            if tag in (1, 2):
-                n = struct.unpack_from(">H", d, pos)[0]
-                if tag == 1:
-                    utf[i] = d[pos + 2:pos + 2 + n].decode("utf-8", "replace")
-                pos += 2 + n
-            else:
-                pos += sizes[tag]
-            i += 2 if tag in (5, 6) else 1
+        raw, pos = common.pool_texts(d)
+        utf = {i: t.decode("utf-8", "replace") for i, t in raw.items()}
         nif = struct.unpack_from(">H", d, pos + 6)[0]
         pos += 8 + 2 * nif
         result = []
