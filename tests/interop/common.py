@@ -247,13 +247,38 @@ def class_info(path):
         return None
 
 
-def javap_check_arguments(name, batch):
+TMP = os.environ.get("TMPDIR") or "/tmp"
+# The JDKs whose own class files the checks of the later format read, each extracted from its
+# module image into a folder of its own; a JDK that is not installed is left out.
+JDKS = {os.path.join(TMP, "jdk25-classes"): "/usr/lib/jvm/temurin-25-jdk-amd64",
+        os.path.join(TMP, "jdk17-classes"): "/usr/lib/jvm/java-17-openjdk-amd64"}
+
+
+def jdk_files(jdk_dir, limit=0):
+    """The class files of one JDK, extracted with its own `jimage extract` into jdk_dir when
+    that is empty (at most limit of them, 0: all)."""
+    import glob
+    home = JDKS.get(jdk_dir)
+    jimage = os.path.join(home or "", "bin", "jimage")
+    if home and os.access(jimage, os.X_OK) and not glob.glob(os.path.join(jdk_dir, "*")):
+        os.makedirs(jdk_dir, exist_ok=True)
+        run([jimage, "extract", "--dir", jdk_dir, os.path.join(home, "lib", "modules")])
+    found = sorted(glob.glob(os.path.join(jdk_dir, "**", "*.class"), recursive=True))
+    return found[:limit] if limit else found
+
+
+def javap_check_arguments(name, batch, jdk=False):
     """The command line of a comparison with javap: the parsed arguments, or the exit status
-    when it cannot run (javap missing: 1 under CI, else 77; no tessor binary: 2)."""
+    when it cannot run (javap missing: 1 under CI, else 77; no tessor binary: 2). With jdk,
+    also --jdk DIR (repeatable; default: every folder of JDKS; --jdk '' for none)."""
     import argparse
     import corpus
     ap = argparse.ArgumentParser()
     ap.add_argument("--corpus", default=corpus.default_dir())
+    if jdk:
+        ap.add_argument("--jdk", action="append",
+                        help="a directory of JDK class files (default: JDK 25's and JDK 17's, "
+                             "extracted when empty); --jdk '' for none")
     ap.add_argument("--tessor", default=find_tessor())
     ap.add_argument("--jobs", type=int, default=cores())
     ap.add_argument("--batch", type=int, default=batch)

@@ -32,9 +32,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common  # noqa: E402
 import corpus  # noqa: E402
 
-TMP = os.environ.get("TMPDIR") or "/tmp"
-JDKS = {os.path.join(TMP, "jdk25-classes"): "/usr/lib/jvm/temurin-25-jdk-amd64",
-        os.path.join(TMP, "jdk17-classes"): "/usr/lib/jvm/java-17-openjdk-amd64"}
 KINDS = ("RuntimeVisibleAnnotations", "RuntimeInvisibleAnnotations",
          "RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations",
          "RuntimeVisibleTypeAnnotations", "RuntimeInvisibleTypeAnnotations",
@@ -414,16 +411,6 @@ def check_batch(args):
     return report
 
 
-def jdk_files(jdk_dir, limit):
-    home = JDKS.get(jdk_dir)
-    jimage = os.path.join(home or "", "bin", "jimage")
-    if home and os.access(jimage, os.X_OK) and not glob.glob(os.path.join(jdk_dir, "*")):
-        os.makedirs(jdk_dir, exist_ok=True)
-        common.run([jimage, "extract", "--dir", jdk_dir, os.path.join(home, "lib", "modules")])
-    found = sorted(glob.glob(os.path.join(jdk_dir, "**", "*.class"), recursive=True))
-    return found[:limit] if limit else found
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--corpus", default=corpus.default_dir())
@@ -445,9 +432,9 @@ def main():
         for kind in ("readable", "newer"):
             files += sorted(glob.glob(os.path.join(a.corpus, kind, "*.class")))
         files += sorted(glob.glob(os.path.join(common.REPO, "tests", "fixtures", "**", "*.class"), recursive=True))
-        for jdk in a.jdk if a.jdk is not None else sorted(JDKS):
+        for jdk in a.jdk if a.jdk is not None else sorted(common.JDKS):
             if jdk:
-                files += jdk_files(jdk, a.jdk_limit)
+                files += common.jdk_files(jdk, a.jdk_limit)
     with Pool(a.jobs) as pool:
         kinds = pool.map(annotation_kinds, files, chunksize=64)
         chosen = [f for f, k in zip(files, kinds) if k]

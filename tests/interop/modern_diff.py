@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Differential check of Tessor's `-m` default listing against javap.
 
-Over every class of the corpus, the newer ones included:
+Over every class of the corpus, the newer ones included, and the classes of the installed JDKs
+(25 and 17) that hold the kinds the corpus lacks (Record, PermittedSubclasses, Module and its
+companions, SourceDebugExtension, Synthetic; MethodParameters in the first 300 classes only):
 - the code of every method, instruction by instruction, against `javap -c -p -l`
   (as diffcheck.py compares it; invokedynamic by its pool index and its decoded
   call site, the later constants by kind and decoded value);
@@ -9,8 +11,10 @@ Over every class of the corpus, the newer ones included:
   `javap -v -p` shows for the same attribute of the same owner: its name, its
   counts and its decoded values, counted per attribute kind.
 
-Usage: modern_diff.py [--corpus DIR] [--tessor PATH] [--jobs N] [--batch N]
+Usage: modern_diff.py [--corpus DIR] [--jdk DIR]... [--tessor PATH] [--jobs N] [--batch N]
                       [--limit N] [--show N] [FILE.class ...]
+  --jdk DIR   a folder of JDK class files, extracted when empty (default: both JDKs'; --jdk ''
+              for none); the files named replace corpus and JDKs
 Exit status: 0 when everything agrees, 1 on any mismatch, 77 when skipped.
 """
 import collections
@@ -739,8 +743,45 @@ def check_batch(args):
     return stats, problems
 
 
+# Kinds that the jars of the corpus hold seldom or never; the JDKs' own classes hold them.
+JDK_KINDS = ("Record", "PermittedSubclasses", "Module", "ModulePackages", "ModuleMainClass",
+             "SourceDebugExtension", "Synthetic", "MethodParameters")
+# Of the classes whose only such kind is MethodParameters (thousands in a JDK), the first ones.
+JDK_METHOD_PARAMETER_CLASSES = 300
+
+
+def jdk_kinds(path):
+    """The kinds of JDK_KINDS that a class file holds on the class or a member."""
+    info = common.class_info(path)
+    if info is None:
+        return set()
+    names = set(info["attrs"])
+    for member in info["fields"] + info["methods"]:
+        names.update(member[3])
+    return names & set(JDK_KINDS)
+
+
+def jdk_selection(jdk_dirs, pool):
+    """The class files of the JDKs that hold a kind of JDK_KINDS."""
+    chosen = []
+    for jdk in jdk_dirs:
+        if not jdk:
+            continue
+        files = common.jdk_files(jdk)
+        parameters_only, before = 0, len(chosen)
+        for f, kinds in zip(files, pool.map(jdk_kinds, files, chunksize=64)):
+            if kinds - {"MethodParameters"}:
+                chosen.append(f)
+            elif kinds and parameters_only < JDK_METHOD_PARAMETER_CLASSES:
+                parameters_only += 1
+                chosen.append(f)
+        common.log("modern_diff: %s: %d of %d classes hold %s" % (
+            jdk, len(chosen) - before, len(files), ", ".join(JDK_KINDS)))
+    return chosen
+
+
 def main():
-    a = common.javap_check_arguments("modern_diff", 100)
+    a = common.javap_check_arguments("modern_diff", 100, jdk=True)
     if isinstance(a, int):
         return a
     files = a.files or corpus.readable_files(a.corpus) + corpus.newer_files(a.corpus)
@@ -749,6 +790,8 @@ def main():
     stats = collections.Counter()
     problems = []
     with Pool(a.jobs) as pool:
+        if not a.files:
+            files += jdk_selection(a.jdk if a.jdk is not None else sorted(common.JDKS), pool)
         for s, p in pool.imap_unordered(check_batch, [(a.tessor, b) for b in common.chunks(files, a.batch)]):
             stats.update(s)
             problems.extend(p)

@@ -3,8 +3,10 @@
 # class file of the system's Java packages (/usr/share/java):
 #   1. corpus.py     extracts the distinct class files and sorts them by pool tags
 #   2. diffcheck.py  default listing against javap -c -p -l
-#   3. modern_diff.py  the -m listing of every class, newer ones included, against
-#                    javap -c -p and javap -v: instructions and later attribute sections
+#   3. modern_diff.py  the -m listing of every class, newer ones included, and of the
+#                    installed JDKs' classes that hold the kinds the jars lack (records,
+#                    sealed classes, modules), against javap -c -p and javap -v:
+#                    instructions and later attribute sections
 #   4. modern_annotations.py  the -m annotation sections against javap -v, over the
 #                    corpus and the class files of the installed JDKs
 #   5. roundtrip.py  assembler listing -> jasmin -> javap, against the original
