@@ -41,9 +41,9 @@ void orderHandlers(DirectiveOrder& t, const std::vector<ExceptionTableEntry>& en
 
 } // namespace
 
-void buildDirectiveIndex(const ClassFile& cf, const CodeAttribute& code, DirectiveIndex& index) {
-    index.lines = findAttributeBody<LineNumberTableAttribute>(cf, code.attributes, "LineNumberTable");
-    index.vars = findAttributeBody<LocalVariableTableAttribute>(cf, code.attributes, "LocalVariableTable");
+void buildDirectiveIndex(const CodeAttribute& code, DirectiveIndex& index) {
+    index.lines = findAttributeBody<LineNumberTableAttribute>(code.attributes, AttributeKind::LineNumberTable);
+    index.vars = findAttributeBody<LocalVariableTableAttribute>(code.attributes, AttributeKind::LocalVariableTable);
     orderByStart(index.lineOrder, index.lines ? &index.lines->line_number_table : nullptr);
     orderByStart(index.varOrder, index.vars ? &index.vars->local_variable_table : nullptr);
     orderHandlers(index.catchOrder, code.exception_table);

@@ -25,7 +25,7 @@ struct DirectiveIndex {
 };
 
 // Indexes the first LineNumberTable and LocalVariableTable of code and its exception table.
-void buildDirectiveIndex(const ClassFile& cf, const CodeAttribute& code, DirectiveIndex& index);
+void buildDirectiveIndex(const CodeAttribute& code, DirectiveIndex& index);
 
 // Calls print for each entry written at offset, passing over earlier ones; offsets must
 // come in ascending order.

@@ -16,7 +16,7 @@ namespace {
 
 // Hands every label offset of the method to add, in collection order.
 template <typename Add>
-void collectLabels(const ClassFile& cf, const CodeAttribute& code, Add&& add) {
+void collectLabels(const CodeAttribute& code, Add&& add) {
     for (const ExceptionTableEntry& e : code.exception_table) {
         add(e.start_pc);
         add(e.end_pc);
@@ -36,7 +36,7 @@ void collectLabels(const ClassFile& cf, const CodeAttribute& code, Add&& add) {
         }
     });
     if (options & OPT_LVT) {
-        const auto* lvt = findAttributeBody<LocalVariableTableAttribute>(cf, code.attributes, "LocalVariableTable");
+        const auto* lvt = findAttributeBody<LocalVariableTableAttribute>(code.attributes, AttributeKind::LocalVariableTable);
         if (lvt != nullptr)
             for (const LocalVariableTableEntry& e : lvt->local_variable_table) {
                 add(e.start_pc);
@@ -47,15 +47,15 @@ void collectLabels(const ClassFile& cf, const CodeAttribute& code, Add&& add) {
 
 } // namespace
 
-long scanForLabels(const ClassFile& cf, const CodeAttribute& code) {
+long scanForLabels(const ClassFile&, const CodeAttribute& code) {
     long count = 0;
-    collectLabels(cf, code, [&](u4) { ++count; });
+    collectLabels(code, [&](u4) { ++count; });
     return count;
 }
 
-long insertLabels(const ClassFile& cf, const CodeAttribute& code, u4* array) {
+long insertLabels(const ClassFile&, const CodeAttribute& code, u4* array) {
     long n = 0;
-    collectLabels(cf, code, [&](u4 offset) { array[n++] = offset; });
+    collectLabels(code, [&](u4 offset) { array[n++] = offset; });
     std::sort(array, array + n, [](u4 a, u4 b) { return qsort_label_cmp(&a, &b) < 0; });
     return removeDuplicateLabels(array, n);
 }

@@ -126,7 +126,7 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code) {
             num_labels = insertLabels(cf, code, table.get());
         }
         labels = table.get();
-        buildDirectiveIndex(cf, code, directives);
+        buildDirectiveIndex(code, directives);
     } catch (const std::bad_alloc&) {
         labels = nullptr;
         num_labels = 0;

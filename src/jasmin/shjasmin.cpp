@@ -21,7 +21,7 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
     if (modern)
         showVersionLoss_jasmin(cf);
     outText("\n\n");
-    if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf, cf.attributes, "SourceFile")) {
+    if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf.attributes, AttributeKind::SourceFile)) {
         outText(".source ");
         showAttributeSourceFile(cf, *sf);
     }
@@ -71,7 +71,7 @@ void showFields_jasmin(const ClassFile& cf) {
         showConstantUtf8(cf, f.name_index, 0);
         outChar(' ');
         showConstantUtf8(cf, f.descriptor_index, 0);
-        if (const auto* cv = findAttributeBody<ConstantValueAttribute>(cf, f.attributes, "ConstantValue")) {
+        if (const auto* cv = findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue)) {
             outText(" = ");
             showConstant_jasmin(cf, cv->constantvalue_index);
         }
@@ -93,7 +93,7 @@ StatusCode showMethods_jasmin(const ClassFile& cf) {
             showLaterFlags_jasmin(m.access_flags);
         showConstantUtf8(cf, m.name_index, 0);
         showConstantUtf8(cf, m.descriptor_index, 0);
-        if (const auto* ex = findAttributeBody<ExceptionsAttribute>(cf, m.attributes, "Exceptions")) {
+        if (const auto* ex = findAttributeBody<ExceptionsAttribute>(m.attributes, AttributeKind::Exceptions)) {
             for (u2 e : ex->exception_index_table) {
                 outText("\n    .throws ");
                 showClassName_jasmin(cf, e);
@@ -104,7 +104,7 @@ StatusCode showMethods_jasmin(const ClassFile& cf) {
         if (options & OPT_MODERN)
             showMethodAttributes_jasmin(cf, m);
         if (!(m.access_flags & ACC_ABSTRACT)) {
-            if (const auto* code = findAttributeBody<CodeAttribute>(cf, m.attributes, "Code")) {
+            if (const auto* code = findAttributeBody<CodeAttribute>(m.attributes, AttributeKind::Code)) {
                 if (StatusCode s = showAttributeCode_jasmin(cf, *code))
                     return s;
                 outChar('\n');

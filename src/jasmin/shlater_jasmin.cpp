@@ -110,8 +110,8 @@ struct Assembled {
     std::vector<bool> bootstrapUsed;
 };
 
-bool writesFieldAnnotations(const ClassFile& cf, const MemberInfo& f) {
-    return findAttributeBody<ConstantValueAttribute>(cf, f.attributes, "ConstantValue") == nullptr;
+bool writesFieldAnnotations(const MemberInfo& f) {
+    return findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue) == nullptr;
 }
 
 Assembled assembled(const ClassFile& cf) {
@@ -120,12 +120,12 @@ Assembled assembled(const ClassFile& cf) {
         r.bootstrapUsed.assign(t->bootstrap_methods.size(), false);
     r.annotations = writesAnnotations_jasmin(cf, cf.attributes, false);
     for (const MemberInfo& f : cf.fields)
-        r.annotations = r.annotations || (writesFieldAnnotations(cf, f) && writesAnnotations_jasmin(cf, f.attributes, false));
+        r.annotations = r.annotations || (writesFieldAnnotations(f) && writesAnnotations_jasmin(cf, f.attributes, false));
     for (const MemberInfo& m : cf.methods) {
         r.annotations = r.annotations || writesAnnotations_jasmin(cf, m.attributes, true);
         if (m.access_flags & ACC_ABSTRACT)
             continue;
-        const auto* code = findAttributeBody<CodeAttribute>(cf, m.attributes, "Code");
+        const auto* code = findAttributeBody<CodeAttribute>(m.attributes, AttributeKind::Code);
         if (code == nullptr)
             continue;
         walkCode(code->code.data(), code->code_length, [&](const Instruction& insn) {
@@ -157,7 +157,7 @@ bool anyMemberHas(const ClassFile& cf, AttributeKind kind) {
 
 bool anyCodeHas(const ClassFile& cf, AttributeKind kind) {
     for (const MemberInfo& m : cf.methods)
-        if (const auto* code = findAttributeBody<CodeAttribute>(cf, m.attributes, "Code"))
+        if (const auto* code = findAttributeBody<CodeAttribute>(m.attributes, AttributeKind::Code))
             if (findAttributeOfKind(code->attributes, kind) != nullptr)
                 return true;
     return false;
@@ -356,7 +356,7 @@ void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
     showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
     showSignature(cf, lines, slots);
     // The assembler drops the annotations of a field with a constant value without a word.
-    const std::string_view obstacle = writesFieldAnnotations(cf, field) ? "" : "on a field with a constant value";
+    const std::string_view obstacle = writesFieldAnnotations(field) ? "" : "on a field with a constant value";
     showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeVisibleAnnotations), obstacle);
     showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeInvisibleAnnotations), obstacle);
     showOtherLosses_jasmin(cf, lines, slots, [](AttributeKind kind) {

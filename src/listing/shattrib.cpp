@@ -47,12 +47,12 @@ void showAttributeCode(const ClassFile& cf, const CodeAttribute& a) {
     for (const AttributeSlot& slot : a.attributes) {
         if (!slot)
             continue;
-        if (options & OPT_LVT && poolTextIs(cf, slot->attribute_name_index, "LocalVariableTable")) {
+        if (options & OPT_LVT && slot->kind == AttributeKind::LocalVariableTable) {
             if (const auto* t = attributeBody<LocalVariableTableAttribute>(*slot)) {
                 outChar('\n');
                 showAttributeLocalVariableTable(cf, *t);
             }
-        } else if (options & OPT_LNT && poolTextIs(cf, slot->attribute_name_index, "LineNumberTable")) {
+        } else if (options & OPT_LNT && slot->kind == AttributeKind::LineNumberTable) {
             if (const auto* t = attributeBody<LineNumberTableAttribute>(*slot)) {
                 outChar('\n');
                 showAttributeLineNumberTable(cf, *t);

@@ -124,7 +124,7 @@ void showOperands(const ClassFile& cf, const Instruction& insn) {
 
 void showClassFile_default(const ClassFile& cf) {
     print_info(out);
-    if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf, cf.attributes, "SourceFile")) {
+    if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf.attributes, AttributeKind::SourceFile)) {
         outText("Compiled from ");
         showAttributeSourceFile(cf, *sf);
     }
@@ -179,7 +179,7 @@ void showFields(const ClassFile& cf) {
         const MemberInfo& f = cf.fields[i];
         outText(i == 0 ? "    " : "\n    ");
         showMemberHead(cf, f, false);
-        if (const auto* cv = findAttributeBody<ConstantValueAttribute>(cf, f.attributes, "ConstantValue")) {
+        if (const auto* cv = findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue)) {
             outText(" = ");
             showConstant(cf, cv->constantvalue_index);
         }
@@ -203,12 +203,12 @@ void showMethods(const ClassFile& cf) {
         outText(i == 0 ? "Method " : "\n\nMethod ");
         showMemberHead(cf, m, true);
         outChar('\n');
-        const auto* ex = findAttributeBody<ExceptionsAttribute>(cf, m.attributes, "Exceptions");
+        const auto* ex = findAttributeBody<ExceptionsAttribute>(m.attributes, AttributeKind::Exceptions);
         if (ex != nullptr && ex->number_of_exceptions != 0) {
             showAttributeExceptions(cf, *ex);
             outChar('\n');
         }
-        const auto* code = findAttributeBody<CodeAttribute>(cf, m.attributes, "Code");
+        const auto* code = findAttributeBody<CodeAttribute>(m.attributes, AttributeKind::Code);
         if (code != nullptr)
             showAttributeCode(cf, *code);
         if (options & OPT_MODERN) {

@@ -266,12 +266,8 @@ inline std::string_view poolString(const ClassFile& cf, u2 index) {
 // True when the text of pool entry index, up to its first zero byte, is exactly name.
 bool poolTextIs(const ClassFile& cf, u2 index, std::string_view name);
 
-// The first attribute in slots whose name is name, or null; empty slots are passed over.
-const Attribute* findAttribute(const ClassFile& cf, const std::vector<AttributeSlot>& slots,
-                               std::string_view name);
-
-// The first attribute of kind in slots, or null; empty slots are passed over. A recognised
-// attribute's kind is that of its name, so this finds what findAttribute finds by name.
+// The first attribute of kind in slots, or null; empty slots are passed over. The reader
+// gives each attribute it keeps the kind its name stands for, so this is the lookup by name.
 inline const Attribute* findAttributeOfKind(const std::vector<AttributeSlot>& slots, AttributeKind kind) {
     for (const AttributeSlot& slot : slots)
         if (slot != nullptr && slot->kind == kind)
@@ -279,11 +275,10 @@ inline const Attribute* findAttributeOfKind(const std::vector<AttributeSlot>& sl
     return nullptr;
 }
 
-// The body of kind T of the first attribute named name, or null.
+// The body of type T of the first attribute of kind in slots, or null.
 template <typename T>
-const T* findAttributeBody(const ClassFile& cf, const std::vector<AttributeSlot>& slots,
-                           std::string_view name) {
-    const Attribute* a = findAttribute(cf, slots, name);
+const T* findAttributeBody(const std::vector<AttributeSlot>& slots, AttributeKind kind) {
+    const Attribute* a = findAttributeOfKind(slots, kind);
     return a != nullptr ? attributeBody<T>(*a) : nullptr;
 }
 

@@ -201,14 +201,6 @@ bool poolTextIs(const ClassFile& cf, u2 index, std::string_view name) {
     return text.data() != nullptr && text == name;
 }
 
-const Attribute* findAttribute(const ClassFile& cf, const std::vector<AttributeSlot>& slots,
-                               std::string_view name) {
-    for (const AttributeSlot& slot : slots)
-        if (slot && poolTextIs(cf, slot->attribute_name_index, name))
-            return slot;
-    return nullptr;
-}
-
 StatusCode readConstantPool(Input& in, ClassFile& cf) {
     const u2 count = cf.constant_pool_count;
     std::vector<ConstantPoolEntry>& pool = cf.constant_pool;
@@ -374,7 +366,7 @@ void freeAttribute(const ClassFile& cf, AttributeSlot& attribute) {
         return;
     if (isLaterAttribute(attribute->kind))
         freeLaterAttribute(cf, *attribute);
-    if (poolTextIs(cf, attribute->attribute_name_index, "Code")) {
+    if (attribute->kind == AttributeKind::Code) {
         if (auto* c = std::get_if<CodeAttribute*>(&attribute->body)) {
             CodeAttribute* code = *c;
             freeSlots(cf, code->attributes);

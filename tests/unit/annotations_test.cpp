@@ -148,7 +148,7 @@ TEST(Annotations, VisibleAndInvisibleKindsAndEmptyLists) {
     EXPECT_EQ(m->attributes[1]->kind, AttributeKind::RuntimeVisibleAnnotations);
     EXPECT_EQ(attributeBody<AnnotationsAttribute>(*m->attributes[1])->num_annotations, 0);
     EXPECT_EQ(attributeBody<AnnotationsAttribute>(*m->attributes[1])->annotations, nullptr);
-    EXPECT_NE(findAttributeBody<SourceFileAttribute>(*m, m->attributes, "SourceFile"), nullptr);
+    EXPECT_NE(findAttributeBody<SourceFileAttribute>(m->attributes, AttributeKind::SourceFile), nullptr);
 }
 
 TEST(Annotations, ParameterAnnotations) {
@@ -277,7 +277,7 @@ TEST(Annotations, EveryTargetTypeAndTypePath) {
             EXPECT_EQ(ta.annotation.type_index, type);
             ASSERT_EQ(ta.annotation.num_element_value_pairs, 1);
             EXPECT_EQ(ta.annotation.element_value_pairs[0].value.tag, 'I');
-            EXPECT_NE(findAttributeBody<SourceFileAttribute>(*m, m->attributes, "SourceFile"), nullptr)
+            EXPECT_NE(findAttributeBody<SourceFileAttribute>(m->attributes, AttributeKind::SourceFile), nullptr)
                 << "the attribute after it is read from where the structure ends";
         }
     }

@@ -79,7 +79,7 @@ Listings list(const Bytes& code, const std::vector<ExceptionEntry>& table = {},
     l.model = readModel(b.build());
     if (!l.model)
         return l;
-    l.code = findAttributeBody<CodeAttribute>(*l.model, l.model->methods[0].attributes, "Code");
+    l.code = findAttributeBody<CodeAttribute>(l.model->methods[0].attributes, AttributeKind::Code);
     std::uint8_t saved = options;
     options = opts;
     l.plain = captured([&] { showCode(*l.model, *l.code); });
@@ -222,7 +222,7 @@ TEST(JasminCode, OperandForms) {
     b.methods.push_back({0x09, b.utf8("m"), b.utf8("()V"), {b.code(1, 1, code)}});
     Model m = readModel(b.build());
     ASSERT_TRUE(m);
-    const auto* c = findAttributeBody<CodeAttribute>(*m, m->methods[0].attributes, "Code");
+    const auto* c = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
     EXPECT_EQ(captured([&] { showCode_jasmin(*m, *c); }),
               "    getstatic java/lang/System/out Ljava/io/PrintStream;\n"
               "    invokevirtual java/io/PrintStream/println(I)V\n"

@@ -163,7 +163,7 @@ TEST(JasminConstants, FieldValueAndLdcOperands) {
     ASSERT_TRUE(m);
     EXPECT_EQ(captured([&] { showFields_jasmin(*m); }),
               ".field static final F F = 1.0E10\n.field static final D D = -0.0");
-    const auto* code = findAttributeBody<CodeAttribute>(*m, m->methods[0].attributes, "Code");
+    const auto* code = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(captured([&] { showCode_jasmin(*m, *code); }),
               "    ldc 1.0\n    ldc_w [[I\n    ldc2_w 1.0E-5\n    return");
@@ -187,7 +187,7 @@ TEST_P(CatchOrder, KeepsTheTableOrder) {
     b.methods.push_back({0x09, b.utf8("m"), b.utf8("()V"), {b.code(0, 0, nops, GetParam().table)}});
     Model m = readModel(b.build());
     ASSERT_TRUE(m);
-    const auto* code = findAttributeBody<CodeAttribute>(*m, m->methods[0].attributes, "Code");
+    const auto* code = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
     ASSERT_NE(code, nullptr);
     std::string listing = captured([&] { showCode_jasmin(*m, *code); });
     EXPECT_EQ(listing, GetParam().listing);

@@ -107,7 +107,7 @@ TEST(LaterAttributes, StackMapTableReadsEveryFrameAndVerificationType) {
     int status = -1;
     Model m = readWith(bytes, OPT_MODERN, &status);
     ASSERT_EQ(status, 0);
-    const auto* code = findAttributeBody<CodeAttribute>(*m, m->methods[0].attributes, "Code");
+    const auto* code = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
     ASSERT_NE(code, nullptr);
     const auto* t = bodyIn<StackMapTableAttribute>(code->attributes);
     ASSERT_NE(t, nullptr);
@@ -263,7 +263,7 @@ TEST(LaterAttributes, MethodAndCodeKindsReadIntoTheirRecords) {
     ASSERT_EQ(mp->parameters.size(), 2u);
     EXPECT_EQ(mp->parameters[0].access_flags, 0x0010);
     EXPECT_EQ(mp->parameters[1].name_index, 0);
-    const auto* code = findAttributeBody<CodeAttribute>(*m, m->methods[0].attributes, "Code");
+    const auto* code = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
     const auto* lvtt = bodyIn<LocalVariableTypeTableAttribute>(code->attributes);
     ASSERT_NE(lvtt, nullptr);
     ASSERT_EQ(lvtt->local_variable_type_table.size(), 1u);
@@ -355,7 +355,7 @@ TEST(LaterAttributes, BodyIsReadByItsStructureNotByItsLength) {
     ASSERT_EQ(m->attributes.size(), 2u);
     EXPECT_EQ(m->attributes[0]->attribute_length, 9u);
     EXPECT_EQ(bodyIn<NestHostAttribute>(m->attributes)->host_class_index, host);
-    EXPECT_NE(findAttributeBody<SourceFileAttribute>(*m, m->attributes, "SourceFile"), nullptr);
+    EXPECT_NE(findAttributeBody<SourceFileAttribute>(m->attributes, AttributeKind::SourceFile), nullptr);
 }
 
 // ---------------------------------------------------------------- the default listing's sections

@@ -76,7 +76,7 @@ std::string codeListing(ClassBuilder& b, const Bytes& codeAttribute, bool jasmin
     EXPECT_TRUE(m);
     if (!m)
         return "";
-    const auto* code = findAttributeBody<CodeAttribute>(*m, m->methods.back().attributes, "Code");
+    const auto* code = findAttributeBody<CodeAttribute>(m->methods.back().attributes, AttributeKind::Code);
     return captured([&] {
         if (jasmin)
             showAttributeCode_jasmin(*m, *code);

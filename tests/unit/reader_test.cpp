@@ -48,7 +48,7 @@ TEST(Reader, BuildsTheWholeModel) {
     EXPECT_FALSE(m->fields[0].attributes[0]) << "unknown attribute leaves an empty slot";
     ASSERT_TRUE(m->fields[0].attributes[1]);
     ASSERT_EQ(m->methods.size(), 1u);
-    const auto* code = findAttributeBody<CodeAttribute>(*m, m->methods[0].attributes, "Code");
+    const auto* code = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->code_length, 2u);
     EXPECT_EQ(code->code, (std::vector<u1>{0x04, 0xAC}));
@@ -57,10 +57,10 @@ TEST(Reader, BuildsTheWholeModel) {
     ASSERT_EQ(code->attributes.size(), 2u);
     EXPECT_TRUE(code->attributes[0]);
     EXPECT_FALSE(code->attributes[1]);
-    const auto* ex = findAttributeBody<ExceptionsAttribute>(*m, m->methods[0].attributes, "Exceptions");
+    const auto* ex = findAttributeBody<ExceptionsAttribute>(m->methods[0].attributes, AttributeKind::Exceptions);
     ASSERT_NE(ex, nullptr);
     EXPECT_EQ(ex->exception_index_table.size(), 1u);
-    EXPECT_NE(findAttributeBody<SourceFileAttribute>(*m, m->attributes, "SourceFile"), nullptr);
+    EXPECT_NE(findAttributeBody<SourceFileAttribute>(m->attributes, AttributeKind::SourceFile), nullptr);
 }
 
 TEST(Reader, EmptyClassHasNoArrays) {
