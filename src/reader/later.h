@@ -17,6 +17,5 @@ StatusCode readAnnotationAttribute(Input& in, ClassFile& cf, Attribute& a);
 
 // Releases the record of a later attribute, nested attribute lists included.
 void freeLaterAttribute(const ClassFile& cf, Attribute& a);
-void freeAnnotationAttribute(Attribute& a);
 
 } // namespace tessor

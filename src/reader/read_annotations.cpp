@@ -49,11 +49,6 @@ static_assert(std::is_trivially_destructible_v<TypeAnnotation> && std::is_trivia
 
 namespace {
 
-template <typename T>
-T* newRecord(Storage& store) {
-    return new (allocate(store, sizeof(T), alignof(T))) T;
-}
-
 // Reads count entries with readOne, gathered as they arrive, then stores them at their exact
 // size and points *first at them (null for none).
 template <typename T, typename ReadOne>
@@ -194,37 +189,27 @@ StatusCode readAnnotationAttribute(Input& in, ClassFile& cf, Attribute& a) {
     switch (a.kind) {
     case AttributeKind::RuntimeVisibleAnnotations:
     case AttributeKind::RuntimeInvisibleAnnotations:
-        return readAnnotationList(in, store, *a.body.emplace<AnnotationsAttribute*>(newRecord<AnnotationsAttribute>(store)));
+        return readAnnotationList(in, store, newBody<AnnotationsAttribute>(store, a));
     case AttributeKind::RuntimeVisibleParameterAnnotations:
     case AttributeKind::RuntimeInvisibleParameterAnnotations: {
-        ParameterAnnotationsAttribute& body =
-            *a.body.emplace<ParameterAnnotationsAttribute*>(newRecord<ParameterAnnotationsAttribute>(store));
+        ParameterAnnotationsAttribute& body = newBody<ParameterAnnotationsAttribute>(store, a);
         TRY(get_unsigned_byte(in, &body.num_parameters));
         return readList(store, body.num_parameters, &body.parameter_annotations,
                         [&](AnnotationList& list) { return readAnnotationList(in, store, list); });
     }
     case AttributeKind::RuntimeVisibleTypeAnnotations:
     case AttributeKind::RuntimeInvisibleTypeAnnotations: {
-        TypeAnnotationsAttribute& body =
-            *a.body.emplace<TypeAnnotationsAttribute*>(newRecord<TypeAnnotationsAttribute>(store));
+        TypeAnnotationsAttribute& body = newBody<TypeAnnotationsAttribute>(store, a);
         TRY(get_unsigned_word(in, &body.num_annotations));
         return readList(store, body.num_annotations, &body.annotations,
                         [&](TypeAnnotation& ta) { return readTypeAnnotation(in, store, ta); });
     }
     case AttributeKind::AnnotationDefault: {
-        AnnotationDefaultAttribute& body =
-            *a.body.emplace<AnnotationDefaultAttribute*>(newRecord<AnnotationDefaultAttribute>(store));
+        AnnotationDefaultAttribute& body = newBody<AnnotationDefaultAttribute>(store, a);
         return readElementValue(in, store, body.default_value, 1);
     }
     default: return STATUS_OK; // not an annotation attribute
     }
-}
-
-// The records own nothing outside the class file's storage, which goes with the model.
-void freeAnnotationAttribute(Attribute& a) {
-    if (attributeBody<AnnotationsAttribute>(a) != nullptr || attributeBody<ParameterAnnotationsAttribute>(a) != nullptr ||
-        attributeBody<TypeAnnotationsAttribute>(a) != nullptr || attributeBody<AnnotationDefaultAttribute>(a) != nullptr)
-        a.body.emplace<std::monostate>();
 }
 
 } // namespace tessor

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <variant>
 
+#include "reader/annotation_records.h"
 #include "reader/later.h"
 #include "reader/later_records.h"
 #include "reader/read_support.h"
@@ -15,15 +18,6 @@
 namespace tessor {
 
 namespace {
-
-// A new record of type T in the model's storage, made the body of a before anything is
-// read into it, so that a failed read leaves it where the release finds it.
-template <typename T>
-T& newBody(ClassFile& cf, Attribute& a) {
-    T* record = new (allocate(cf.storage, sizeof(T))) T;
-    a.body.emplace<T*>(record);
-    return *record;
-}
 
 // Reads a count as a word, then that many entries, each by readEntry.
 template <typename Count, typename T, typename ReadEntry>
@@ -113,15 +107,6 @@ StatusCode readModule(Input& in, ModuleAttribute& m) {
     });
 }
 
-
-template <typename T>
-void destroyBody(Attribute& a) {
-    if (T** body = std::get_if<T*>(&a.body)) {
-        std::destroy_at(*body); // its storage goes with the model's
-        a.body.emplace<std::monostate>();
-    }
-}
-
 } // namespace
 
 StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, int nesting) {
@@ -131,93 +116,84 @@ StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, int nestin
     case AttributeKind::Synthetic:
     case AttributeKind::Deprecated: a.body.emplace<std::monostate>(); return STATUS_OK;
     case AttributeKind::StackMapTable: {
-        auto& t = newBody<StackMapTableAttribute>(cf, a);
+        auto& t = newBody<StackMapTableAttribute>(cf.storage, a);
         return readTable(in, t.number_of_entries, t.entries, [&](StackMapFrame& f) { return readFrame(in, f); });
     }
     case AttributeKind::BootstrapMethods: {
-        auto& t = newBody<BootstrapMethodsAttribute>(cf, a);
+        auto& t = newBody<BootstrapMethodsAttribute>(cf.storage, a);
         return readTable(in, t.num_bootstrap_methods, t.bootstrap_methods, [&](BootstrapMethod& m) {
             TRY(get_unsigned_word(in, &m.bootstrap_method_ref));
             return readIndexes(in, m.num_bootstrap_arguments, m.bootstrap_arguments);
         });
     }
-    case AttributeKind::NestHost: return get_unsigned_word(in, &newBody<NestHostAttribute>(cf, a).host_class_index);
+    case AttributeKind::NestHost: return get_unsigned_word(in, &newBody<NestHostAttribute>(cf.storage, a).host_class_index);
     case AttributeKind::NestMembers: {
-        auto& t = newBody<NestMembersAttribute>(cf, a);
+        auto& t = newBody<NestMembersAttribute>(cf.storage, a);
         return readIndexes(in, t.number_of_classes, t.classes);
     }
     case AttributeKind::PermittedSubclasses: {
-        auto& t = newBody<PermittedSubclassesAttribute>(cf, a);
+        auto& t = newBody<PermittedSubclassesAttribute>(cf.storage, a);
         return readIndexes(in, t.number_of_classes, t.classes);
     }
     case AttributeKind::InnerClasses: {
-        auto& t = newBody<InnerClassesAttribute>(cf, a);
+        auto& t = newBody<InnerClassesAttribute>(cf.storage, a);
         return readTable(in, t.number_of_classes, t.classes, [&](InnerClassEntry& e) {
             return readWords(in, e.inner_class_info_index, e.outer_class_info_index, e.inner_name_index,
                              e.inner_class_access_flags);
         });
     }
     case AttributeKind::EnclosingMethod: {
-        auto& t = newBody<EnclosingMethodAttribute>(cf, a);
+        auto& t = newBody<EnclosingMethodAttribute>(cf.storage, a);
         return readWords(in, t.class_index, t.method_index);
     }
-    case AttributeKind::Signature: return get_unsigned_word(in, &newBody<SignatureAttribute>(cf, a).signature_index);
+    case AttributeKind::Signature: return get_unsigned_word(in, &newBody<SignatureAttribute>(cf.storage, a).signature_index);
     case AttributeKind::Record: {
-        auto& t = newBody<RecordAttribute>(cf, a);
+        auto& t = newBody<RecordAttribute>(cf.storage, a);
         return readTable(in, t.components_count, t.components, [&](RecordComponentInfo& c) {
             TRY(readWords(in, c.name_index, c.descriptor_index, c.attributes_count));
             return readAttributeList(in, cf, c.attributes, c.attributes_count, nesting);
         });
     }
     case AttributeKind::SourceDebugExtension:
-        return readByteRun(in, newBody<SourceDebugExtensionAttribute>(cf, a).debug_extension, a.attribute_length);
+        return readByteRun(in, newBody<SourceDebugExtensionAttribute>(cf.storage, a).debug_extension, a.attribute_length);
     case AttributeKind::LocalVariableTypeTable: {
-        auto& t = newBody<LocalVariableTypeTableAttribute>(cf, a);
+        auto& t = newBody<LocalVariableTypeTableAttribute>(cf.storage, a);
         return readTable(in, t.local_variable_type_table_length, t.local_variable_type_table,
                          [&](LocalVariableTypeTableEntry& e) {
                              return readWords(in, e.start_pc, e.length, e.name_index, e.signature_index, e.index);
                          });
     }
     case AttributeKind::MethodParameters: {
-        auto& t = newBody<MethodParametersAttribute>(cf, a);
+        auto& t = newBody<MethodParametersAttribute>(cf.storage, a);
         return readTable(in, t.parameters_count, t.parameters,
                          [&](MethodParameter& p) { return readWords(in, p.name_index, p.access_flags); });
     }
-    case AttributeKind::Module: return readModule(in, newBody<ModuleAttribute>(cf, a));
+    case AttributeKind::Module: return readModule(in, newBody<ModuleAttribute>(cf.storage, a));
     case AttributeKind::ModulePackages: {
-        auto& t = newBody<ModulePackagesAttribute>(cf, a);
+        auto& t = newBody<ModulePackagesAttribute>(cf.storage, a);
         return readIndexes(in, t.package_count, t.package_index);
     }
     case AttributeKind::ModuleMainClass:
-        return get_unsigned_word(in, &newBody<ModuleMainClassAttribute>(cf, a).main_class_index);
+        return get_unsigned_word(in, &newBody<ModuleMainClassAttribute>(cf.storage, a).main_class_index);
     default: skip_bytes(in, a.attribute_length); return STATUS_OK;
     }
 }
 
 void freeLaterAttribute(const ClassFile& cf, Attribute& a) {
-    if (isAnnotationKind(a.kind)) {
-        freeAnnotationAttribute(a);
-        return;
-    }
     if (RecordAttribute** r = std::get_if<RecordAttribute*>(&a.body))
         for (RecordComponentInfo& c : (*r)->components)
             for (AttributeSlot& slot : c.attributes)
                 freeAttribute(cf, slot);
-    destroyBody<StackMapTableAttribute>(a);
-    destroyBody<BootstrapMethodsAttribute>(a);
-    destroyBody<NestHostAttribute>(a);
-    destroyBody<NestMembersAttribute>(a);
-    destroyBody<PermittedSubclassesAttribute>(a);
-    destroyBody<InnerClassesAttribute>(a);
-    destroyBody<EnclosingMethodAttribute>(a);
-    destroyBody<SignatureAttribute>(a);
-    destroyBody<RecordAttribute>(a);
-    destroyBody<SourceDebugExtensionAttribute>(a);
-    destroyBody<LocalVariableTypeTableAttribute>(a);
-    destroyBody<MethodParametersAttribute>(a);
-    destroyBody<ModuleAttribute>(a);
-    destroyBody<ModulePackagesAttribute>(a);
-    destroyBody<ModuleMainClassAttribute>(a);
+    // Every later body is a record in the model's storage: ending its life releases what it
+    // owns (the annotation records own nothing), and the storage goes with the model.
+    std::visit(
+        [](auto& body) {
+            using Body = std::remove_reference_t<decltype(body)>;
+            if constexpr (std::is_pointer_v<Body> && !std::is_same_v<Body, CodeAttribute*>)
+                std::destroy_at(body);
+        },
+        a.body);
+    a.body.emplace<std::monostate>();
 }
 
 } // namespace tessor

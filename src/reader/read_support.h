@@ -4,6 +4,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "reader/classfile.h"
@@ -29,6 +30,20 @@ void reserveFor(std::vector<T>& v, std::size_t count) {
 // n bytes from the model's storage at a multiple of align (a power of two): records are
 // aligned for any type of the model, texts need no alignment.
 void* allocate(Storage& store, std::size_t n, std::size_t align = alignof(std::max_align_t));
+
+// A new record of type T in the model's storage; it ends with the storage, or earlier by
+// std::destroy_at where it owns memory of its own.
+template <typename T>
+T* newRecord(Storage& store) {
+    return new (allocate(store, sizeof(T), alignof(T))) T;
+}
+
+// A new record of type T made the body of a before anything is read into it, so that a
+// failed read leaves it where the release finds it.
+template <typename T>
+T& newBody(Storage& store, Attribute& a) {
+    return *a.body.emplace<T*>(newRecord<T>(store));
+}
 
 // Reads count bytes into bytes as one run (code 7 when the input cannot deliver them all), in
 // chunks that grow with what has arrived: a count of 4 GiB in a short file costs no more than

@@ -296,15 +296,13 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nest
     const bool nests = kind == AttributeKind::Code || kind == AttributeKind::Record;
     if (nests && nesting >= MAX_CODE_NESTING)
         return STATUS_NO_MEMORY;
-    slot = new (allocate(cf.storage, sizeof(Attribute))) Attribute;
+    slot = newRecord<Attribute>(cf.storage);
     Attribute& a = *slot;
     a.kind = kind;
     switch (kind) {
     case AttributeKind::SourceFile: a.body.emplace<SourceFileAttribute>(); break;
     case AttributeKind::ConstantValue: a.body.emplace<ConstantValueAttribute>(); break;
-    case AttributeKind::Code:
-        a.body.emplace<CodeAttribute*>(new (allocate(cf.storage, sizeof(CodeAttribute))) CodeAttribute);
-        break;
+    case AttributeKind::Code: newBody<CodeAttribute>(cf.storage, a); break;
     case AttributeKind::Exceptions: a.body.emplace<ExceptionsAttribute>(); break;
     case AttributeKind::LineNumberTable: a.body.emplace<LineNumberTableAttribute>(); break;
     case AttributeKind::LocalVariableTable: a.body.emplace<LocalVariableTableAttribute>(); break;
