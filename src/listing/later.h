@@ -2,17 +2,33 @@
 #pragma once
 #include <vector>
 
+#include "base/out.h"
 #include "reader/classfile.h"
 
 namespace tessor {
 
+// The lines of the sections, composed by prefixes: every line begins with newLine(indent),
+// which first ends the line before it when that one still awaits its end.
+struct SectionLines {
+    bool open;            // the line before still awaits its end
+    bool printed = false; // a line has been begun
+
+    void newLine(int indent) {
+        if (open)
+            outChar('\n');
+        open = printed = true;
+        for (int i = 0; i < indent; ++i)
+            outChar(' ');
+    }
+};
+
 // Prints a section for every later attribute in slots, in slot order, each line indented
-// by indent blanks. Lines are composed by prefixes: each line begins with "\n" when
-// lineOpen says that the line before it still awaits its end, and the last line is left
-// open. Returns whether a line is open afterwards (lineOpen when nothing was printed).
+// by indent blanks. Each line begins with "\n" when lineOpen says that the line before it
+// still awaits its end, and the last line is left open. Returns whether a line is open
+// afterwards (lineOpen when nothing was printed).
 bool showLaterAttributes(const ClassFile& cf, const std::vector<AttributeSlot>& slots, int indent, bool lineOpen);
 // The section of one annotation attribute (RuntimeVisible/Invisible(Parameter/Type)
-// Annotations, AnnotationDefault), starting with "\n" and its indentation.
-void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, int indent);
+// Annotations, AnnotationDefault), its header at indent.
+void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, SectionLines& lines, int indent);
 
 } // namespace tessor

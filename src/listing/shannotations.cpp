@@ -15,12 +15,6 @@ namespace tessor {
 
 namespace {
 
-void newLine(int indent) {
-    outChar('\n');
-    for (int i = 0; i < indent; ++i)
-        outChar(' ');
-}
-
 // The value of the Integer constant at index, or false when there is none.
 bool integerConstant(const ClassFile& cf, u2 index, std::int32_t* value) {
     const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Integer);
@@ -145,8 +139,8 @@ void showAnnotation(const ClassFile& cf, const Annotation& an) {
 }
 
 // "  N: " at the start of entry N of a section whose header is at indent.
-void entryIndex(int indent, std::size_t i) {
-    newLine(indent + 2);
+void entryIndex(SectionLines& lines, int indent, std::size_t i) {
+    lines.newLine(indent + 2);
     outU(i);
     outText(": ");
 }
@@ -247,17 +241,17 @@ void showTypePath(const TypeAnnotation& ta) {
 
 } // namespace
 
-void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, int indent) {
+void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, SectionLines& lines, int indent) {
     const std::size_t kind = static_cast<std::size_t>(a.kind);
     if (kind >= std::size(attribute_names))
         return;
-    newLine(indent);
+    lines.newLine(indent);
     outText(attribute_names[kind]);
     outChar(':');
     if (const auto* b = attributeBody<AnnotationsAttribute>(a)) {
         std::size_t i = 0;
         for (const Annotation& an : entries(b->annotations, b->num_annotations)) {
-            entryIndex(indent, i++);
+            entryIndex(lines, indent, i++);
             showAnnotation(cf, an);
         }
     } else if (const auto* p = attributeBody<ParameterAnnotationsAttribute>(a)) {
@@ -265,7 +259,7 @@ void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, int indent
         outU(p->num_parameters);
         std::size_t i = 0;
         for (const AnnotationList& list : entries(p->parameter_annotations, p->num_parameters)) {
-            newLine(indent + 2);
+            lines.newLine(indent + 2);
             outText("parameter ");
             outU(i++);
             outChar(':');
@@ -277,7 +271,7 @@ void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, int indent
     } else if (const auto* t = attributeBody<TypeAnnotationsAttribute>(a)) {
         std::size_t i = 0;
         for (const TypeAnnotation& ta : entries(t->annotations, t->num_annotations)) {
-            entryIndex(indent, i++);
+            entryIndex(lines, indent, i++);
             showTarget(ta);
             showTypePath(ta);
             outChar(' ');

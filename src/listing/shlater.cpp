@@ -4,7 +4,6 @@
 // Names, types and members are written in the listing's own notation; every pool index
 // is looked up through the checked accessors, so a bad one prints nothing.
 #include <initializer_list>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -21,20 +20,6 @@ namespace tessor {
 
 namespace {
 
-// Line composition: every line of a section begins with newLine(indent).
-struct Lines {
-    bool open;            // the line before still awaits its end
-    bool printed = false; // a line has been begun
-
-    void newLine(int indent) {
-        if (open)
-            outChar('\n');
-        open = printed = true;
-        for (int i = 0; i < indent; ++i)
-            outChar(' ');
-    }
-};
-
 using FlagWord = std::pair<u2, std::string_view>;
 
 // The words of the set bits, each followed by a blank.
@@ -44,6 +29,12 @@ void showFlagWords(u2 flags, std::initializer_list<FlagWord> words) {
             outText(w.second);
             outChar(' ');
         }
+}
+
+// The constant at index when it is of kind tag; nothing otherwise.
+void showConstantOfKind(const ClassFile& cf, u2 index, u1 tag) {
+    if (poolEntryOfKind(cf, index, tag) != nullptr)
+        showConstant(cf, index);
 }
 
 constexpr FlagWord SYNTHETIC{0x1000, "synthetic"};
@@ -59,7 +50,7 @@ void showJoined(const std::vector<u2>& indexes, Show show) {
     }
 }
 
-void showClassList(const ClassFile& cf, std::string_view header, const ClassListAttribute& t, Lines& lines,
+void showClassList(const ClassFile& cf, std::string_view header, const ClassListAttribute& t, SectionLines& lines,
                    int indent) {
     lines.newLine(indent);
     outText(header);
@@ -119,7 +110,7 @@ void showFrameBody(const ClassFile& cf, const StackMapFrame& f) {
     }
 }
 
-void showStackMapTable(const ClassFile& cf, const StackMapTableAttribute& t, Lines& lines, int indent) {
+void showStackMapTable(const ClassFile& cf, const StackMapTableAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("StackMapTable: number_of_entries = ");
     outU(t.number_of_entries);
@@ -144,7 +135,7 @@ void showStackMapTable(const ClassFile& cf, const StackMapTableAttribute& t, Lin
 
 // ---------------------------------------------------------------- Code and method sections
 
-void showLocalVariableTypeTable(const ClassFile& cf, const LocalVariableTypeTableAttribute& t, Lines& lines,
+void showLocalVariableTypeTable(const ClassFile& cf, const LocalVariableTypeTableAttribute& t, SectionLines& lines,
                                 int indent) {
     lines.newLine(indent);
     outText("LocalVariableTypeTable:");
@@ -157,7 +148,7 @@ void showLocalVariableTypeTable(const ClassFile& cf, const LocalVariableTypeTabl
     }
 }
 
-void showMethodParameters(const ClassFile& cf, const MethodParametersAttribute& t, Lines& lines, int indent) {
+void showMethodParameters(const ClassFile& cf, const MethodParametersAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("MethodParameters:");
     for (std::size_t i = 0; i < t.parameters.size(); ++i) {
@@ -179,7 +170,7 @@ void showMethodParameters(const ClassFile& cf, const MethodParametersAttribute& 
 
 // ---------------------------------------------------------------- class sections
 
-void showBootstrapMethods(const ClassFile& cf, const BootstrapMethodsAttribute& t, Lines& lines, int indent) {
+void showBootstrapMethods(const ClassFile& cf, const BootstrapMethodsAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("BootstrapMethods:");
     for (std::size_t i = 0; i < t.bootstrap_methods.size(); ++i) {
@@ -187,8 +178,7 @@ void showBootstrapMethods(const ClassFile& cf, const BootstrapMethodsAttribute& 
         lines.newLine(indent + 2);
         outU(i);
         outText(": ");
-        if (poolEntryOfKind(cf, m.bootstrap_method_ref, CONSTANT_MethodHandle) != nullptr)
-            showConstant(cf, m.bootstrap_method_ref);
+        showConstantOfKind(cf, m.bootstrap_method_ref, CONSTANT_MethodHandle);
         for (u2 arg : m.bootstrap_arguments) {
             lines.newLine(indent + 4);
             outChar('#');
@@ -199,7 +189,7 @@ void showBootstrapMethods(const ClassFile& cf, const BootstrapMethodsAttribute& 
     }
 }
 
-void showInnerClasses(const ClassFile& cf, const InnerClassesAttribute& t, Lines& lines, int indent) {
+void showInnerClasses(const ClassFile& cf, const InnerClassesAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("InnerClasses:");
     for (const InnerClassEntry& e : t.classes) {
@@ -220,7 +210,7 @@ void showInnerClasses(const ClassFile& cf, const InnerClassesAttribute& t, Lines
     }
 }
 
-void showEnclosingMethod(const ClassFile& cf, const EnclosingMethodAttribute& t, Lines& lines, int indent) {
+void showEnclosingMethod(const ClassFile& cf, const EnclosingMethodAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("EnclosingMethod: ");
     showConstantClass(cf, t.class_index);
@@ -231,7 +221,7 @@ void showEnclosingMethod(const ClassFile& cf, const EnclosingMethodAttribute& t,
 }
 
 // The bytes split at each line feed, one line each; a final line feed ends the last line.
-void showSourceDebugExtension(const SourceDebugExtensionAttribute& t, Lines& lines, int indent) {
+void showSourceDebugExtension(const SourceDebugExtensionAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("SourceDebugExtension:");
     const std::vector<u1>& bytes = t.debug_extension;
@@ -253,15 +243,7 @@ void showSourceDebugExtension(const SourceDebugExtensionAttribute& t, Lines& lin
     }
 }
 
-void showModule(const ClassFile& cf, const ModuleAttribute& m, Lines& lines, int indent) {
-    static constexpr auto showModuleName = [](const ClassFile& c, u2 index) {
-        if (poolEntryOfKind(c, index, CONSTANT_Module) != nullptr)
-            showConstant(c, index);
-    };
-    static constexpr auto showPackageName = [](const ClassFile& c, u2 index) {
-        if (poolEntryOfKind(c, index, CONSTANT_Package) != nullptr)
-            showConstant(c, index);
-    };
+void showModule(const ClassFile& cf, const ModuleAttribute& m, SectionLines& lines, int indent) {
     auto showVersion = [&](u2 version) {
         if (version != 0) {
             outChar('@');
@@ -271,13 +253,13 @@ void showModule(const ClassFile& cf, const ModuleAttribute& m, Lines& lines, int
     lines.newLine(indent);
     outText("Module: ");
     showFlagWords(m.module_flags, {{0x0020, "open"}, SYNTHETIC, MANDATED});
-    showModuleName(cf, m.module_name_index);
+    showConstantOfKind(cf, m.module_name_index, CONSTANT_Module);
     showVersion(m.module_version_index);
     for (const ModuleRequires& r : m.requires_table) {
         lines.newLine(indent + 2);
         outText("requires ");
         showFlagWords(r.requires_flags, {{0x0020, "transitive"}, {0x0040, "static"}, SYNTHETIC, MANDATED});
-        showModuleName(cf, r.requires_index);
+        showConstantOfKind(cf, r.requires_index, CONSTANT_Module);
         showVersion(r.requires_version_index);
     }
     for (const auto& [word, table] : {std::pair{"exports ", &m.exports}, std::pair{"opens ", &m.opens}})
@@ -285,10 +267,10 @@ void showModule(const ClassFile& cf, const ModuleAttribute& m, Lines& lines, int
             lines.newLine(indent + 2);
             outText(word);
             showFlagWords(e.flags, {SYNTHETIC, MANDATED});
-            showPackageName(cf, e.index);
+            showConstantOfKind(cf, e.index, CONSTANT_Package);
             if (!e.to_index.empty()) {
                 outText(" to ");
-                showJoined(e.to_index, [&](u2 i) { showModuleName(cf, i); });
+                showJoined(e.to_index, [&](u2 i) { showConstantOfKind(cf, i, CONSTANT_Module); });
             }
         }
     for (u2 u : m.uses_index) {
@@ -307,19 +289,18 @@ void showModule(const ClassFile& cf, const ModuleAttribute& m, Lines& lines, int
     }
 }
 
-void showModulePackages(const ClassFile& cf, const ModulePackagesAttribute& t, Lines& lines, int indent) {
+void showModulePackages(const ClassFile& cf, const ModulePackagesAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("ModulePackages:");
     for (u2 p : t.package_index) {
         lines.newLine(indent + 2);
-        if (poolEntryOfKind(cf, p, CONSTANT_Package) != nullptr)
-            showConstant(cf, p);
+        showConstantOfKind(cf, p, CONSTANT_Package);
     }
 }
 
-void showSections(const ClassFile& cf, const std::vector<AttributeSlot>& slots, Lines& lines, int indent);
+void showSections(const ClassFile& cf, const std::vector<AttributeSlot>& slots, SectionLines& lines, int indent);
 
-void showRecord(const ClassFile& cf, const RecordAttribute& t, Lines& lines, int indent) {
+void showRecord(const ClassFile& cf, const RecordAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("Record:");
     for (const RecordComponentInfo& c : t.components) {
@@ -334,27 +315,7 @@ void showRecord(const ClassFile& cf, const RecordAttribute& t, Lines& lines, int
     }
 }
 
-// A printer that begins its section with "\n" wherever it stands: when no line is open,
-// that first line feed is left out, as every other section leaves it out.
-template <typename Show>
-void showOpening(Lines& lines, Show show) {
-    if (lines.open) {
-        show();
-        lines.printed = true;
-        return;
-    }
-    std::string* const before = out.capture;
-    std::string section;
-    captureOutput(&section);
-    show();
-    captureOutput(before);
-    if (!section.empty())
-        outText(std::string_view(section).substr(section[0] == '\n' ? 1 : 0));
-    if (!section.empty())
-        lines.open = lines.printed = true;
-}
-
-void showSection(const ClassFile& cf, const Attribute& a, Lines& lines, int indent) {
+void showSection(const ClassFile& cf, const Attribute& a, SectionLines& lines, int indent) {
     switch (a.kind) {
     case AttributeKind::StackMapTable:
         if (const auto* t = attributeBody<StackMapTableAttribute>(a))
@@ -433,12 +394,12 @@ void showSection(const ClassFile& cf, const Attribute& a, Lines& lines, int inde
         return;
     default:
         if (isAnnotationKind(a.kind))
-            showOpening(lines, [&] { showAnnotationAttribute(cf, a, indent); });
+            showAnnotationAttribute(cf, a, lines, indent);
         return; // the early kinds have their places of their own
     }
 }
 
-void showSections(const ClassFile& cf, const std::vector<AttributeSlot>& slots, Lines& lines, int indent) {
+void showSections(const ClassFile& cf, const std::vector<AttributeSlot>& slots, SectionLines& lines, int indent) {
     for (const AttributeSlot& slot : slots)
         if (slot != nullptr && isLaterAttribute(slot->kind))
             showSection(cf, *slot, lines, indent);
@@ -447,7 +408,7 @@ void showSections(const ClassFile& cf, const std::vector<AttributeSlot>& slots, 
 } // namespace
 
 bool showLaterAttributes(const ClassFile& cf, const std::vector<AttributeSlot>& slots, int indent, bool lineOpen) {
-    Lines lines{lineOpen};
+    SectionLines lines{lineOpen};
     showSections(cf, slots, lines, indent);
     return lines.printed ? lines.open : lineOpen;
 }

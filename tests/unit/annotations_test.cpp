@@ -417,7 +417,10 @@ std::string sectionOf(const Bytes& bytes, int indent = 0) {
     EXPECT_EQ(status, 0);
     if (!m)
         return "(not read)";
-    return captured([&] { showAnnotationAttribute(*m, firstAttribute(m), indent); });
+    return captured([&] {
+        SectionLines lines{true}; // after an open line: the section begins with its line end
+        showAnnotationAttribute(*m, firstAttribute(m), lines, indent);
+    });
 }
 
 // One annotation LA; with the element v = value, as a RuntimeVisibleAnnotations section.
