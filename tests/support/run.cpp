@@ -36,6 +36,9 @@ RunResult runOnce(const std::vector<std::string>& args, const std::string& dir, 
     RunResult r;
     std::size_t written = 0;
     int inFd = inPipe[1];
+    // tessor may end without reading all its input (the input of a run that names no "-"
+    // first): the write below then fails with EPIPE, which must not end the test process.
+    signal(SIGPIPE, SIG_IGN);
     if (input.empty()) {
         close(inFd);
         inFd = -1;
