@@ -18,8 +18,9 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
     outText("\n;    Minor: ");
     outD(cf.minor_version);
     const bool modern = options & OPT_MODERN;
+    const AssembledClass assembled = modern ? assembledClass_jasmin(cf) : AssembledClass{};
     if (modern)
-        showVersionLoss_jasmin(cf);
+        showVersionLoss_jasmin(cf, assembled);
     outText("\n\n");
     if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf.attributes, AttributeKind::SourceFile)) {
         outText(".source ");
@@ -39,7 +40,7 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
     if (cf.interfaces_count != 0)
         showInterfaces_jasmin(cf);
     if (modern)
-        showClassAttributes_jasmin(cf, cf.interfaces_count != 0);
+        showClassAttributes_jasmin(cf, assembled, cf.interfaces_count != 0);
     outText("\n\n");
     if (cf.fields_count != 0) {
         showFields_jasmin(cf);

@@ -101,21 +101,14 @@ void showNameLossText(const ClassFile& cf, u2 nameIndex) {
 
 // ------------------------------------------------------------------ the version
 
-// What the listing makes the assembler write: the version follows from invokedynamic,
-// annotations and class literals; the bootstrap methods that its invokedynamic lines use.
-struct Assembled {
-    bool invokedynamic = false;
-    bool annotations = false;
-    bool classLiteral = false;
-    std::vector<bool> bootstrapUsed;
-};
-
 bool writesFieldAnnotations(const MemberInfo& f) {
     return findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue) == nullptr;
 }
 
-Assembled assembled(const ClassFile& cf) {
-    Assembled r;
+} // namespace
+
+AssembledClass assembledClass_jasmin(const ClassFile& cf) {
+    AssembledClass r;
     if (const BootstrapMethodsAttribute* t = bootstrapMethods_jasmin(cf))
         r.bootstrapUsed.assign(t->bootstrap_methods.size(), false);
     r.annotations = writesAnnotations_jasmin(cf, cf.attributes, false);
@@ -146,6 +139,8 @@ Assembled assembled(const ClassFile& cf) {
     }
     return r;
 }
+
+namespace {
 
 bool anyMemberHas(const ClassFile& cf, AttributeKind kind) {
     for (const auto* members : {&cf.fields, &cf.methods})
@@ -247,8 +242,7 @@ void showSignature(const ClassFile& cf, JasminLines& lines, const std::vector<At
 
 // ------------------------------------------------------------------ the parts
 
-void showVersionLoss_jasmin(const ClassFile& cf) {
-    const Assembled a = assembled(cf);
+void showVersionLoss_jasmin(const ClassFile& cf, const AssembledClass& a) {
     const int major = a.invokedynamic ? 51 : a.annotations || a.classLiteral ? 49 : 46;
     if (cf.major_version == major && cf.minor_version == 0)
         return;
@@ -284,7 +278,7 @@ void showVersionLoss_jasmin(const ClassFile& cf) {
 
 void showLaterFlags_jasmin(u2 flags) { showFlagWords(flags, laterFlagWords); }
 
-void showClassAttributes_jasmin(const ClassFile& cf, bool lineOpen) {
+void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assembled, bool lineOpen) {
     JasminLines lines{lineOpen, 0};
     const std::vector<AttributeSlot>& slots = cf.attributes;
     // The assembler takes the class directives in this order only.
@@ -334,8 +328,7 @@ void showClassAttributes_jasmin(const ClassFile& cf, bool lineOpen) {
         }
     });
     // The assembler builds BootstrapMethods from the invokedynamic lines.
-    const Assembled a = assembled(cf);
-    const auto unused = std::count(a.bootstrapUsed.begin(), a.bootstrapUsed.end(), false);
+    const auto unused = std::count(assembled.bootstrapUsed.begin(), assembled.bootstrapUsed.end(), false);
     if (unused != 0) {
         lost_jasmin(lines, "BootstrapMethods");
         showCount_jasmin(static_cast<std::uint64_t>(unused), "method that no invokedynamic line writes",

@@ -3,15 +3,28 @@
 // "; lost: NAME facts" comment in the part of the listing that belongs to its owner. An
 // instruction it cannot write is written so that assembling stops at that very line.
 #pragma once
+#include <vector>
+
 #include "isa/opcodes.h"
 #include "reader/classfile.h"
 
 namespace tessor {
 
+// What the listing makes the assembler write for a class, found once per class by a walk of
+// its code: the version follows from invokedynamic, annotations and class literals; and the
+// bootstrap methods that its invokedynamic lines use.
+struct AssembledClass {
+    bool invokedynamic = false;
+    bool annotations = false;
+    bool classLiteral = false;
+    std::vector<bool> bootstrapUsed;
+};
+AssembledClass assembledClass_jasmin(const ClassFile& cf);
+
 // What the class's version comment says beyond Major and Minor: a line that begins with
 // "\n" when the assembler will write another version (46.0, 49.0 or 51.0, chosen by what the
 // listing holds), saying so, and what the JVM ignores below 49.0.
-void showVersionLoss_jasmin(const ClassFile& cf);
+void showVersionLoss_jasmin(const ClassFile& cf, const AssembledClass& assembled);
 
 // The access words that the early flag printer lacks and the assembler reads: "strictfp ",
 // "annotation ", "enum " (each with its blank), for the .class, .field and .method lines.
@@ -20,7 +33,7 @@ void showLaterFlags_jasmin(u2 flags);
 // The class's directives after .super and .implements, and its loss comments: lines that
 // each begin with "\n" when a line is open before them (lineOpen), otherwise with nothing.
 // The last line is left open.
-void showClassAttributes_jasmin(const ClassFile& cf, bool lineOpen);
+void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assembled, bool lineOpen);
 
 // A field's attributes, written after its ".field ..." text (and its "= value"): " .synthetic"
 // on that line, then ".deprecated", ".signature_attr" and annotations on lines that begin
