@@ -4,14 +4,13 @@
 // a whole, named by its loss comment.
 #include "jasmin/annotations_jasmin.h"
 
-#include <bit>
 #include <cstdint>
 #include <span>
 
 #include "base/out.h"
+#include "jasmin/constants.h"
 #include "jasmin/losses_jasmin.h"
 #include "reader/annotation_records.h"
-#include "render/javafloat.h"
 
 namespace tessor {
 
@@ -133,12 +132,9 @@ void showElement(const ClassFile& cf, JasminLines& lines, std::string_view prefi
         outD(static_cast<std::int64_t>(c->value));
         return;
     case 'F':
-        outChar(' ');
-        outText(jasminFloatText(std::bit_cast<float>(static_cast<u4>(c->value))).view());
-        return;
     case 'D':
         outChar(' ');
-        outText(jasminDoubleText(std::bit_cast<double>(c->value)).view());
+        showConstant_jasmin(cf, v.const_value_index);
         return;
     case 's':
         outChar(' ');
@@ -188,20 +184,41 @@ void showAnnotationBlock(const ClassFile& cf, JasminLines& lines, bool visible, 
     outText(".end .annotation_attr");
 }
 
+// Why an annotations attribute cannot be written on its owner, or empty: the owner's
+// obstacle, an empty list on a method (the assembler reads none), or one of its values.
+std::string_view annotationsAttributeProblem(const ClassFile& cf, const AnnotationsAttribute& t, bool method,
+                                             std::string_view obstacle) {
+    if (!obstacle.empty())
+        return obstacle;
+    if (method && t.num_annotations == 0)
+        return "no annotations";
+    return annotationsProblem(cf, t);
+}
+
+// Why a parameter annotations attribute cannot be written, or empty.
+std::string_view parameterAnnotationsProblem(const ClassFile& cf, const ParameterAnnotationsAttribute& t) {
+    if (t.num_parameters == 0)
+        return "no parameters";
+    for (const AnnotationList& p : parametersOf(t))
+        if (std::string_view why = annotationsProblem(cf, p); !why.empty())
+            return why;
+    return "";
+}
+
 bool isVisible(AttributeKind kind) {
     return kind == AttributeKind::RuntimeVisibleAnnotations || kind == AttributeKind::RuntimeVisibleParameterAnnotations;
 }
 
 } // namespace
 
-// One annotations attribute, or its loss when it cannot be written (why is not empty).
-void showAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a, std::string_view obstacle) {
+void showAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a, bool method,
+                            std::string_view obstacle) {
     if (a == nullptr)
         return;
     const auto* t = attributeBody<AnnotationsAttribute>(*a);
     if (t == nullptr)
         return;
-    std::string_view why = obstacle.empty() ? annotationsProblem(cf, *t) : obstacle;
+    const std::string_view why = annotationsAttributeProblem(cf, *t, method, obstacle);
     if (!why.empty()) {
         showAttributeLoss_jasmin(cf, lines, *a);
         outText(", ");
@@ -215,10 +232,7 @@ void showParameterAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, co
     const auto* t = a != nullptr ? attributeBody<ParameterAnnotationsAttribute>(*a) : nullptr;
     if (t == nullptr)
         return;
-    std::string_view why = t->num_parameters == 0 ? "no parameters" : "";
-    for (const AnnotationList& p : parametersOf(*t))
-        if (why.empty())
-            why = annotationsProblem(cf, p);
+    const std::string_view why = parameterAnnotationsProblem(cf, *t);
     if (!why.empty()) {
         showAttributeLoss_jasmin(cf, lines, *a);
         outText(", ");
@@ -251,12 +265,11 @@ void showAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const
     }
 }
 
-// The annotation attributes of one owner that the listing writes.
 bool writesAnnotations_jasmin(const ClassFile& cf, const std::vector<AttributeSlot>& slots, bool method) {
     for (AttributeKind kind : {AttributeKind::RuntimeVisibleAnnotations, AttributeKind::RuntimeInvisibleAnnotations}) {
         const Attribute* a = findAttributeOfKind(slots, kind);
         const auto* t = a != nullptr ? attributeBody<AnnotationsAttribute>(*a) : nullptr;
-        if (t != nullptr && !(method && t->num_annotations == 0) && annotationsProblem(cf, *t).empty())
+        if (t != nullptr && annotationsAttributeProblem(cf, *t, method, "").empty())
             return true;
     }
     if (!method)
@@ -265,12 +278,7 @@ bool writesAnnotations_jasmin(const ClassFile& cf, const std::vector<AttributeSl
          {AttributeKind::RuntimeVisibleParameterAnnotations, AttributeKind::RuntimeInvisibleParameterAnnotations}) {
         const Attribute* a = findAttributeOfKind(slots, kind);
         const auto* t = a != nullptr ? attributeBody<ParameterAnnotationsAttribute>(*a) : nullptr;
-        if (t == nullptr || t->num_parameters == 0)
-            continue;
-        bool ok = true;
-        for (const AnnotationList& p : parametersOf(*t))
-            ok = ok && annotationsProblem(cf, p).empty();
-        if (ok)
+        if (t != nullptr && parameterAnnotationsProblem(cf, *t).empty())
             return true;
     }
     return false;

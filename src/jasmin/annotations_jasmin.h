@@ -10,8 +10,11 @@
 
 namespace tessor {
 
-// One annotations attribute, or its loss when it cannot be written (why is not empty).
-void showAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a, std::string_view obstacle);
+// One annotations attribute (nothing when a is null), or its loss when it cannot be written
+// on its owner: obstacle, when not empty, says why not; an empty list cannot stand on a
+// method; and a value may be one the assembler cannot write.
+void showAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a, bool method,
+                            std::string_view obstacle);
 
 // One parameter annotations attribute (nothing when a is null) as a .param block, or its loss
 // when it has no parameters or one of its values cannot be written.
@@ -21,7 +24,8 @@ void showParameterAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, co
 // or its loss when its value cannot be written.
 void showAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a);
 
-// The annotation attributes of one owner that the listing writes.
+// Whether the listing writes any annotation attribute of one owner (parameter annotations
+// only on a method), by the rules of the printers above.
 bool writesAnnotations_jasmin(const ClassFile& cf, const std::vector<AttributeSlot>& slots, bool method);
 
 } // namespace tessor

@@ -308,8 +308,8 @@ void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assem
         }
     showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
     showSignature(cf, lines, slots);
-    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeVisibleAnnotations), "");
-    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeInvisibleAnnotations), "");
+    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeVisibleAnnotations), false, "");
+    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeInvisibleAnnotations), false, "");
     showFlagLoss(lines, cf.access_flags, true);
     // The assembler sets ACC_SUPER on every class it writes.
     if (!(cf.access_flags & (ACC_INTERFACE | 0x0020)))
@@ -350,8 +350,8 @@ void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
     showSignature(cf, lines, slots);
     // The assembler drops the annotations of a field with a constant value without a word.
     const std::string_view obstacle = writesFieldAnnotations(field) ? "" : "on a field with a constant value";
-    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeVisibleAnnotations), obstacle);
-    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeInvisibleAnnotations), obstacle);
+    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeVisibleAnnotations), false, obstacle);
+    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeInvisibleAnnotations), false, obstacle);
     showOtherLosses_jasmin(cf, lines, slots, [](AttributeKind kind) {
         return kind == AttributeKind::Synthetic || kind == AttributeKind::Deprecated || kind == AttributeKind::Signature ||
                kind == AttributeKind::RuntimeVisibleAnnotations || kind == AttributeKind::RuntimeInvisibleAnnotations;
@@ -369,12 +369,8 @@ void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method) 
     showMark(lines, slots, AttributeKind::Synthetic, ".synthetic");
     showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
     showSignature(cf, lines, slots);
-    for (AttributeKind kind : {AttributeKind::RuntimeVisibleAnnotations, AttributeKind::RuntimeInvisibleAnnotations}) {
-        const Attribute* a = findAttributeOfKind(slots, kind);
-        const auto* t = a != nullptr ? attributeBody<AnnotationsAttribute>(*a) : nullptr;
-        // The assembler reads no empty list of annotations on a method.
-        showAnnotations_jasmin(cf, lines, a, t != nullptr && t->num_annotations == 0 ? "no annotations" : "");
-    }
+    for (AttributeKind kind : {AttributeKind::RuntimeVisibleAnnotations, AttributeKind::RuntimeInvisibleAnnotations})
+        showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, kind), true, "");
     for (AttributeKind kind :
          {AttributeKind::RuntimeVisibleParameterAnnotations, AttributeKind::RuntimeInvisibleParameterAnnotations})
         showParameterAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, kind));
