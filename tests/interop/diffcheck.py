@@ -431,33 +431,32 @@ def compare_code(jc, tc, note, stats):
     stats["local-entries"] += len(jc.lvt)
 
 
-def check_batch(args):
-    tessor, files = args
-    stats = collections.Counter()
-    problems = []
-
+def mismatch_notes(stats, problems):
+    """note_for(path): the note(kind, text) that counts a mismatch of kind for path."""
     def note_for(path):
         def note(kind, text):
             stats["mismatch:" + kind] += 1
             problems.append((kind, path, text))
         return note
+    return note_for
 
-    j = common.run(["javap"] + common.JAVAP_FLAGS + ["-c", "-p", "-l"] + files)
-    jclasses = parse_javap(j.stdout.decode("utf-8", "replace"))
-    if len(jclasses) != len(files) or j.returncode != 0:
-        if len(files) == 1:
-            stats["javap-failed"] += 1
-            problems.append(("javap-failed", files[0], j.stderr.decode("utf-8", "replace")[:200]))
-            return stats, problems
-        half = len(files) // 2
-        s1, p1 = check_batch((tessor, files[:half]))
-        s2, p2 = check_batch((tessor, files[half:]))
-        return s1 + s2, p1 + p2
-    t = common.run([tessor] + files)
+
+def in_halves(check, tessor, files):
+    """check run on each half of a batch, its counts and problems joined: a batch that javap
+    or tessor fails as a whole is narrowed down to the files that fail."""
+    half = len(files) // 2
+    s1, p1 = check((tessor, files[:half]))
+    s2, p2 = check((tessor, files[half:]))
+    return s1 + s2, p1 + p2
+
+
+def tessor_listings(command, files, stats, problems):
+    """Runs command (tessor and its options) on files: the output text, and the listings one
+    per file, or None when there are not as many (a mismatch noted). Every file must end its
+    listing with the one line end on standard error, and the run with status 0."""
+    t = common.run(command + files)
     tout = t.stdout.decode("ascii", "replace")
     terr = t.stderr.decode("ascii", "replace")
-    if any(ord(c) > 127 for c in tout):
-        stats["mismatch:non-ascii-output"] += 1
     if t.returncode != 0 or terr != "\n" * len(files):
         stats["mismatch:stderr"] += 1
         problems.append(("stderr", files[0] + " (batch)", "status %d, stderr %r"
@@ -467,6 +466,27 @@ def check_batch(args):
         stats["mismatch:class-count"] += 1
         problems.append(("class-count", files[0] + " (batch)",
                          "%d listings for %d files" % (len(tparts), len(files))))
+        return tout, None
+    return tout, tparts
+
+
+def check_batch(args):
+    tessor, files = args
+    stats = collections.Counter()
+    problems = []
+    note_for = mismatch_notes(stats, problems)
+    j = common.run(["javap"] + common.JAVAP_FLAGS + ["-c", "-p", "-l"] + files)
+    jclasses = parse_javap(j.stdout.decode("utf-8", "replace"))
+    if len(jclasses) != len(files) or j.returncode != 0:
+        if len(files) == 1:
+            stats["javap-failed"] += 1
+            problems.append(("javap-failed", files[0], j.stderr.decode("utf-8", "replace")[:200]))
+            return stats, problems
+        return in_halves(check_batch, tessor, files)
+    tout, tparts = tessor_listings([tessor], files, stats, problems)
+    if any(ord(c) > 127 for c in tout):
+        stats["mismatch:non-ascii-output"] += 1
+    if tparts is None:
         return stats, problems
     for path, jcodes, ttext in zip(files, jclasses, tparts):
         stats["classes"] += 1
@@ -488,10 +508,7 @@ def check_newer(args):
     err = t.stderr.decode("ascii", "replace")
     if t.stdout or t.returncode != 0 or err != NEWER_ERROR * len(files):
         if len(files) > 1:
-            half = len(files) // 2
-            s1, p1 = check_newer((tessor, files[:half]))
-            s2, p2 = check_newer((tessor, files[half:]))
-            return s1 + s2, p1 + p2
+            return in_halves(check_newer, tessor, files)
         stats["mismatch:newer-error"] += 1
         problems.append(("newer-error", files[0], "status %d, stdout %d bytes, stderr %r"
                          % (t.returncode, len(t.stdout), err[:200])))

@@ -644,13 +644,7 @@ def check_batch(args):
     tessor, files = args
     stats = collections.Counter()
     problems = []
-
-    def note_for(path):
-        def note(kind, text):
-            stats["mismatch:" + kind] += 1
-            problems.append((kind, path, text))
-        return note
-
+    note_for = diffcheck.mismatch_notes(stats, problems)
     j = common.run(["javap"] + common.JAVAP_FLAGS + ["-c", "-p", "-l"] + files)
     jcode = diffcheck.parse_javap(j.stdout.decode("utf-8", "replace"))
     v = common.run(["javap"] + common.JAVAP_FLAGS + ["-v", "-p"] + files)
@@ -660,20 +654,9 @@ def check_batch(args):
             stats["javap-failed"] += 1
             problems.append(("javap-failed", files[0], (j.stderr + v.stderr).decode("utf-8", "replace")[:200]))
             return stats, problems
-        half = len(files) // 2
-        s1, p1 = check_batch((tessor, files[:half]))
-        s2, p2 = check_batch((tessor, files[half:]))
-        return s1 + s2, p1 + p2
-    t = common.run([tessor, "-m"] + files)
-    tout = t.stdout.decode("ascii", "replace")
-    terr = t.stderr.decode("ascii", "replace")
-    if t.returncode != 0 or terr != "\n" * len(files):
-        stats["mismatch:stderr"] += 1
-        problems.append(("stderr", files[0] + " (batch)", "status %d, stderr %r" % (t.returncode, terr[:300])))
-    tparts = diffcheck.split_tessor(tout)
-    if len(tparts) != len(files):
-        stats["mismatch:class-count"] += 1
-        problems.append(("class-count", files[0] + " (batch)", "%d listings for %d files" % (len(tparts), len(files))))
+        return diffcheck.in_halves(check_batch, tessor, files)
+    _, tparts = diffcheck.tessor_listings([tessor, "-m"], files, stats, problems)
+    if tparts is None:
         return stats, problems
     printed_annotations = any(re.search(r"^ *Runtime\w+Annotations:", p, re.M) for p in tparts)
     for path, jcodes, jc, ttext in zip(files, jcode, jv, tparts):
