@@ -109,10 +109,6 @@ void processInput(Input& in) {
     freeClassFile(cf);
 }
 
-} // namespace
-
-namespace {
-
 // One file argument: open, read, list, release, close. Returns true when it was standard
 // input, the last input of a run.
 bool listFile(const char* arg, bool first) {

@@ -57,9 +57,16 @@ Decimal shortestDecimal(T v) {
     return parseScientific(buf, two.ptr);
 }
 
+// A text of at most the size of JavaNumberText's room.
+JavaNumberText word(std::string_view w) {
+    JavaNumberText r{};
+    r.length = w.size();
+    std::memcpy(r.text, w.data(), w.size());
+    return r;
+}
+
 template <typename T>
 JavaNumberText javaText(T v) {
-    JavaNumberText r{};
     std::string s;
     if (std::isnan(v)) {
         s = "NaN";
@@ -101,16 +108,7 @@ JavaNumberText javaText(T v) {
             }
         }
     }
-    r.length = s.size();
-    std::memcpy(r.text, s.data(), s.size());
-    return r;
-}
-
-JavaNumberText word(std::string_view w) {
-    JavaNumberText r{};
-    r.length = w.size();
-    std::memcpy(r.text, w.data(), w.size());
-    return r;
+    return word(s);
 }
 
 } // namespace
