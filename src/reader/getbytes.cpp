@@ -13,19 +13,30 @@ namespace {
 
 u1 readBuffer[1 << 17];
 
-// Refills the buffer; false at end of input or on a read error (recorded in the input).
+// The bytes of the window within reach of the limit.
+inline void clampToLimit(Input& in) {
+    const std::uint64_t reach = in.limit - in.origin;
+    in.len = reach < in.fill ? static_cast<std::size_t>(reach) : in.fill;
+}
+
+// Refills the buffer; false at end of input, at the limit, or on a read error (recorded in
+// the input).
 bool refill(Input& in) {
+    if (inputOffset(in) >= in.limit)
+        return false;
     if (in.fd < 0 || in.atEnd || in.failed) {
         if (in.fd < 0)
             in.atEnd = true;
         return false;
     }
-    in.pos = in.len = 0;
+    in.origin += in.fill;
+    in.pos = in.len = in.fill = 0;
     for (;;) {
         ssize_t n = ::read(in.fd, readBuffer, sizeof readBuffer);
         if (n > 0) {
             in.window = readBuffer;
-            in.len = static_cast<std::size_t>(n);
+            in.fill = static_cast<std::size_t>(n);
+            clampToLimit(in);
             return true;
         }
         if (n == 0) {
@@ -41,7 +52,7 @@ bool refill(Input& in) {
 
 inline StatusCode nextByte(Input& in, u1* b) {
     if (in.pos == in.len && !refill(in))
-        return in.atEnd ? STATUS_EOF : STATUS_READ_ERROR;
+        return in.failed ? STATUS_READ_ERROR : STATUS_EOF;
     *b = in.window[in.pos++];
     return STATUS_OK;
 }
@@ -58,7 +69,14 @@ void openInput(Input& in, int fd, bool isStandardInput) {
 void memoryInput(Input& in, const u1* bytes, std::size_t n) {
     in = Input{};
     in.window = bytes;
-    in.len = n;
+    in.len = in.fill = n;
+}
+
+std::uint64_t setInputLimit(Input& in, std::uint64_t limit) {
+    const std::uint64_t before = in.limit;
+    in.limit = limit;
+    clampToLimit(in);
+    return before;
 }
 
 StatusCode get_unsigned_byte(Input& in, u1* value) { return nextByte(in, value); }
@@ -92,13 +110,18 @@ StatusCode get_unsigned_dword(Input& in, u4* value) {
 }
 
 StatusCode get_bytes(Input& in, u1* buffer, u4 count) {
+    // A run that reaches past the limit is a structure that needs more than it was given.
+    if (count > bytesToLimit(in))
+        return STATUS_EOF;
     while (count > 0) {
         if (in.pos == in.len) {
             // Large runs go straight into the caller's buffer.
             if (count >= sizeof readBuffer / 2 && in.fd >= 0 && !in.atEnd && !in.failed) {
-                in.pos = in.len = 0;
+                in.origin += in.fill;
+                in.pos = in.len = in.fill = 0;
                 ssize_t n = ::read(in.fd, buffer, count);
                 if (n > 0) {
+                    in.origin += static_cast<std::uint64_t>(n);
                     buffer += n;
                     count -= static_cast<u4>(n);
                     continue;
@@ -137,7 +160,8 @@ void skip_bytes(Input& in, std::uint64_t count) {
     count -= here;
     in.pos = in.len;
     if (in.fd >= 0 && in.mayReposition && ::lseek(in.fd, static_cast<off_t>(count), SEEK_CUR) >= 0) {
-        in.pos = in.len = 0;
+        in.origin += in.fill + count;
+        in.pos = in.len = in.fill = 0;
         return;
     }
     while (count > 0 && refill(in)) {
@@ -153,7 +177,7 @@ long inputPosition(const Input& in) {
     off_t at = ::lseek(in.fd, 0, SEEK_CUR);
     if (at < 0)
         return -1;
-    return static_cast<long>(at - static_cast<off_t>(in.len - in.pos));
+    return static_cast<long>(at - static_cast<off_t>(in.fill - in.pos));
 }
 
 } // namespace tessor

@@ -11,14 +11,23 @@ namespace tessor {
 
 // The stream's position is the descriptor's offset less the bytes still buffered, asked of
 // the system only when a message needs it, so opening and reading cost no extra calls.
+//
+// A limit (an offset from the start of the stream) makes the input end there: the bytes
+// beyond it stay in the window but out of reach (len stops at the limit, fill does not), so
+// the primitives' fast paths need no check of their own.
 struct Input {
     int fd = -1;             // -1: the bytes in the buffer are all there is
     bool mayReposition = false; // unrecognised attributes may be skipped by seeking
     const u1* window = nullptr; // the bytes read ahead (or all the bytes of a memory input)
     std::size_t pos = 0;     // next byte in window
-    std::size_t len = 0;     // bytes valid in window
+    std::size_t len = 0;     // bytes of window within reach: up to fill, or to the limit
+    std::size_t fill = 0;    // bytes valid in window
+    std::uint64_t origin = 0; // offset in the stream of window[0]
+    std::uint64_t limit = NO_LIMIT;
     bool atEnd = false;
     bool failed = false;
+
+    static constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
 };
 
 // Prepares an input over an open descriptor, read from its current offset. Standard input
@@ -36,5 +45,13 @@ StatusCode get_bytes(Input& in, u1* buffer, u4 count);
 void skip_bytes(Input& in, std::uint64_t count);
 // Bytes from the start of the stream, or -1 for a stream without a position.
 long inputPosition(const Input& in);
+
+// Bytes consumed since the input was opened (every stream has this offset).
+inline std::uint64_t inputOffset(const Input& in) { return in.origin + in.pos; }
+// Bytes left before the limit.
+inline std::uint64_t bytesToLimit(const Input& in) { return in.limit - inputOffset(in); }
+// Makes the input end at limit (an offset, at or after where it stands), or lifts the end
+// with Input::NO_LIMIT; returns the limit it replaces.
+std::uint64_t setInputLimit(Input& in, std::uint64_t limit);
 
 } // namespace tessor

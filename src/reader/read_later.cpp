@@ -1,7 +1,7 @@
 // Readers of the later attributes other than annotations, and their release. Every body is
-// read by its own structure, like the early attributes: attribute_length is kept, and
-// reading goes on right after the structure. Tables grow only with the entries that have
-// arrived, so a hostile count costs no more than the bytes behind it.
+// read by its own structure inside its attribute_length (the caller makes the input end
+// there and passes over what the structure leaves). Tables grow only with the entries that
+// have arrived, so a hostile count costs no more than the bytes behind it.
 #include <algorithm>
 #include <cstddef>
 #include <memory>

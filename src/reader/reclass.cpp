@@ -277,6 +277,34 @@ StatusCode readAttributes(Input& in, ClassFile& cf) {
     return readAttributeList(in, cf, cf.attributes, cf.attributes_count, 0);
 }
 
+namespace {
+
+// A later attribute is read from exactly its attribute_length bytes, as the JVM takes it: a
+// structure that needs more ends the read (code 4), bytes after the structure are passed
+// over, and the next attribute begins where the length says.
+StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, int nesting) {
+    if (a.attribute_length > bytesToLimit(in))
+        return STATUS_EOF;
+    const std::uint64_t end = inputOffset(in) + a.attribute_length;
+    const std::uint64_t outer = setInputLimit(in, end);
+    StatusCode s = readLaterAttribute(in, cf, a, nesting);
+    if (s == STATUS_OK && inputOffset(in) < end) {
+        const std::uint64_t left = end - inputOffset(in);
+        if (options & OPT_VERBOSE) {
+            text(err, "Ignoring ");
+            unsignedNumber(err, left);
+            text(err, " bytes at the end of attribute \"");
+            text(err, poolString(cf, a.attribute_name_index));
+            text(err, "\"\n");
+        }
+        skip_bytes(in, left);
+    }
+    setInputLimit(in, outer);
+    return s;
+}
+
+} // namespace
+
 StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nesting) {
     u2 nameIndex;
     TRY(get_unsigned_word(in, &nameIndex));
@@ -284,6 +312,9 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nest
     if (kind == AttributeKind::Unknown) {
         u4 length;
         TRY(get_unsigned_dword(in, &length));
+        // Inside a later attribute, an attribute longer than what is left of it overruns it.
+        if (length > bytesToLimit(in))
+            return STATUS_EOF;
         if (options & OPT_VERBOSE) {
             text(err, "Ignoring attribute \"");
             text(err, poolString(cf, nameIndex));
@@ -311,7 +342,7 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nest
     a.attribute_name_index = nameIndex;
     TRY(get_unsigned_dword(in, &a.attribute_length));
     if (isLaterAttribute(kind))
-        return readLaterAttribute(in, cf, a, nests ? nesting + 1 : nesting);
+        return readWithinLength(in, cf, a, nests ? nesting + 1 : nesting);
     return readBody(in, cf, a, nests ? nesting + 1 : nesting);
 }
 

@@ -338,5 +338,35 @@ TEST(TrailingBytes, AfterTheClassAreIgnored) {
     EXPECT_EQ(r.status, 0);
 }
 
+
+// With -m a later attribute ends where its length says: the bytes its structure leaves are
+// passed over (named with -v), from a file (by seeking) and from standard input (by reading),
+// and the listing is the same as without them.
+TEST(LaterAttributes, PaddingIsPassedOverAndNamedWithVerbose) {
+    ClassBuilder plain = classWithMethods("Hello", {"run"});
+    const unsigned host = plain.cls("Host");
+    plain.attributes.push_back(plain.attribute("NestHost", {0, static_cast<unsigned char>(host)}));
+    plain.attributes.push_back(plain.sourceFile("Hello.java"));
+    ClassBuilder padded = plain;
+    // The padding holds what would read as another SourceFile attribute.
+    Bytes padding = padded.sourceFile("Hidden.java");
+    Bytes body = {0, static_cast<unsigned char>(host)};
+    body.insert(body.end(), padding.begin(), padding.end());
+    padded.attributes[0] = padded.attribute("NestHost", body);
+    TempDir dir;
+    dir.write("Plain.class", plain.build());
+    dir.write("Hello.class", padded.build());
+    auto expected = runTessor({"-m", "Plain"}, dir.path);
+    ASSERT_EQ(expected.status, 0);
+    ASSERT_EQ(expected.out.find("Hidden"), std::string::npos);
+    const std::string line = "Ignoring " + std::to_string(padding.size()) + " bytes at the end of attribute \"NestHost\"\n";
+    for (const auto& args : {std::vector<std::string>{"-m", "-v", "Hello"}, std::vector<std::string>{"-m", "-v", "-"}}) {
+        auto r = runTessor(args, dir.path, text(padded.build()));
+        EXPECT_EQ(r.out, expected.out);
+        EXPECT_EQ(r.err.substr(0, line.size()), line);
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
 } // namespace
 } // namespace cli_tests

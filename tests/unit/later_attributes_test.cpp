@@ -289,11 +289,16 @@ Bytes nestedRecords(int depth) {
     ClassBuilder b;
     b.thisClass = b.cls("p/C");
     const unsigned record = b.utf8("Record"), x = b.utf8("x"), i = b.utf8("I");
-    Out body;
-    for (int d = 1; d < depth; ++d)
-        body.u2(record).u4(0).u2(1).u2(x).u2(i).u2(1);
-    body.u2(record).u4(2).u2(0);
-    b.attributes = {body.b};
+    Out inner;
+    inner.u2(record).u4(2).u2(0);
+    for (int d = 1; d < depth; ++d) {
+        Out body;
+        body.u2(1).u2(x).u2(i).u2(1).raw(inner.b);
+        Out outer;
+        outer.u2(record).u4(static_cast<std::uint32_t>(body.b.size())).raw(body.b);
+        inner = outer;
+    }
+    b.attributes = {inner.b};
     return b.build();
 }
 
@@ -340,22 +345,50 @@ TEST(LaterAttributes, BrokenBodiesEndTheReadWithTheirCode) {
     }
 }
 
-TEST(LaterAttributes, BodyIsReadByItsStructureNotByItsLength) {
-    // A NestHost claiming 9 bytes holds its two: reading goes on right after them, as it
-    // does for the early attributes.
+// Each later attribute is read from exactly its attribute_length bytes: the JVM takes the
+// next attribute where the length says, so padding is passed over, never read as attributes.
+TEST(LaterAttributes, BodyIsReadWithinItsLength) {
     ClassBuilder b;
     b.thisClass = b.cls("p/C");
     unsigned host = b.cls("p/H");
+    // Padding that holds what would read as a SourceFile attribute.
+    Bytes hidden = b.sourceFile("Hidden.java");
     Out a;
-    a.u2(b.utf8("NestHost")).u4(9).u2(host);
+    a.u2(b.utf8("NestHost")).u4(static_cast<std::uint32_t>(2 + hidden.size())).u2(host).raw(hidden);
     b.attributes = {a.b, b.sourceFile("C.java")};
     int status = -1;
     Model m = readWith(b.build(), OPT_MODERN, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(m->attributes.size(), 2u);
-    EXPECT_EQ(m->attributes[0]->attribute_length, 9u);
     EXPECT_EQ(bodyIn<NestHostAttribute>(m->attributes)->host_class_index, host);
-    EXPECT_NE(findAttributeBody<SourceFileAttribute>(m->attributes, AttributeKind::SourceFile), nullptr);
+    const auto* sf = findAttributeBody<SourceFileAttribute>(m->attributes, AttributeKind::SourceFile);
+    ASSERT_NE(sf, nullptr);
+    EXPECT_EQ(poolString(*m, sf->sourcefile_index), "C.java");
+}
+
+TEST(LaterAttributes, StructureThatNeedsMoreThanItsLengthEndsTheRead) {
+    struct Case {
+        const char* what;
+        std::string name;
+        Bytes body;
+        std::uint32_t length;
+    };
+    const Case cases[] = {
+        {"a NestHost of one byte", "NestHost", words({1}), 1},
+        {"a Signature of length 0", "Signature", words({1}), 0},
+        {"an EnclosingMethod of 3 bytes", "EnclosingMethod", words({1, 0}), 3},
+        {"annotations that need one byte more", "RuntimeVisibleAnnotations", words({1, 1, 0}), 5},
+        {"a frame that needs one byte more", "StackMapTable", {0, 1, 64, ITEM_Integer}, 3},
+        {"a record component's attribute that overruns the record", "Record",
+         cat({words({1, 1, 1, 1}), words({1}), {0, 0, 0, 9}}), 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -1;
+        Model m = readWith(withClassAttribute(c.name, c.body, c.length), OPT_MODERN, &status);
+        EXPECT_EQ(status, STATUS_EOF);
+        EXPECT_EQ(m, nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- the default listing's sections
