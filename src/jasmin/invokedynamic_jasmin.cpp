@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/out.h"
@@ -84,40 +86,38 @@ bool sameConstant(const ClassFile& cf, u2 a, u2 b) {
     }
 }
 
-// The assembler keeps one InvokeDynamic constant per name, type and bootstrap method, whatever
-// the arguments: a call site that shares those with another of other arguments would take the
-// other's arguments.
-bool sharesConstantWithOtherArguments(const ClassFile& cf, u2 index, const JasminCallSite& site,
-                                      const BootstrapMethodsAttribute& table) {
-    const ConstantPoolEntry* self = poolEntry(cf, index);
-    const std::string_view name = poolString(cf, site.nameAndType->index1);
-    const std::string_view type = poolString(cf, site.nameAndType->index2);
-    for (std::size_t j = 1; j < cf.constant_pool.size(); ++j) {
-        const ConstantPoolEntry& other = cf.constant_pool[j];
-        if (j == index || other.tag != CONSTANT_InvokeDynamic || other.index1 == self->index1 ||
-            other.index1 >= table.bootstrap_methods.size())
-            continue;
-        const ConstantPoolEntry* nt = poolEntryOfKind(cf, other.index2, CONSTANT_NameAndType);
-        if (nt == nullptr || poolString(cf, nt->index1) != name || poolString(cf, nt->index2) != type)
-            continue;
-        const BootstrapMethod& bm = table.bootstrap_methods[other.index1];
-        const ConstantPoolEntry* handle = poolEntryOfKind(cf, bm.bootstrap_method_ref, CONSTANT_MethodHandle);
-        const ConstantPoolEntry* ref = handle != nullptr ? poolEntry(cf, handle->index1) : nullptr;
-        const ConstantPoolEntry* mt = ref != nullptr ? poolEntryOfKind(cf, ref->index2, CONSTANT_NameAndType) : nullptr;
-        if (handle == nullptr || handle->reference_kind != 6 || ref == nullptr || ref->tag != CONSTANT_Methodref ||
-            mt == nullptr ||
-            className_jasmin(cf, ref->index1) != className_jasmin(cf, site.method->index1) ||
-            poolString(cf, mt->index1) != poolString(cf, site.methodType->index1) ||
-            poolString(cf, mt->index2) != poolString(cf, site.methodType->index2))
-            continue;
-        const std::vector<u2>& mine = site.bootstrap->bootstrap_arguments;
-        bool same = bm.bootstrap_arguments.size() == mine.size();
-        for (std::size_t k = 0; same && k < mine.size(); ++k)
-            same = sameConstant(cf, mine[k], bm.bootstrap_arguments[k]);
-        if (!same)
-            return true;
+// The parts of an InvokeDynamic constant that the assembler keys its constants by: the name,
+// the type, and the bootstrap method's class, name and type; empty when the constant has no
+// such parts (no bootstrap entry, or a bootstrap method that is no REF_invokeStatic Methodref).
+std::string mergeKey(const ClassFile& cf, const ConstantPoolEntry& site, const BootstrapMethodsAttribute& table) {
+    std::string key;
+    if (site.index1 >= table.bootstrap_methods.size())
+        return key;
+    const ConstantPoolEntry* nt = poolEntryOfKind(cf, site.index2, CONSTANT_NameAndType);
+    const BootstrapMethod& bm = table.bootstrap_methods[site.index1];
+    const ConstantPoolEntry* handle = poolEntryOfKind(cf, bm.bootstrap_method_ref, CONSTANT_MethodHandle);
+    const ConstantPoolEntry* ref = handle != nullptr ? poolEntry(cf, handle->index1) : nullptr;
+    const ConstantPoolEntry* mt = ref != nullptr ? poolEntryOfKind(cf, ref->index2, CONSTANT_NameAndType) : nullptr;
+    if (nt == nullptr || handle == nullptr || handle->reference_kind != 6 || ref == nullptr ||
+        ref->tag != CONSTANT_Methodref || mt == nullptr)
+        return key;
+    // Texts end at their first zero byte, so a zero separates the parts unambiguously.
+    for (std::string_view part : {poolString(cf, nt->index1), poolString(cf, nt->index2),
+                                  className_jasmin(cf, ref->index1), poolString(cf, mt->index1),
+                                  poolString(cf, mt->index2)}) {
+        key.append(part);
+        key.push_back('\0');
     }
-    return false;
+    return key;
+}
+
+bool sameArguments(const ClassFile& cf, const BootstrapMethod& a, const BootstrapMethod& b) {
+    if (a.bootstrap_arguments.size() != b.bootstrap_arguments.size())
+        return false;
+    for (std::size_t k = 0; k < a.bootstrap_arguments.size(); ++k)
+        if (!sameConstant(cf, a.bootstrap_arguments[k], b.bootstrap_arguments[k]))
+            return false;
+    return true;
 }
 
 void showBootstrapArgument(const ClassFile& cf, u2 arg) {
@@ -157,7 +157,40 @@ const BootstrapMethodsAttribute* bootstrapMethods_jasmin(const ClassFile& cf) {
     return a != nullptr ? attributeBody<BootstrapMethodsAttribute>(*a) : nullptr;
 }
 
-std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserved, JasminCallSite& site) {
+std::vector<bool> mergedCallSites_jasmin(const ClassFile& cf) {
+    std::vector<bool> merged;
+    const BootstrapMethodsAttribute* table = bootstrapMethods_jasmin(cf);
+    if (table == nullptr)
+        return merged;
+    // One pass over the pool: the first constant of each key stands for its group, and a group
+    // is merged as soon as one member's arguments differ from the first's.
+    struct Group {
+        u2 first;       // the bootstrap entry of the group's first constant
+        bool merged = false;
+    };
+    std::unordered_map<std::string, Group> groups;
+    std::vector<Group*> groupOf(cf.constant_pool.size(), nullptr);
+    for (std::size_t j = 1; j < cf.constant_pool.size(); ++j) {
+        const ConstantPoolEntry& e = cf.constant_pool[j];
+        if (e.tag != CONSTANT_InvokeDynamic)
+            continue;
+        std::string key = mergeKey(cf, e, *table);
+        if (key.empty())
+            continue;
+        auto [it, added] = groups.try_emplace(std::move(key), Group{e.index1});
+        Group& g = it->second;
+        if (!added && !g.merged)
+            g.merged = !sameArguments(cf, table->bootstrap_methods[g.first], table->bootstrap_methods[e.index1]);
+        groupOf[j] = &g;
+    }
+    merged.assign(cf.constant_pool.size(), false);
+    for (std::size_t j = 0; j < groupOf.size(); ++j)
+        merged[j] = groupOf[j] != nullptr && groupOf[j]->merged;
+    return merged;
+}
+
+std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserved, JasminCallSite& site,
+                                        const std::vector<bool>& mergedSites) {
     const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_InvokeDynamic);
     if (e == nullptr)
         return "no InvokeDynamic constant";
@@ -196,7 +229,7 @@ std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserv
         default: return "an argument of another kind";
         }
     }
-    if (sharesConstantWithOtherArguments(cf, index, site, *table))
+    if (index < mergedSites.size() && mergedSites[index])
         return "the name, type and bootstrap method of a call site with other arguments (the assembler merges them)";
     return "";
 }

@@ -3,6 +3,7 @@
 // (numbers, classes and strings without a comma), and builds BootstrapMethods itself.
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "reader/classfile.h"
 #include "reader/later_records.h"
@@ -20,8 +21,16 @@ struct JasminCallSite {
 // The class's BootstrapMethods attribute, or null.
 const BootstrapMethodsAttribute* bootstrapMethods_jasmin(const ClassFile& cf);
 
-// Why the invokedynamic at index cannot be written, or empty (site then holds its parts).
-std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserved, JasminCallSite& site);
+// The assembler keeps one InvokeDynamic constant per name, type and bootstrap method, whatever
+// the arguments: a call site that shares those with another of other arguments would take the
+// other's arguments. Indexed by pool index: true for every InvokeDynamic constant of such a
+// group. Found once per class, in one pass over the pool.
+std::vector<bool> mergedCallSites_jasmin(const ClassFile& cf);
+
+// Why the invokedynamic at index cannot be written, or empty (site then holds its parts);
+// mergedSites is the class's mergedCallSites_jasmin.
+std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserved, JasminCallSite& site,
+                                        const std::vector<bool>& mergedSites);
 
 // invokedynamic "name" descriptor class/method(descriptor)(arguments)
 void showCallSite_jasmin(const ClassFile& cf, const JasminCallSite& site);

@@ -9,9 +9,13 @@ namespace tessor {
 StatusCode showClassFile_jasmin(const ClassFile& cf);
 void showInterfaces_jasmin(const ClassFile& cf);
 void showFields_jasmin(const ClassFile& cf);
-StatusCode showMethods_jasmin(const ClassFile& cf);
-StatusCode showAttributeCode_jasmin(const ClassFile& cf, const CodeAttribute& code);
-StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code);
+struct AssembledClass;
+// With OPT_MODERN, assembled is what the listing makes the assembler write for the class
+// (assembledClass_jasmin); where it is not given, the code listing finds it itself.
+StatusCode showMethods_jasmin(const ClassFile& cf, const AssembledClass* assembled = nullptr);
+StatusCode showAttributeCode_jasmin(const ClassFile& cf, const CodeAttribute& code,
+                                    const AssembledClass* assembled = nullptr);
+StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const AssembledClass* assembled = nullptr);
 
 // The .line, .var and .catch directives of one instruction offset, looked up in the
 // method's directive index; they are called for ascending offsets.

@@ -2,6 +2,7 @@
 // it cannot write, with what the attribute held (a count of its entries or the class or
 // text it names), and the losses of the attributes that an owner's part does not write.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "jasmin/later_lines.h"
@@ -16,10 +17,15 @@ void showAttributeLoss_jasmin(const ClassFile& cf, JasminLines& lines, const Att
 // of another kind than written (writes(kind)), and every one after the first of a kind.
 template <typename Writes>
 void showOtherLosses_jasmin(const ClassFile& cf, JasminLines& lines, const std::vector<AttributeSlot>& slots, Writes&& writes) {
+    static_assert(static_cast<std::size_t>(AttributeKind::Unknown) <= 64, "one bit per kind");
+    std::uint64_t seen = 0; // the kinds met so far, so that an owner with many attributes costs one pass
     for (const AttributeSlot& a : slots) {
         if (a == nullptr || !isLaterAttribute(a->kind))
             continue;
-        if (writes(a->kind) && findAttributeOfKind(slots, a->kind) == a)
+        const std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(a->kind);
+        const bool first = (seen & bit) == 0;
+        seen |= bit;
+        if (writes(a->kind) && first)
             continue;
         showAttributeLoss_jasmin(cf, lines, *a);
         if (writes(a->kind))

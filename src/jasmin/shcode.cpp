@@ -104,7 +104,7 @@ void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
 
 } // namespace
 
-StatusCode showAttributeCode_jasmin(const ClassFile& cf, const CodeAttribute& code) {
+StatusCode showAttributeCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const AssembledClass* assembled) {
     outText("    .limit stack ");
     outU(code.max_stack);
     outText("\n    .limit locals ");
@@ -112,10 +112,15 @@ StatusCode showAttributeCode_jasmin(const ClassFile& cf, const CodeAttribute& co
     outChar('\n');
     if (options & OPT_MODERN)
         showCodeAttributes_jasmin(cf, code);
-    return showCode_jasmin(cf, code);
+    return showCode_jasmin(cf, code, assembled);
 }
 
-StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code) {
+StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const AssembledClass* assembled) {
+    AssembledClass found;
+    if ((options & OPT_MODERN) && assembled == nullptr) {
+        found = assembledClass_jasmin(cf);
+        assembled = &found;
+    }
     // The method's label table and directive index live for this one call.
     std::unique_ptr<u4[]> table;
     DirectiveIndex directives;
@@ -150,7 +155,7 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code) {
             outText(mnemonic(insn.opcode));
             return;
         }
-        if ((options & OPT_MODERN) && showLaterInstruction_jasmin(cf, insn))
+        if ((options & OPT_MODERN) && showLaterInstruction_jasmin(cf, insn, *assembled))
             return;
         outText(mnemonic(insn.op));
         showOperands_jasmin(cf, insn);

@@ -48,7 +48,7 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
     }
     if (cf.methods_count != 0) {
         outChar('\n');
-        if (StatusCode s = showMethods_jasmin(cf))
+        if (StatusCode s = showMethods_jasmin(cf, modern ? &assembled : nullptr))
             return s;
         outChar('\n');
     }
@@ -81,7 +81,7 @@ void showFields_jasmin(const ClassFile& cf) {
     }
 }
 
-StatusCode showMethods_jasmin(const ClassFile& cf) {
+StatusCode showMethods_jasmin(const ClassFile& cf, const AssembledClass* assembled) {
     for (std::size_t i = 0; i < cf.methods.size(); ++i) {
         const MemberInfo& m = cf.methods[i];
         if (options & OPT_VERBOSE)
@@ -106,7 +106,7 @@ StatusCode showMethods_jasmin(const ClassFile& cf) {
             showMethodAttributes_jasmin(cf, m);
         if (!(m.access_flags & ACC_ABSTRACT)) {
             if (const auto* code = findAttributeBody<CodeAttribute>(m.attributes, AttributeKind::Code)) {
-                if (StatusCode s = showAttributeCode_jasmin(cf, *code))
+                if (StatusCode s = showAttributeCode_jasmin(cf, *code, assembled))
                     return s;
                 outChar('\n');
             }

@@ -109,6 +109,7 @@ bool writesFieldAnnotations(const MemberInfo& f) {
 
 AssembledClass assembledClass_jasmin(const ClassFile& cf) {
     AssembledClass r;
+    r.mergedSites = mergedCallSites_jasmin(cf);
     if (const BootstrapMethodsAttribute* t = bootstrapMethods_jasmin(cf))
         r.bootstrapUsed.assign(t->bootstrap_methods.size(), false);
     r.annotations = writesAnnotations_jasmin(cf, cf.attributes, false);
@@ -126,7 +127,7 @@ AssembledClass assembledClass_jasmin(const ClassFile& cf) {
                 return;
             if (insn.operands == Operands::InvokeDynamic) {
                 JasminCallSite site;
-                if (callSiteProblem_jasmin(cf, insn.index, insn.reserved, site).empty()) {
+                if (callSiteProblem_jasmin(cf, insn.index, insn.reserved, site, r.mergedSites).empty()) {
                     r.invokedynamic = true;
                     const u2 k = poolEntry(cf, insn.index)->index1;
                     if (k < r.bootstrapUsed.size())
@@ -397,11 +398,11 @@ void showCodeAttributes_jasmin(const ClassFile& cf, const CodeAttribute& code) {
     lines.close();
 }
 
-bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn) {
+bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn, const AssembledClass& assembled) {
     switch (insn.operands) {
     case Operands::InvokeDynamic: {
         JasminCallSite site;
-        const std::string_view why = callSiteProblem_jasmin(cf, insn.index, insn.reserved, site);
+        const std::string_view why = callSiteProblem_jasmin(cf, insn.index, insn.reserved, site, assembled.mergedSites);
         if (why.empty()) {
             showCallSite_jasmin(cf, site);
             return true;

@@ -11,13 +11,15 @@
 namespace tessor {
 
 // What the listing makes the assembler write for a class, found once per class by a walk of
-// its code: the version follows from invokedynamic, annotations and class literals; and the
-// bootstrap methods that its invokedynamic lines use.
+// its code: the version follows from invokedynamic, annotations and class literals; the
+// bootstrap methods that its invokedynamic lines use; and the call sites that the assembler
+// would merge with others (mergedCallSites_jasmin).
 struct AssembledClass {
     bool invokedynamic = false;
     bool annotations = false;
     bool classLiteral = false;
     std::vector<bool> bootstrapUsed;
+    std::vector<bool> mergedSites;
 };
 AssembledClass assembledClass_jasmin(const ClassFile& cf);
 
@@ -53,7 +55,7 @@ void showCodeAttributes_jasmin(const ClassFile& cf, const CodeAttribute& code);
 // of MethodHandle, MethodType and Dynamic constants, invokestatic and invokespecial of
 // interface methods, references to names it cannot read) as a loss comment, then a line that
 // fails to assemble. Returns false, having written nothing, for every other instruction.
-bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn);
+bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn, const AssembledClass& assembled);
 
 // A name the assembler reads as a keyword (a mnemonic, "from", "public", ...), or with a
 // character that ends a word: it cannot be written as a member or local variable name.
