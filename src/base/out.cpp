@@ -1,6 +1,8 @@
 // Buffered writing and number formatting without printf.
 #include "base/out.h"
 
+#include "base/options.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -217,6 +219,24 @@ void octal3(Writer& w, unsigned v) {
     if (n < 3)
         text(w, "000", 3 - n);
     text(w, s, n);
+}
+
+void errName(std::string_view s) {
+    if (!(options & OPT_MODERN)) {
+        text(err, s);
+        return;
+    }
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != 0x7F)
+            continue;
+        text(err, s.substr(run, i - run));
+        text(err, "\\");
+        octal3(err, c);
+        run = i + 1;
+    }
+    text(err, s.substr(run));
 }
 
 void floatG(Writer& w, double v) {

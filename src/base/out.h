@@ -63,6 +63,11 @@ void hex4(Writer& w, unsigned v);    // "%04X"
 void octal3(Writer& w, unsigned v);  // "%03o"
 void floatG(Writer& w, double v);    // "%g", with Inf, -Inf, NaN and 0 for negative zero
 
+// A name that came from the input or the command line (an attribute or file name), on
+// standard error: in today's mode (OPT_MODERN) every control character is written as "\ooo",
+// so that no name can steer a terminal; otherwise as it stands.
+void errName(std::string_view s);
+
 // The helpers through which the listings write to standard output, one per form.
 inline void outText(std::string_view s) { text(out, s); }
 inline void outChar(char c) { character(out, c); }

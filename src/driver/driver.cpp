@@ -35,7 +35,7 @@ void errorLine(const char* prefix, StatusCode code, bool withName) {
     text(err, err_string[code]);
     if (withName) {
         text(err, " \"");
-        text(err, buf);
+        errName(buf);
         text(err, "\"");
     }
     text(err, "\n");
@@ -98,7 +98,7 @@ void processInput(Input& in) {
     }
     if (options & OPT_VERBOSE) {
         text(err, "Disassembling \"");
-        text(err, buf);
+        errName(buf);
         text(err, "\"");
     }
     s = showClassFile(*cf);

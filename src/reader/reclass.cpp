@@ -294,7 +294,7 @@ StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, int nesting)
             text(err, "Ignoring ");
             unsignedNumber(err, left);
             text(err, " bytes at the end of attribute \"");
-            text(err, poolString(cf, a.attribute_name_index));
+            errName(poolString(cf, a.attribute_name_index));
             text(err, "\"\n");
         }
         skip_bytes(in, left);
@@ -317,7 +317,7 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nest
             return STATUS_EOF;
         if (options & OPT_VERBOSE) {
             text(err, "Ignoring attribute \"");
-            text(err, poolString(cf, nameIndex));
+            errName(poolString(cf, nameIndex));
             text(err, "\"\n");
         }
         skip_bytes(in, length);

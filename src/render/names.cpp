@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/options.h"
 #include "base/out.h"
 
 namespace tessor {
@@ -19,9 +20,16 @@ void showUtf8(const u1* s, u2 abbreviate) {
 namespace {
 
 // Per byte: 0 prints as itself; 1 has an escape of its own (or is "/" shown as "."); 2
-// begins or continues a multi-byte form. One table for each state of the switch.
-constexpr std::array<u1, 256> byteClasses(bool abbreviate) {
+// begins or continues a multi-byte form; 3 is a control character without an escape of its
+// own, written as "\ooo" in today's mode (OPT_MODERN) so that no text can steer a terminal.
+// One table for each state of the switch and the mode.
+constexpr std::array<u1, 256> byteClasses(bool abbreviate, bool modern) {
     std::array<u1, 256> c{};
+    if (modern) {
+        for (unsigned b = 0; b < 0x20; ++b)
+            c[b] = 3;
+        c[0x7F] = 3;
+    }
     for (unsigned b : {0x08u, 0x09u, 0x0Au, 0x0Cu, 0x0Du, 0x22u, 0x27u, 0x5Cu})
         c[b] = 1;
     if (abbreviate)
@@ -30,8 +38,10 @@ constexpr std::array<u1, 256> byteClasses(bool abbreviate) {
         c[b] = 2;
     return c;
 }
-constexpr std::array<u1, 256> plainClass = byteClasses(false);
-constexpr std::array<u1, 256> abbreviatedClass = byteClasses(true);
+constexpr std::array<u1, 256> plainClass = byteClasses(false, false);
+constexpr std::array<u1, 256> abbreviatedClass = byteClasses(true, false);
+constexpr std::array<u1, 256> modernPlainClass = byteClasses(false, true);
+constexpr std::array<u1, 256> modernAbbreviatedClass = byteClasses(true, true);
 
 const char* escapeOf(u1 c, u2 abbreviate) {
     switch (c) {
@@ -63,7 +73,9 @@ void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
         }
     }
     const u1* end = p + left;
-    const std::array<u1, 256>& byteClass = abbreviate ? abbreviatedClass : plainClass;
+    const bool modern = options & OPT_MODERN;
+    const std::array<u1, 256>& byteClass = modern ? (abbreviate ? modernAbbreviatedClass : modernPlainClass)
+                                                  : (abbreviate ? abbreviatedClass : plainClass);
     while (p < end) {
         const u1* run = p; // bytes that print as themselves go out in one piece
         while (p < end && byteClass[*p] == 0)
@@ -73,7 +85,11 @@ void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
         if (p == end)
             return;
         const u1 c = *p;
-        if (c < 0x80) {
+        if (byteClass[c] == 3) {
+            outChar('\\');
+            outOctal3(c);
+            ++p;
+        } else if (c < 0x80) {
             outText(escapeOf(c, abbreviate));
             ++p;
         } else if ((c & 0xE0) == 0xC0) {

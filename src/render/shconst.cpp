@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/options.h"
 #include "base/out.h"
 #include "render/descriptors.h"
 #include "render/lltoa.h"
@@ -118,7 +119,14 @@ void showConstantUnicode(const ClassFile& cf, u2 index) {
         case 0x5C: outText("\\\\"); continue;
         default: break;
         }
-        if (c < 0x80) {
+        if (c < 0x20 || c == 0x7F) {
+            if (options & OPT_MODERN) { // a control character cannot reach a terminal
+                outChar('\\');
+                outOctal3(c);
+            } else {
+                outChar(static_cast<char>(c));
+            }
+        } else if (c < 0x80) {
             outChar(static_cast<char>(c));
         } else if (c <= 0xFF) {
             outText("\\x");

@@ -368,5 +368,42 @@ TEST(LaterAttributes, PaddingIsPassedOverAndNamedWithVerbose) {
     }
 }
 
+// With -m no control character from a class or a file name reaches either stream raw: names,
+// strings, attribute names in -v's lines and file names are written with "\ooo". Without -m
+// the default listing prints them as before.
+TEST(TodaysMode, ControlCharactersNeverReachTheStreams) {
+    ClassBuilder b = classWithMethods("A\x1b]0;x\x07" "B", {"run"});
+    const unsigned text = b.string("s\x1b[2J\x7f");
+    Member field;
+    field.flags = 0x0009;
+    field.name = b.utf8("f\x01");
+    field.descriptor = b.utf8("Ljava/lang/String;");
+    b.fields.push_back(field);
+    b.methods[0].attributes.push_back(
+        b.code(1, 1, {0x12, static_cast<unsigned char>(text), 0x57, 0xB1}, {}, {b.attribute("U\x1b" "X", {})}));
+    TempDir dir;
+    const std::string file = "F\x1b[1m";
+    dir.write(file + ".class", b.build());
+    const auto clean = [](const std::string& s) {
+        for (unsigned char c : s)
+            if ((c < 0x20 && c != '\n') || c == 0x7F)
+                return false;
+        return true;
+    };
+    for (const auto& format : {std::string("default"), std::string("jasmin")}) {
+        SCOPED_TRACE(format);
+        auto r = runTessor({"-m", "-v", "-o", format, file, "missing\x1b"}, dir.path);
+        EXPECT_TRUE(clean(r.out)) << r.out;
+        EXPECT_TRUE(clean(r.err)) << r.err;
+        EXPECT_NE(r.out.find("\\033[2J\\177"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("Ignoring attribute \"U\\033X\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Disassembling \"F\\033[1m.class\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\"missing\\033.class\""), std::string::npos) << r.err;
+    }
+    auto early = runTessor({"-v", file}, dir.path);
+    EXPECT_NE(early.out.find("s\x1b[2J\x7f"), std::string::npos);
+    EXPECT_NE(early.err.find("Ignoring attribute \"U\x1b" "X\""), std::string::npos);
+}
+
 } // namespace
 } // namespace cli_tests
