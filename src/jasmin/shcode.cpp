@@ -45,6 +45,29 @@ void showSwitch_jasmin(const Instruction& insn) {
     showLabel(defaultTarget(insn));
 }
 
+// A method reference of the other kind than the instruction's: the assembler makes the
+// reference of invokeinterface an InterfaceMethodref and every other one a Methodref, so an
+// invokestatic or invokespecial of an interface method would assemble into another class (one
+// that the JVM rejects at run time). It is written so that assembling fails at this line,
+// with -m after a comment that says why. Returns false, having written nothing, otherwise.
+bool showMismatchedReference_jasmin(const ClassFile& cf, const Instruction& insn) {
+    if (insn.operands != Operands::MethodRef && insn.operands != Operands::InterfaceRef)
+        return false;
+    const bool viaInterface = insn.operands == Operands::InterfaceRef;
+    if (poolTag(cf, insn.index) != (viaInterface ? CONSTANT_Methodref : CONSTANT_InterfaceMethodref))
+        return false;
+    if (options & OPT_MODERN) {
+        outText("; lost: ");
+        outText(mnemonic(insn.op));
+        outText(viaInterface ? " of a method of a class, which the assembler writes as an interface method\n    "
+                             : " of an interface method, which the assembler writes as a method of a class\n    ");
+    }
+    outText(mnemonic(insn.op));
+    outText(" =");
+    showMemberRef_jasmin(cf, insn.index, false);
+    return true;
+}
+
 void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
     switch (insn.operands) {
     case Operands::None:
@@ -155,6 +178,8 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
             outText(mnemonic(insn.opcode));
             return;
         }
+        if (showMismatchedReference_jasmin(cf, insn))
+            return;
         if ((options & OPT_MODERN) && showLaterInstruction_jasmin(cf, insn, *assembled))
             return;
         outText(mnemonic(insn.op));

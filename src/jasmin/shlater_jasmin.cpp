@@ -432,22 +432,6 @@ bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn, c
         showConstant(cf, insn.index);
         return true;
     }
-    case Operands::MethodRef:
-    case Operands::InterfaceRef: {
-        // The assembler makes the reference of invokeinterface an InterfaceMethodref and every
-        // other one a Methodref.
-        const bool viaInterface = insn.operands == Operands::InterfaceRef;
-        if (poolTag(cf, insn.index) != (viaInterface ? CONSTANT_Methodref : CONSTANT_InterfaceMethodref))
-            return false;
-        outText("; lost: ");
-        outText(mnemonic(insn.op));
-        outText(viaInterface ? " of a method of a class, which the assembler writes as an interface method\n    "
-                             : " of an interface method, which the assembler writes as a method of a class\n    ");
-        outText(mnemonic(insn.op));
-        outText(" =");
-        showMemberRef_jasmin(cf, insn.index, false);
-        return true;
-    }
     default: return false;
     }
 }

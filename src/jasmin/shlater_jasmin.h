@@ -52,8 +52,7 @@ void showCodeAttributes_jasmin(const ClassFile& cf, const CodeAttribute& code);
 
 // The later instructions, after the four blanks of the instruction line: invokedynamic in the
 // assembler's syntax, and the instructions it cannot write (invokedynamic of another form, ldc
-// of MethodHandle, MethodType and Dynamic constants, invokestatic and invokespecial of
-// interface methods, references to names it cannot read) as a loss comment, then a line that
+// of MethodHandle, MethodType and Dynamic constants) as a loss comment, then a line that
 // fails to assemble. Returns false, having written nothing, for every other instruction.
 bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn, const AssembledClass& assembled);
 

@@ -734,6 +734,13 @@ TEST(JasminLater, InstructionsTheAssemblerWouldTurnIntoOthersFailAtTheirLine) {
         s.method(c.code(s));
         const std::string out = modern(s.build());
         EXPECT_NE(out.find(std::string(c.lines) + "\n    pop"), std::string::npos) << out;
+        // A member reference of the other kind fails at its line without -m too, with no comment.
+        const std::string_view lines = c.lines;
+        if (lines.find(" method") != std::string_view::npos) {
+            const std::string line(lines.substr(lines.find("\n") + 1));
+            const std::string plain = early(s.build());
+            EXPECT_NE(plain.find("\n" + line + "\n    pop"), std::string::npos) << plain;
+        }
     }
 }
 
