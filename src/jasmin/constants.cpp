@@ -4,6 +4,8 @@
 #include "jasmin/constants.h"
 
 #include <bit>
+#include <cmath>
+#include <cstdint>
 
 #include "base/out.h"
 #include "jasmin/refs.h"
@@ -24,6 +26,25 @@ void showConstant_jasmin(const ClassFile& cf, u2 index) {
     case CONSTANT_Class: showClassName_jasmin(cf, index); return;
     default: showConstant(cf, index); return;
     }
+}
+
+bool lostNaNPayload_jasmin(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntry(cf, index);
+    if (e == nullptr)
+        return false;
+    if (e->tag == CONSTANT_Float) {
+        const auto bits = static_cast<std::uint32_t>(e->value);
+        return std::isnan(std::bit_cast<float>(bits)) && bits != 0x7FC00000u;
+    }
+    return e->tag == CONSTANT_Double && std::isnan(std::bit_cast<double>(e->value)) &&
+           e->value != 0x7FF8000000000000u;
+}
+
+void showNaNPayload_jasmin(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntry(cf, index);
+    outText("NaN payload 0x");
+    for (int shift = e->tag == CONSTANT_Double ? 48 : 16; shift >= 0; shift -= 16)
+        outHex4(static_cast<unsigned>(e->value >> shift) & 0xFFFFu);
 }
 
 } // namespace tessor

@@ -10,4 +10,10 @@ namespace tessor {
 // (java/lang/String, [Ljava/lang/String;); every other kind as showConstant prints it.
 void showConstant_jasmin(const ClassFile& cf, u2 index);
 
+// True when the constant at index is a float or double NaN of other bits than the assembler
+// writes for its NaN words (0x7FC00000, 0x7FF8000000000000): its payload is lost.
+bool lostNaNPayload_jasmin(const ClassFile& cf, u2 index);
+// "NaN payload 0x7F800001": the constant's bits, 8 or 16 hexadecimal digits.
+void showNaNPayload_jasmin(const ClassFile& cf, u2 index);
+
 } // namespace tessor

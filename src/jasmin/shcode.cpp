@@ -180,6 +180,12 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
         }
         if (showMismatchedReference_jasmin(cf, insn))
             return;
+        if ((options & OPT_MODERN) && (insn.operands == Operands::PoolByte || insn.operands == Operands::PoolShort) &&
+            lostNaNPayload_jasmin(cf, insn.index)) {
+            outText("; lost: ");
+            showNaNPayload_jasmin(cf, insn.index);
+            outText("\n    ");
+        }
         if ((options & OPT_MODERN) && showLaterInstruction_jasmin(cf, insn, *assembled))
             return;
         outText(mnemonic(insn.op));

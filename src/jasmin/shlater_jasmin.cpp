@@ -14,6 +14,7 @@
 
 #include "base/out.h"
 #include "jasmin/annotations_jasmin.h"
+#include "jasmin/constants.h"
 #include "jasmin/invokedynamic_jasmin.h"
 #include "jasmin/later_lines.h"
 #include "jasmin/losses_jasmin.h"
@@ -347,6 +348,11 @@ void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
         showNameLossText(cf, field.name_index);
     }
     showFlagLoss(lines, field.access_flags);
+    if (const auto* cv = findAttributeBody<ConstantValueAttribute>(slots, AttributeKind::ConstantValue);
+        cv != nullptr && lostNaNPayload_jasmin(cf, cv->constantvalue_index)) {
+        lost_jasmin(lines, "");
+        showNaNPayload_jasmin(cf, cv->constantvalue_index);
+    }
     showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
     showSignature(cf, lines, slots);
     // The assembler drops the annotations of a field with a constant value without a word.

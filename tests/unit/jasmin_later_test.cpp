@@ -767,4 +767,37 @@ TEST(JasminLater, NamesTheAssemblerCannotRead) {
         << out;
 }
 
+// The assembler writes one NaN for each of its NaN words: with -m every other NaN says that its
+// payload is lost, on the .field line's part and before the ldc; without -m nothing is added.
+TEST(JasminLater, NaNPayloadsTheAssemblerCannotWrite) {
+    Sample s;
+    s.b.major = 52;
+    const unsigned odd = s.b.floatBits(0x7F800001u);
+    const unsigned negative = s.b.floatBits(0xFFC00000u);
+    const unsigned canonical = s.b.floatBits(0x7FC00000u);
+    const unsigned oddDouble = s.b.raw(Out().u1(6).u4(0x7FF00000u).u4(1).b, 2);
+    const unsigned canonicalDouble = s.b.raw(Out().u1(6).u4(0x7FF80000u).u4(0).b, 2);
+    Member f;
+    f.flags = 0x0019;
+    f.name = s.b.utf8("F");
+    f.descriptor = s.b.utf8("F");
+    f.attributes = {s.b.constantValue(odd)};
+    Member g = f;
+    g.name = s.b.utf8("G");
+    g.attributes = {s.b.constantValue(canonical)};
+    s.b.fields = {f, g};
+    s.method(Out().u1(0x12).u1(negative).u1(0x57).u1(0x12).u1(canonical).u1(0x57).u1(0x14).u2(oddDouble).u1(0x58)
+                 .u1(0x14).u2(canonicalDouble).u1(0x58).u1(177).b);
+    const std::string out = modern(s.build());
+    EXPECT_NE(out.find(".field public static final F F = +FloatNaN\n; lost: NaN payload 0x7F800001\n"
+                       ".field public static final G F = +FloatNaN\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("    ; lost: NaN payload 0xFFC00000\n    ldc +FloatNaN\n    pop\n    ldc +FloatNaN\n    pop\n"
+                       "    ; lost: NaN payload 0x7FF0000000000001\n    ldc2_w +DoubleNaN\n    pop2\n    ldc2_w +DoubleNaN\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(early(s.build()).find("lost"), std::string::npos);
+}
+
 } // namespace
