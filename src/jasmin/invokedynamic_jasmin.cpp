@@ -43,26 +43,29 @@ bool forEachUnit(std::string_view s, Unit&& unit) {
     return true;
 }
 
-// The assembler reads a String argument up to the next comma or the closing parenthesis, with
-// \uXXXX as its only escape: every other character goes out in that form.
+// The assembler reads a String or Class argument up to the next comma or the closing
+// parenthesis, with \uXXXX as its only escape: every other character goes out in that form.
 bool plainInArgument(unsigned c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
            c == '.' || c == '/' || c == '[' || c == ']' || c == '<' || c == '>' || c == '-';
 }
 
-std::string_view stringArgumentProblem(const ClassFile& cf, u2 stringIndex) {
-    const ConstantPoolEntry* s = poolEntryOfKind(cf, stringIndex, CONSTANT_String);
-    if (s == nullptr || poolTag(cf, s->index1) != CONSTANT_Utf8)
-        return "a String argument that is not a text";
+// Why the text of a String or Class argument cannot be written (kind names the argument in the
+// reason), or empty. The assembler splits the arguments at every comma, escaped or not.
+std::string_view argumentTextProblem(const ClassFile& cf, u2 textIndex, bool isClass) {
+    if (poolTag(cf, textIndex) != CONSTANT_Utf8)
+        return isClass ? "a Class argument that is not a text" : "a String argument that is not a text";
     bool comma = false;
-    if (!forEachUnit(poolString(cf, s->index1), [&](unsigned c) { comma |= c == ','; }))
-        return "a String argument that is not well formed";
-    return comma ? "a String argument with a comma" : "";
+    if (!forEachUnit(poolString(cf, textIndex), [&](unsigned c) { comma |= c == ','; }))
+        return isClass ? "a Class argument that is not well formed" : "a String argument that is not well formed";
+    if (!comma)
+        return "";
+    return isClass ? "a Class argument with a comma" : "a String argument with a comma";
 }
 
-void showStringArgument(const ClassFile& cf, u2 stringIndex) {
-    const ConstantPoolEntry* s = poolEntryOfKind(cf, stringIndex, CONSTANT_String);
-    forEachUnit(poolString(cf, s->index1), [](unsigned c) {
+// The text of a String or Class argument, every character outside the plain ones as \uXXXX.
+void showArgumentText(const ClassFile& cf, u2 textIndex) {
+    forEachUnit(poolString(cf, textIndex), [](unsigned c) {
         if (plainInArgument(c)) {
             outChar(static_cast<char>(c));
         } else {
@@ -71,7 +74,6 @@ void showStringArgument(const ClassFile& cf, u2 stringIndex) {
         }
     });
 }
-
 
 // Two constants of one value (bootstrap arguments: numbers, strings, classes).
 bool sameConstant(const ClassFile& cf, u2 a, u2 b) {
@@ -141,11 +143,11 @@ void showBootstrapArgument(const ClassFile& cf, u2 arg) {
         return;
     case CONSTANT_Class:
         outText("(Ljava/lang/Class;)");
-        showClassName_jasmin(cf, arg);
+        showArgumentText(cf, c->index1);
         return;
     default:
         outText("(Ljava/lang/String;)");
-        showStringArgument(cf, arg);
+        showArgumentText(cf, c->index1);
         return;
     }
 }
@@ -217,10 +219,11 @@ std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserv
         case CONSTANT_Integer:
         case CONSTANT_Long:
         case CONSTANT_Float:
-        case CONSTANT_Double:
-        case CONSTANT_Class: break;
+        case CONSTANT_Double: break;
+        case CONSTANT_Class:
         case CONSTANT_String:
-            if (std::string_view why = stringArgumentProblem(cf, arg); !why.empty())
+            if (std::string_view why = argumentTextProblem(cf, poolEntry(cf, arg)->index1, poolTag(cf, arg) == CONSTANT_Class);
+                !why.empty())
                 return why;
             break;
         case CONSTANT_MethodHandle: return "a MethodHandle argument";

@@ -587,7 +587,8 @@ TEST(JasminLater, InvokedynamicWithConstantArguments) {
                                         s.b.string(""),
                                         s.b.string("a b=c:d)e\x01\xC3\xA9;\\"),
                                         s.b.cls("java/lang/String"),
-                                        s.b.cls("[I")};
+                                        s.b.cls("[I"),
+                                        s.b.cls("[La(b);")};
     const unsigned indy = s.dynamic(18, 0, "make it", "(I)Ljava/lang/Object;");
     s.method(Sample::indyCode(indy));
     s.b.attributes = {s.bootstrapMethods({{bsm, args}})};
@@ -595,7 +596,7 @@ TEST(JasminLater, InvokedynamicWithConstantArguments) {
     EXPECT_NE(out.find(std::string("    invokedynamic \"make it\" (I)Ljava/lang/Object; ") + BSM +
                        "((I)-5,(J)9000000000,(F)1.5,(D)1.0E-5,(F)Infinity,(Ljava/lang/String;),"
                        "(Ljava/lang/String;)a\\u0020b\\u003Dc\\u003Ad\\u0029e\\u0001\\u00E9\\u003B\\u005C,"
-                       "(Ljava/lang/Class;)java/lang/String,(Ljava/lang/Class;)[I)\n    return"),
+                       "(Ljava/lang/Class;)java/lang/String,(Ljava/lang/Class;)[I,(Ljava/lang/Class;)[La\\u0028b\\u0029\\u003B)\n    return"),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("; lost"), std::string::npos) << out;
@@ -632,6 +633,12 @@ TEST(JasminLater, InvokedynamicThatCannotBeWrittenFailsAtItsLine) {
              args = {s.b.string("a,b")};
          },
          "a String argument with a comma"},
+        {"a Class with a comma",
+         [](Sample& s, unsigned& bsm, std::vector<unsigned>& args, unsigned&) {
+             bsm = s.callSiteBootstrap();
+             args = {s.b.cls("a,b")};
+         },
+         "a Class argument with a comma"},
         {"a virtual bootstrap method",
          [](Sample& s, unsigned& bsm, std::vector<unsigned>&, unsigned&) { bsm = s.callSiteBootstrap("Boot", 10, 5); },
          "a bootstrap method handle of another kind than REF_invokeStatic"},
