@@ -266,6 +266,10 @@ TEST(JasminLater, InnerClassEntriesThatCannotBeWrittenAreNamed) {
          [](ClassBuilder& b) { return Out().u2(b.cls("A$1")).u2(0).u2(0).u2(0x1010).b; },
          ".inner_class_spec_attr \"A$1\" \"null\" \"null\" final .end .inner_class_spec_attr",
          "; lost: synthetic flag of inner class A$1"},
+        {"the flag 0x8000",
+         [](ClassBuilder& b) { return Out().u2(b.cls("A$2")).u2(0).u2(0).u2(0x8008).b; },
+         ".inner_class_spec_attr \"A$2\" \"null\" \"null\" static .end .inner_class_spec_attr",
+         "; lost: flag 0x8000 of inner class A$2"},
         {"a name spelled null",
          [](ClassBuilder& b) { return Out().u2(b.cls("A$null")).u2(b.cls("A")).u2(b.utf8("null")).u2(0).b; }, "",
          "; lost: InnerClasses entry A$null with a name spelled null"},
@@ -677,6 +681,23 @@ TEST(JasminLater, InvokedynamicThatCannotBeWrittenFailsAtItsLine) {
                   std::string::npos)
             << out;
     }
+}
+
+// A bootstrap index just past the table names no bootstrap method (and is never read).
+TEST(JasminLater, BootstrapIndexAtTheTableSizeNamesNone) {
+    Sample s;
+    s.b.major = 52;
+    const unsigned bsm = s.callSiteBootstrap();
+    const unsigned inside = s.dynamic(18, 0, "run", "()V");
+    const unsigned past = s.dynamic(18, 1, "run", "()V");
+    s.method(Out().u1(186).u2(inside).u2(0).u1(186).u2(past).u2(0).u1(177).b);
+    s.b.attributes = {s.bootstrapMethods({{bsm, {s.b.string("a")}}})};
+    const std::string out = modern(s.build());
+    EXPECT_NE(out.find(std::string("    invokedynamic \"run\" ()V ") + BSM +
+                       "((Ljava/lang/String;)a)\n    ; lost: invokedynamic with no bootstrap method, which the "
+                       "assembler cannot write\n    invokedynamic = #1:run():void\n    return"),
+              std::string::npos)
+        << out;
 }
 
 // The assembler keeps one InvokeDynamic constant per name, type and bootstrap method: two call
