@@ -20,29 +20,6 @@ namespace {
 
 constexpr std::string_view CALL_SITE_RESULT = ")Ljava/lang/invoke/CallSite;";
 
-// Calls unit(c) for every UTF-16 unit of a stored modified UTF-8 text; false when the text is
-// not well formed.
-template <typename Unit>
-bool forEachUnit(std::string_view s, Unit&& unit) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            unit(b);
-            i += 1;
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < s.size() && (s[i + 1] & 0xC0) == 0x80) {
-            unit((b & 0x1Fu) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu));
-            i += 2;
-        } else if ((b & 0xF0) == 0xE0 && i + 2 < s.size() && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
-            unit((b & 0x0Fu) << 12 | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6 |
-                 (static_cast<unsigned char>(s[i + 2]) & 0x3Fu));
-            i += 3;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The assembler reads a String or Class argument up to the next comma or the closing
 // parenthesis, with \uXXXX as its only escape: every other character goes out in that form.
 bool plainInArgument(unsigned c) {
@@ -56,7 +33,7 @@ std::string_view argumentTextProblem(const ClassFile& cf, u2 textIndex, bool isC
     if (poolTag(cf, textIndex) != CONSTANT_Utf8)
         return isClass ? "a Class argument that is not a text" : "a String argument that is not a text";
     bool comma = false;
-    if (!forEachUnit(poolString(cf, textIndex), [&](unsigned c) { comma |= c == ','; }))
+    if (!forEachUnit_jasmin(poolString(cf, textIndex), [&](unsigned c) { comma |= c == ','; }))
         return isClass ? "a Class argument that is not well formed" : "a String argument that is not well formed";
     if (!comma)
         return "";
@@ -65,7 +42,7 @@ std::string_view argumentTextProblem(const ClassFile& cf, u2 textIndex, bool isC
 
 // The text of a String or Class argument, every character outside the plain ones as \uXXXX.
 void showArgumentText(const ClassFile& cf, u2 textIndex) {
-    forEachUnit(poolString(cf, textIndex), [](unsigned c) {
+    forEachUnit_jasmin(poolString(cf, textIndex), [](unsigned c) {
         if (plainInArgument(c)) {
             outChar(static_cast<char>(c));
         } else {
@@ -242,12 +219,12 @@ void showCallSite_jasmin(const ClassFile& cf, const JasminCallSite& site) {
     outText("invokedynamic ");
     showQuoted_jasmin(cf, site.nameAndType->index1);
     outChar(' ');
-    showConstantUtf8(cf, site.nameAndType->index2, 0);
+    showName_jasmin(cf, site.nameAndType->index2, NameUse::MethodDescriptor);
     outChar(' ');
-    showClassName_jasmin(cf, site.method->index1);
+    showClassName_jasmin(cf, site.method->index1, NameUse::MethodOwner);
     outChar('/');
-    showConstantUtf8(cf, site.methodType->index1, 0);
-    showConstantUtf8(cf, site.methodType->index2, 0);
+    showName_jasmin(cf, site.methodType->index1, NameUse::MethodMember);
+    showName_jasmin(cf, site.methodType->index2, NameUse::MethodDescriptor);
     outChar('(');
     for (std::size_t i = 0; i < site.bootstrap->bootstrap_arguments.size(); ++i) {
         if (i != 0)

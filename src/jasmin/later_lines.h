@@ -56,7 +56,8 @@ inline void showQuoted_jasmin(const ClassFile& cf, u2 textIndex) {
 
 inline void showQuotedClass_jasmin(const ClassFile& cf, u2 classIndex) {
     outChar('"');
-    showClassName_jasmin(cf, classIndex);
+    if (const ConstantPoolEntry* e = poolEntryOfKind(cf, classIndex, CONSTANT_Class))
+        showConstantUtf8(cf, e->index1, 0);
     outChar('"');
 }
 

@@ -1,14 +1,69 @@
 // Names and member references as the assembler listing writes them: the stored internal
-// form, nothing abbreviated.
+// form, nothing abbreviated, every character that the assembler would not read back as itself
+// written as \uXXXX, and a name that no form can bring back written so that assembling fails.
 #pragma once
+#include <string_view>
+
 #include "reader/classfile.h"
 
 namespace tessor {
 
-// The name of the Class constant at index; nothing when it is not one.
-void showClassName_jasmin(const ClassFile& cf, u2 index);
+// Calls unit(c) for every UTF-16 unit of a stored modified UTF-8 text (a character beyond
+// U+FFFF is stored as its two surrogates); false when the text is not well formed.
+template <typename Unit>
+bool forEachUnit_jasmin(std::string_view s, Unit&& unit) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            unit(b);
+            i += 1;
+        } else if ((b & 0xE0) == 0xC0 && i + 1 < s.size() && (s[i + 1] & 0xC0) == 0x80) {
+            unit((b & 0x1Fu) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu));
+            i += 2;
+        } else if ((b & 0xF0) == 0xE0 && i + 2 < s.size() && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+            unit((b & 0x0Fu) << 12 | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6 |
+                 (static_cast<unsigned char>(s[i + 2]) & 0x3Fu));
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where a name stands decides what the assembler does with it after reading its escapes: it
+// turns "." into "/" in class names and method descriptors, splits a reference's owner from
+// its member at the last "/", and a method's name from its descriptor at "(". A name holding
+// such a character in such a place cannot be written at all.
+enum class NameUse : u1 {
+    Free,             // .field and .var names and types, class operands of instructions and ldc
+    ClassDirective,   // .class, .super, .implements, .throws, .catch; a field reference's owner
+    MethodName,       // the name of .method
+    MethodOwner,      // a method reference's class
+    FieldMember,      // a field reference's field
+    MethodMember,     // a method reference's method
+    MethodDescriptor, // .method's descriptor and a method reference's
+};
+
+// True when the assembler reads the name, written by showName_jasmin, back as itself in use.
+bool writableName_jasmin(std::string_view name, NameUse use);
+
+// The text at textIndex as a name: letters, "_", "$", "/", "<", ">", "(", ")", "[", and digits,
+// ";" and "-" after the first character, as they are; every other character as \uXXXX. A name
+// that cannot be written (writableName_jasmin) follows "=", which the assembler refuses in
+// every name, so that assembling fails at this line. Nothing for an index that is no text.
+void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use);
+
+// The name of the Class constant at index, as showName_jasmin writes it; nothing when it is
+// not one.
+void showClassName_jasmin(const ClassFile& cf, u2 index, NameUse use = NameUse::Free);
+// True when the Class constant at index (or, when it is none, nothing) can be written in use.
+bool writableClassName_jasmin(const ClassFile& cf, u2 index, NameUse use);
+
 // " class/name descriptor" (field) or " class/namedescriptor" (method) of the member
 // reference at index; a part that cannot be resolved prints nothing, the separators stay.
 void showMemberRef_jasmin(const ClassFile& cf, u2 index, bool field);
+// True when every part of the member reference at index can be written.
+bool writableMemberRef_jasmin(const ClassFile& cf, u2 index, bool field);
 
 } // namespace tessor

@@ -10,6 +10,7 @@
 #include "jasmin/directives.h"
 #include "jasmin/jasmin.h"
 #include "jasmin/labels.h"
+#include "jasmin/later_lines.h"
 #include "jasmin/refs.h"
 #include "jasmin/shlater_jasmin.h"
 #include "render/shconst.h"
@@ -66,6 +67,20 @@ bool showMismatchedReference_jasmin(const ClassFile& cf, const Instruction& insn
     outText(" =");
     showMemberRef_jasmin(cf, insn.index, false);
     return true;
+}
+
+// False when a name among the instruction's operands cannot be written.
+bool writableOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
+    switch (insn.operands) {
+    case Operands::FieldRef: return writableMemberRef_jasmin(cf, insn.index, true);
+    case Operands::MethodRef:
+    case Operands::InterfaceRef: return writableMemberRef_jasmin(cf, insn.index, false);
+    case Operands::PoolByte:
+    case Operands::PoolShort:
+    case Operands::ClassRef:
+    case Operands::MultiArray: return writableClassName_jasmin(cf, insn.index, NameUse::Free);
+    default: return true;
+    }
 }
 
 void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
@@ -180,6 +195,11 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
         }
         if (showMismatchedReference_jasmin(cf, insn))
             return;
+        if ((options & OPT_MODERN) && !writableOperands_jasmin(cf, insn)) {
+            outText("; lost: ");
+            outText(mnemonic(insn.op));
+            outText(" of a name that the assembler cannot read back\n    ");
+        }
         if ((options & OPT_MODERN) && (insn.operands == Operands::PoolByte || insn.operands == Operands::PoolShort) &&
             lostNaNPayload_jasmin(cf, insn.index)) {
             outText("; lost: ");
@@ -218,16 +238,16 @@ void printLocalVariableTableEntry(const ClassFile& cf, const CodeAttribute&, u4 
     directivesAt(directives.varOrder, directives.vars->local_variable_table, offset,
              [&](const LocalVariableTableEntry& e) {
                  // A name the assembler cannot read loses its entry rather than the class.
-                 if ((options & OPT_MODERN) && unwritableName_jasmin(cf, e.name_index)) {
+                 if ((options & OPT_MODERN) && unwritableName_jasmin(cf, e.name_index, NameUse::Free)) {
                      showNameLoss_jasmin(cf, e.name_index);
                      return;
                  }
                  outText(".var ");
                  outU(e.index);
                  outText(" is ");
-                 showConstantUtf8(cf, e.name_index, 0);
+                 showName_jasmin(cf, e.name_index, NameUse::Free);
                  outChar(' ');
-                 showConstantUtf8(cf, e.descriptor_index, 0);
+                 showName_jasmin(cf, e.descriptor_index, NameUse::Free);
                  outText(" from ");
                  showLabel(e.start_pc);
                  outText(" to ");
@@ -239,9 +259,16 @@ void printLocalVariableTableEntry(const ClassFile& cf, const CodeAttribute&, u4 
 void printExceptionTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset,
                               DirectiveIndex& directives) {
     directivesAt(directives.catchOrder, code.exception_table, offset, [&](const ExceptionTableEntry& e) {
+        // The assembler reads the word all as "any exception": a class of that name cannot be
+        // written, and its line is made to fail.
+        const bool namedAll = e.catch_type != 0 && className_jasmin(cf, e.catch_type) == "all";
+        if (namedAll && (options & OPT_MODERN))
+            outText("; lost: .catch of a class named all, which the assembler reads as any exception\n");
         outText(".catch ");
+        if (namedAll)
+            outChar('=');
         if (e.catch_type != 0)
-            showClassName_jasmin(cf, e.catch_type);
+            showClassName_jasmin(cf, e.catch_type, NameUse::ClassDirective);
         else
             outText("all");
         outText(" from ");

@@ -30,10 +30,10 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
     showAccessFlags(cf.access_flags);
     if (modern)
         showLaterFlags_jasmin(cf.access_flags);
-    showClassName_jasmin(cf, cf.this_class);
+    showClassName_jasmin(cf, cf.this_class, NameUse::ClassDirective);
     outText("\n.super  ");
     if (cf.super_class != 0)
-        showClassName_jasmin(cf, cf.super_class);
+        showClassName_jasmin(cf, cf.super_class, NameUse::ClassDirective);
     else
         outText("java/lang/Object");
     outChar('\n');
@@ -58,7 +58,7 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
 void showInterfaces_jasmin(const ClassFile& cf) {
     for (std::size_t i = 0; i < cf.interfaces.size(); ++i) {
         outText(i == 0 ? ".implements " : "\n.implements ");
-        showClassName_jasmin(cf, cf.interfaces[i]);
+        showClassName_jasmin(cf, cf.interfaces[i], NameUse::ClassDirective);
     }
 }
 
@@ -69,9 +69,9 @@ void showFields_jasmin(const ClassFile& cf) {
         showAccessFlags(f.access_flags);
         if (options & OPT_MODERN)
             showLaterFlags_jasmin(f.access_flags);
-        showConstantUtf8(cf, f.name_index, 0);
+        showName_jasmin(cf, f.name_index, NameUse::Free);
         outChar(' ');
-        showConstantUtf8(cf, f.descriptor_index, 0);
+        showName_jasmin(cf, f.descriptor_index, NameUse::Free);
         if (const auto* cv = findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue)) {
             outText(" = ");
             showConstant_jasmin(cf, cv->constantvalue_index);
@@ -92,12 +92,12 @@ StatusCode showMethods_jasmin(const ClassFile& cf, const AssembledClass* assembl
         showAccessFlags(m.access_flags);
         if (options & OPT_MODERN)
             showLaterFlags_jasmin(m.access_flags);
-        showConstantUtf8(cf, m.name_index, 0);
-        showConstantUtf8(cf, m.descriptor_index, 0);
+        showName_jasmin(cf, m.name_index, NameUse::MethodName);
+        showName_jasmin(cf, m.descriptor_index, NameUse::MethodDescriptor);
         if (const auto* ex = findAttributeBody<ExceptionsAttribute>(m.attributes, AttributeKind::Exceptions)) {
             for (u2 e : ex->exception_index_table) {
                 outText("\n    .throws ");
-                showClassName_jasmin(cf, e);
+                showClassName_jasmin(cf, e, NameUse::ClassDirective);
             }
             outChar('\n');
         }

@@ -96,8 +96,17 @@ bool isKeyword(std::string_view s) {
 
 void showNameLossText(const ClassFile& cf, u2 nameIndex) {
     outText("; lost: name ");
-    showConstantUtf8(cf, nameIndex, 0);
+    showName_jasmin(cf, nameIndex, NameUse::Free);
     outText(", which the assembler cannot read as a name");
+}
+
+// The loss comment of a class name that a directive (.class, .super, .implements, .throws)
+// cannot write.
+void showClassNameLoss(const ClassFile& cf, JasminLines& lines, u2 classIndex) {
+    if (writableClassName_jasmin(cf, classIndex, NameUse::ClassDirective))
+        return;
+    lines.begin();
+    showNameLossText(cf, poolEntry(cf, classIndex)->index1);
 }
 
 // ------------------------------------------------------------------ the version
@@ -283,6 +292,10 @@ void showLaterFlags_jasmin(u2 flags) { showFlagWords(flags, laterFlagWords); }
 void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assembled, bool lineOpen) {
     JasminLines lines{lineOpen, 0};
     const std::vector<AttributeSlot>& slots = cf.attributes;
+    showClassNameLoss(cf, lines, cf.this_class);
+    showClassNameLoss(cf, lines, cf.super_class);
+    for (u2 i : cf.interfaces)
+        showClassNameLoss(cf, lines, i);
     // The assembler takes the class directives in this order only.
     showMark(lines, slots, AttributeKind::Synthetic, ".synthetic");
     if (const Attribute* a = findAttributeOfKind(slots, AttributeKind::InnerClasses))
@@ -343,7 +356,7 @@ void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
     if (findAttributeOfKind(slots, AttributeKind::Synthetic))
         outText(" .synthetic"); // a field's .synthetic stands on its .field line
     JasminLines lines{true, 0};
-    if (unwritableName_jasmin(cf, field.name_index)) {
+    if (unwritableName_jasmin(cf, field.name_index, NameUse::Free)) {
         lines.begin();
         showNameLossText(cf, field.name_index);
     }
@@ -368,10 +381,15 @@ void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
 void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method) {
     const std::vector<AttributeSlot>& slots = method.attributes;
     JasminLines lines{false, 4};
-    if (unwritableName_jasmin(cf, method.name_index)) {
-        lines.begin();
-        showNameLossText(cf, method.name_index);
-    }
+    for (const auto& [index, use] : {std::pair{method.name_index, NameUse::MethodName},
+                                     std::pair{method.descriptor_index, NameUse::MethodDescriptor}})
+        if (unwritableName_jasmin(cf, index, use)) {
+            lines.begin();
+            showNameLossText(cf, index);
+        }
+    if (const auto* ex = findAttributeBody<ExceptionsAttribute>(slots, AttributeKind::Exceptions))
+        for (u2 e : ex->exception_index_table)
+            showClassNameLoss(cf, lines, e);
     showFlagLoss(lines, method.access_flags);
     showMark(lines, slots, AttributeKind::Synthetic, ".synthetic");
     showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
@@ -442,14 +460,14 @@ bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn, c
     }
 }
 
-bool unwritableName_jasmin(const ClassFile& cf, u2 nameIndex) {
+bool unwritableName_jasmin(const ClassFile& cf, u2 nameIndex, NameUse use) {
     const std::string_view name = poolString(cf, nameIndex);
-    if (name.empty() || isKeyword(name))
+    if (!writableName_jasmin(name, use))
         return true;
-    const char first = name.front();
-    if (first == ';' || first == '-' || first == '.' || (first >= '0' && first <= '9'))
-        return true;
-    return name.find_first_of(" =:(") != std::string_view::npos;
+    // Where a field's or a local variable's name belongs, the assembler reads a keyword (a
+    // mnemonic, "from", "public", ...) as that keyword, escaped or not, and nothing as nothing;
+    // a method's name it takes as it stands.
+    return use != NameUse::MethodName && use != NameUse::MethodDescriptor && (name.empty() || isKeyword(name));
 }
 
 void showNameLoss_jasmin(const ClassFile& cf, u2 nameIndex) {

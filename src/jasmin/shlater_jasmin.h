@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "isa/opcodes.h"
+#include "jasmin/refs.h"
 #include "reader/classfile.h"
 
 namespace tessor {
@@ -56,9 +57,9 @@ void showCodeAttributes_jasmin(const ClassFile& cf, const CodeAttribute& code);
 // fails to assemble. Returns false, having written nothing, for every other instruction.
 bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn, const AssembledClass& assembled);
 
-// A name the assembler reads as a keyword (a mnemonic, "from", "public", ...), or with a
-// character that ends a word: it cannot be written as a member or local variable name.
-bool unwritableName_jasmin(const ClassFile& cf, u2 nameIndex);
+// A name that the assembler cannot read back in use (writableName_jasmin), or, for a field
+// or local variable, a keyword (a mnemonic, "from", "public", ...) or nothing.
+bool unwritableName_jasmin(const ClassFile& cf, u2 nameIndex, NameUse use);
 // The loss comment of such a name as a whole line: "; lost: name NAME, ...\n".
 void showNameLoss_jasmin(const ClassFile& cf, u2 nameIndex);
 

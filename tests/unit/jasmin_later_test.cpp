@@ -782,11 +782,14 @@ TEST(JasminLater, NamesTheAssemblerCannotRead) {
     s.b.fields = {f};
     const Bytes lvt = s.b.localVariables({{0, 1, s.b.utf8("pop"), s.b.utf8("I"), 0}, {0, 1, s.b.utf8("n"), s.b.utf8("I"), 1}});
     s.method(Out().u1(177).b, {}, {lvt}, 0x0009, "dup", "(II)V");
+    s.method(Out().u1(177).b, {}, {}, 0x0009, "a(b", "()V");
     const std::string out = modern(s.build());
     EXPECT_NE(out.find(".field public from I\n; lost: name from, which the assembler cannot read as a name\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find(".method public static dup(II)V\n    ; lost: name dup, which the assembler cannot read as a name\n"),
+    // A method's name is taken as it stands, keyword or not; one holding "(" splits.
+    EXPECT_NE(out.find(".method public static dup(II)V\n    .limit"), std::string::npos) << out;
+    EXPECT_NE(out.find(".method public static =a(b()V\n    ; lost: name a(b, which the assembler cannot read as a name\n"),
               std::string::npos)
         << out;
     // A local variable's entry is left out rather than the class.
