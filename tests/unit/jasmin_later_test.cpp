@@ -831,4 +831,59 @@ TEST(JasminLater, NaNPayloadsTheAssemblerCannotWrite) {
     EXPECT_EQ(early(s.build()).find("lost"), std::string::npos);
 }
 
+// Names outside quotes, in both modes: every character the assembler would not read back as
+// itself as \uXXXX; a name that no form brings back after "=", which fails assembly at its
+// line (with -m after a comment that says why).
+TEST(JasminNames, EscapedOrMadeToFail) {
+    struct Case {
+        const char* name;
+        std::function<void(Sample&)> make;
+        const char* line;   // in both listings
+        const char* reason; // the -m comment, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {"a field of non-ASCII, quote, tab and backslash",
+         [](Sample& s) { s.b.fields = {{0x0001, s.b.utf8("gr\xC3\xB6\xC3\x9F" "e\"\t\\"), s.b.utf8("I"), {}}}; },
+         ".field public gr\\u00F6\\u00DFe\\u0022\\u0009\\u005C I", ""},
+        {"a field of a character beyond U+FFFF",
+         [](Sample& s) { s.b.fields = {{0x0001, s.b.utf8("x\xED\xA0\xBD\xED\xB8\x80"), s.b.utf8("I"), {}}}; },
+         ".field public x\\uD83D\\uDE00 I", ""},
+        {"a class constant that looks like a number",
+         [](Sample& s) { s.method(Out().u1(0x12).u1(s.b.cls("5")).u1(0x57).u1(0x12).u1(s.b.cls("-0x1")).u1(0x57).u1(177).b); },
+         "    ldc \\u0035\n    pop\n    ldc \\u002D0x1\n", ""},
+        {"a field with a dot, a leading digit and a colon",
+         [](Sample& s) { s.b.fields = {{0x0001, s.b.utf8("1a.b:c"), s.b.utf8("I"), {}}}; },
+         ".field public \\u0031a\\u002Eb\\u003Ac I", ""},
+        {"a class name with a dot",
+         [](Sample& s) { s.b.thisClass = s.b.cls("a.b"); }, ".class  public synchronized =a\\u002Eb",
+         "; lost: name a\\u002Eb, which the assembler cannot read as a name"},
+        {"a method reference whose name holds a slash",
+         [](Sample& s) { s.method(Out().u1(0xB8).u2(s.b.methodref("A", "b/c", "()V")).u1(177).b); },
+         "    invokestatic A/=b/c()V", "    ; lost: invokestatic of a name that the assembler cannot read back\n"},
+        {"a .catch of a class named all",
+         [](Sample& s) {
+             Member m{0x0009, s.b.utf8("m"), s.b.utf8("()V"), {}};
+             m.attributes = {s.b.code(1, 1, Out().u1(0).u1(177).u1(0x57).u1(177).b, {{0, 1, 2, s.b.cls("all")}})};
+             s.b.methods.push_back(m);
+         },
+         ".catch =all from Label1 to Label2 using Label3",
+         "; lost: .catch of a class named all, which the assembler reads as any exception\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sample s;
+        s.b.major = 46;
+        c.make(s);
+        const std::string plain = early(s.build());
+        EXPECT_NE(plain.find(c.line), std::string::npos) << plain;
+        EXPECT_EQ(plain.find("; lost"), std::string::npos) << plain;
+        const std::string out = modern(s.build());
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        if (*c.reason != '\0')
+            EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+        else
+            EXPECT_EQ(out.find("; lost: name"), std::string::npos) << out;
+    }
+}
+
 } // namespace
