@@ -68,15 +68,15 @@ breakpoint""".split())
 
 CAUSES = [
     ("keyword-name", "name that is one of the assembler's keywords"),
+    ("refused-reference", "reference of the other kind, written so that assembling fails"),
+    ("refused-name", "name no form can write, written so that assembling fails"),
     ("directive-order", ".line/.var at their offsets: table rows come back reordered"),
     ("flags-unshown", "flag bits that no modifier word shows"),
     ("skipped-attribute", "attribute the reader skips (Signature, LocalVariableTypeTable, ...)"),
     ("ldc-widened", "assembler's constant pool: ldc widened to ldc_w"),
-    ("interface-methodref", "interface method called through a method reference"),
     ("field-constant-type", "field constant retyped by the assembler"),
     ("version-comment", "class-file version only in a comment (default methods)"),
     ("source-name", "no .source: the assembler names the .j file"),
-    ("escaped-name", "non-ASCII name written as backslash escapes, kept as written by the assembler"),
 ]
 CAUSE_NAMES = [c for c, _ in CAUSES]
 
@@ -300,10 +300,6 @@ def const_cause(ca, cb, mn="ldc"):
     back exactly (same value, same bits as javap shows them), so they have no excuse here."""
     if ca == cb:
         return "same"
-    ka, _, ta = ca.partition(" ")
-    kb, _, tb = cb.partition(" ")
-    if ka == "InterfaceMethod" and kb == "Method" and ta == tb and mn != "invokeinterface":
-        return "interface-methodref"
     return None
 
 
@@ -322,7 +318,6 @@ def compare_class(ja, jb, ia=None, ib=None, lost_names=frozenset()):
     causes = set()
     bad = []
     mattrs = []
-    renamed = {}  # original name -> the escaped form the assembler kept
     if ia and ib:
         if (ia["flags"] & (shown() | 0x0200)) != (ib["flags"] & (shown() | 0x0200)):
             bad.append("class flags %04X vs %04X" % (ia["flags"], ib["flags"]))
@@ -334,11 +329,7 @@ def compare_class(ja, jb, ia=None, ib=None, lost_names=frozenset()):
             elif x[0] != y[0]:
                 causes.add("flags-unshown")
             if x[1:3] != y[1:3]:
-                if (common.show_utf8(x[1]), common.show_utf8(x[2])) == (y[1], y[2]):
-                    causes.add("escaped-name")
-                    renamed[x[1]] = y[1]
-                else:
-                    bad.append("member %s %s vs %s %s" % (x[1], x[2], y[1], y[2]))
+                bad.append("member %s %s vs %s %s" % (x[1], x[2], y[1], y[2]))
         mattrs = [set(m[3]) for m in ia["fields"] + ia["methods"]]
         class_sig = bool(set(ia["attrs"]) & SKIPPED_DECL)
     else:
@@ -364,11 +355,7 @@ def compare_class(ja, jb, ia=None, ib=None, lost_names=frozenset()):
         bad.append("member count %d vs %d" % (len(ma), len(mb)))
         return causes, bad
     for k, (x, y) in enumerate(zip(ma, mb)):
-        # A name that the listing escaped comes back in its escaped form.
-        xdecl = x.decl
-        for original, escaped in renamed.items():
-            xdecl = xdecl.replace(" " + original, " " + escaped)
-        if x.decl != y.decl and xdecl != y.decl:
+        if x.decl != y.decl:
             c = decl_cause(x.decl, y.decl)
             if c is None and k < len(mattrs) and mattrs[k] & SKIPPED_DECL:
                 c = "skipped-attribute"
@@ -820,6 +807,13 @@ def failure_cause(jpath, lineno, msg):
     for ln in near:
         if set(member_names(ln.strip())) & KEYWORDS:
             return "keyword-name"
+    for ln in near:
+        # What no form can write is written so that the assembler refuses it: a reference of
+        # the other kind as "invoke... = ...", a name as "=name".
+        if re.match(r"^\s*\w+ = ", ln):
+            return "refused-reference"
+        if re.search(r"(^|[ /])=", ln):
+            return "refused-name"
     return None
 
 
