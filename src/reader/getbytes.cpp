@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/out.h"
@@ -169,6 +170,39 @@ void skip_bytes(Input& in, std::uint64_t count) {
         in.pos = take;
         count -= take;
     }
+}
+
+StatusCode skip_present_bytes(Input& in, std::uint64_t count) {
+    std::size_t here = in.len - in.pos;
+    if (count <= here) {
+        in.pos += static_cast<std::size_t>(count);
+        return STATUS_OK;
+    }
+    count -= here;
+    in.pos = in.len;
+    // A regular file says by its size whether the bytes are there; anything else is read.
+    struct stat st;
+    if (in.fd >= 0 && in.mayReposition && in.len == in.fill && ::fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const off_t at = ::lseek(in.fd, 0, SEEK_CUR);
+        if (at >= 0) {
+            if (static_cast<std::uint64_t>(st.st_size) < static_cast<std::uint64_t>(at) ||
+                static_cast<std::uint64_t>(st.st_size) - static_cast<std::uint64_t>(at) < count)
+                return STATUS_EOF;
+            if (::lseek(in.fd, static_cast<off_t>(count), SEEK_CUR) >= 0) {
+                in.origin += in.fill + count;
+                in.pos = in.len = in.fill = 0;
+                return STATUS_OK;
+            }
+        }
+    }
+    while (count > 0) {
+        if (!refill(in))
+            return in.failed ? STATUS_READ_ERROR : STATUS_EOF;
+        std::size_t take = in.len < count ? in.len : static_cast<std::size_t>(count);
+        in.pos = take;
+        count -= take;
+    }
+    return STATUS_OK;
 }
 
 long inputPosition(const Input& in) {

@@ -43,6 +43,9 @@ StatusCode get_unsigned_dword(Input& in, u4* value);
 StatusCode get_bytes(Input& in, u1* buffer, u4 count);
 // Skips count bytes forward; reaching the end of input is not an error here.
 void skip_bytes(Input& in, std::uint64_t count);
+// Skips count bytes that must be there: code 4 when the input ends first (code 7 on a read
+// error).
+StatusCode skip_present_bytes(Input& in, std::uint64_t count);
 // Bytes from the start of the stream, or -1 for a stream without a position.
 long inputPosition(const Input& in);
 

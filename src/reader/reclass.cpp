@@ -297,7 +297,7 @@ StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, int nesting)
             errName(poolString(cf, a.attribute_name_index));
             text(err, "\"\n");
         }
-        skip_bytes(in, left);
+        s = skip_present_bytes(in, left);
     }
     setInputLimit(in, outer);
     return s;
