@@ -405,5 +405,28 @@ TEST(TodaysMode, ControlCharactersNeverReachTheStreams) {
     EXPECT_NE(early.err.find("Ignoring attribute \"U\x1b" "X\""), std::string::npos);
 }
 
+// A later attribute's length is taken as the JVM takes it: one that runs past the end of the
+// file ends the read with -m, also when the structure it holds is complete and it is the last
+// attribute (from a file, by its size, and from standard input, by reading); without -m it is
+// an unknown attribute, skipped as before.
+TEST(LaterAttributes, LengthPastTheEndOfTheFileEndsTheRead) {
+    ClassBuilder b = classWithMethods("Hello", {"run"});
+    const unsigned signature = b.utf8("LHello;");
+    Bytes body = {0, static_cast<unsigned char>(signature)};
+    Bytes attribute = b.attribute("Signature", body);
+    attribute[2] = attribute[3] = attribute[4] = attribute[5] = 0xFF;
+    b.attributes.push_back(attribute);
+    TempDir dir;
+    dir.write("Hello.class", b.build());
+    for (const auto& args : {std::vector<std::string>{"-m", "Hello"}, std::vector<std::string>{"-m", "-"}}) {
+        auto r = runTessor(args, dir.path, text(b.build()));
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Error: Unexpected EOF"), std::string::npos) << r.err;
+    }
+    auto early = runTessor({"Hello"}, dir.path);
+    EXPECT_NE(early.out.find("class Hello"), std::string::npos);
+    EXPECT_EQ(early.err, "\n");
+}
+
 } // namespace
 } // namespace cli_tests
