@@ -29,16 +29,29 @@ StatusCode showClassFile(const ClassFile& cf) {
 
 namespace {
 
-// "<prefix><status text>", with the file name in quotes when withName, and a line end.
-void errorLine(const char* prefix, StatusCode code, bool withName) {
+// With -m the exit status tells whether every file was listed.
+bool anyFileFailed = false;
+
+// "<prefix><status text>", with the file name in quotes when withName, and a line end. In
+// today's mode (OPT_MODERN) every error line names its file and, where the system gave one
+// (reason, an errno), its reason: `Error: Can't open file "x.class" (No such file or
+// directory)`; and the run's exit status becomes 2.
+void errorLine(const char* prefix, StatusCode code, bool withName, int reason = 0) {
+    const bool modern = options & OPT_MODERN;
     text(err, prefix);
     text(err, err_string[code]);
-    if (withName) {
+    if (withName || modern) {
         text(err, " \"");
         errName(buf);
         text(err, "\"");
     }
+    if (modern && reason != 0) {
+        text(err, " (");
+        text(err, std::strerror(reason));
+        text(err, ")");
+    }
     text(err, "\n");
+    anyFileFailed = true;
 }
 
 bool endsWithClass(const std::string& name) {
@@ -93,7 +106,7 @@ void processInput(Input& in) {
     ClassFile* cf = nullptr;
     StatusCode s = readClassFile(in, &cf);
     if (s != STATUS_OK) {
-        errorLine("Error: ", s, false);
+        errorLine("Error: ", s, false, s == STATUS_READ_ERROR ? in.error : 0);
         return;
     }
     if (options & OPT_VERBOSE) {
@@ -102,10 +115,15 @@ void processInput(Input& in) {
         text(err, "\"");
     }
     s = showClassFile(*cf);
+    // The early format ends each listing's line on standard error, progress line or not; with
+    // -m only a progress line is ended, and an error line begins a line of its own.
+    const bool modern = options & OPT_MODERN;
+    const bool progress = options & OPT_VERBOSE;
     if (s != STATUS_OK)
-        errorLine("\nError: ", s, false);
+        errorLine(!modern || progress ? "\nError: " : "Error: ", s, false);
     outChar('\n');
-    text(err, "\n");
+    if (!modern || (progress && s == STATUS_OK))
+        text(err, "\n");
     freeClassFile(cf);
 }
 
@@ -123,13 +141,13 @@ bool listFile(const char* arg, bool first) {
         buf += ".class";
     int fd = ::open(buf.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        errorLine("Error: ", STATUS_CANT_OPEN, true);
+        errorLine("Error: ", STATUS_CANT_OPEN, true, errno);
         return false;
     }
     openInput(in, fd, false);
     processInput(in);
     if (::close(fd) != 0)
-        errorLine("Error: ", STATUS_CANT_CLOSE, true);
+        errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
     return false;
 }
 
@@ -148,6 +166,7 @@ void listFiles(int first, int argc, char** argv) {
 
 int runTessor(int argc, char** argv) {
     buf.clear();
+    anyFileFailed = false;
     startOutput();
     int status;
     if (argc <= 1) {
@@ -158,7 +177,7 @@ int runTessor(int argc, char** argv) {
         status = parseOptions(argc, argv);
         if (status < 0) {
             listFiles(optind, argc, argv);
-            status = 0;
+            status = (options & OPT_MODERN) && anyFileFailed ? 2 : 0;
         }
     }
     // Output that could not be written makes the run a failure, whatever else happened.

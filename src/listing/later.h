@@ -27,6 +27,13 @@ struct SectionLines {
 // still awaits its end, and the last line is left open. Returns whether a line is open
 // afterwards (lineOpen when nothing was printed).
 bool showLaterAttributes(const ClassFile& cf, const std::vector<AttributeSlot>& slots, int indent, bool lineOpen);
+// True when slots hold an attribute of a later kind, which has a section of its own.
+inline bool hasLaterAttributes(const std::vector<AttributeSlot>& slots) {
+    for (const AttributeSlot& slot : slots)
+        if (slot != nullptr && isLaterAttribute(slot->kind))
+            return true;
+    return false;
+}
 // The section of one annotation attribute (RuntimeVisible/Invisible(Parameter/Type)
 // Annotations, AnnotationDefault), its header at indent.
 void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, SectionLines& lines, int indent);

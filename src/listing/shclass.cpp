@@ -123,12 +123,16 @@ void showOperands(const ClassFile& cf, const Instruction& insn) {
 } // namespace
 
 void showClassFile_default(const ClassFile& cf) {
-    print_info(out);
-    if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf.attributes, AttributeKind::SourceFile)) {
+    const bool modern = options & OPT_MODERN;
+    // Today's mode has no banner: the listing begins with its first line of its own.
+    if (!modern)
+        print_info(out);
+    const auto* sf = findAttributeBody<SourceFileAttribute>(cf.attributes, AttributeKind::SourceFile);
+    if (sf != nullptr) {
         outText("Compiled from ");
         showAttributeSourceFile(cf, *sf);
     }
-    outText("\n\nMajor version: ");
+    outText(modern && sf == nullptr ? "Major version: " : "\n\nMajor version: ");
     outD(cf.major_version);
     outText("\nMinor version: ");
     outD(cf.minor_version);
@@ -158,7 +162,7 @@ void showClassFile_default(const ClassFile& cf) {
     // The class's own sections, set apart from the members by an empty line (none right
     // after the opening brace); the last one's line end comes before the closing brace.
     const bool afterMembers = cf.fields_count != 0 || (!(options & OPT_FIELDS_ONLY) && cf.methods_count != 0);
-    if (options & OPT_MODERN && showLaterAttributes(cf, cf.attributes, 0, afterMembers))
+    if (modern && hasLaterAttributes(cf.attributes) && showLaterAttributes(cf, cf.attributes, 0, afterMembers))
         outChar('\n');
     outText("}\n");
 }

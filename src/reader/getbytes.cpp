@@ -46,6 +46,7 @@ bool refill(Input& in) {
         }
         if (errno != EINTR) {
             in.failed = true;
+            in.error = errno;
             return false;
         }
     }
@@ -131,8 +132,10 @@ StatusCode get_bytes(Input& in, u1* buffer, u4 count) {
                     in.atEnd = true;
                 else if (errno == EINTR)
                     continue;
-                else
+                else {
                     in.failed = true;
+                    in.error = errno;
+                }
             }
             if (!refill(in)) {
                 text(err, "ftell(fp) = ");

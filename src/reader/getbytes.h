@@ -26,6 +26,7 @@ struct Input {
     std::uint64_t limit = NO_LIMIT;
     bool atEnd = false;
     bool failed = false;
+    int error = 0;           // errno of the read that failed
 
     static constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
 };

@@ -1,5 +1,6 @@
 // One printer per kind of constant, reached through showConstant.
 #include "render/shconst.h"
+#include "render/javafloat.h"
 
 #include <bit>
 #include <cstring>
@@ -143,9 +144,17 @@ void showConstantInteger(const ClassFile& cf, u2 index) {
         outD(static_cast<std::int32_t>(static_cast<std::uint32_t>(e->value)));
 }
 
+// Floating constants: "%g" in the early format; in today's mode (OPT_MODERN) exactly, as
+// Java's Float.toString and Double.toString write them.
 void showConstantFloat(const ClassFile& cf, u2 index) {
-    if (const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Float))
-        outFloatG(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(e->value))));
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Float);
+    if (e == nullptr)
+        return;
+    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(e->value));
+    if (options & OPT_MODERN)
+        outText(javaFloatText(v).view());
+    else
+        outFloatG(static_cast<double>(v));
 }
 
 void showConstantLong(const ClassFile& cf, u2 index) {
@@ -157,8 +166,14 @@ void showConstantLong(const ClassFile& cf, u2 index) {
 }
 
 void showConstantDouble(const ClassFile& cf, u2 index) {
-    if (const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Double))
-        outFloatG(std::bit_cast<double>(e->value));
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Double);
+    if (e == nullptr)
+        return;
+    const double v = std::bit_cast<double>(e->value);
+    if (options & OPT_MODERN)
+        outText(javaDoubleText(v).view());
+    else
+        outFloatG(v);
 }
 
 void showConstantString(const ClassFile& cf, u2 index) {

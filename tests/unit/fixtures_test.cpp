@@ -77,7 +77,9 @@ TEST_P(Golden, ListingMatchesCheckedText) {
     ASSERT_FALSE(want.empty()) << "missing or empty expected/" << c.golden;
     RunResult r = runTessor(c.args, kFixtures);
     EXPECT_EQ(r.out, want) << "tessor output differs from expected/" << c.golden;
-    auto listed = std::count_if(c.args.begin(), c.args.end(), isClassFile);
+    // The early format ends a line on standard error after each listing; -m writes nothing.
+    const bool modern = std::find(c.args.begin(), c.args.end(), "-m") != c.args.end();
+    auto listed = modern ? 0 : std::count_if(c.args.begin(), c.args.end(), isClassFile);
     EXPECT_EQ(r.err, std::string(static_cast<size_t>(listed), '\n'));
     EXPECT_EQ(r.status, 0);
 }

@@ -1,0 +1,123 @@
+// Today's mode (-m) on the command line: no banner, exact numbers, error lines that name
+// their file and the system's reason, nothing but progress and errors on standard error, and
+// an exit status that tells; without -m the early behaviour.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+#include "cli/cli_helpers.h"
+
+namespace cli_tests {
+namespace {
+
+using testing_support::runTessor;
+using testing_support::TempDir;
+
+std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+struct Files {
+    TempDir dir;
+    std::string goodEarly; // Good's default listing without -m
+    Bytes good;
+    Files() {
+        ClassBuilder b = classWithMethods("Good", {"run"});
+        b.attributes.push_back(b.sourceFile("Good.java"));
+        good = b.build();
+        dir.write("Good.class", good);
+        dir.write("Short.class", prefix(good, 20));
+        dir.write("NotClass.class", {'n', 'o', 't', ' ', 'a', ' ', 'c', 'l', 'a', 's', 's'});
+        ::mkdir((dir.path + "/Dir.class").c_str(), 0755);
+        goodEarly = runTessor({"Good"}, dir.path).out;
+    }
+};
+
+TEST(TodaysMode, StatusLinesAndExitStatus) {
+    Files f;
+    const std::string good = f.goodEarly.substr(kBanner.size());
+    struct Case {
+        std::vector<std::string> args;
+        std::string input; // standard input
+        std::string out, err;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"-m", "Good"}, "", good, "", 0},
+        {{"-m", "-v", "Good"}, "", good, "Disassembling \"Good.class\".\n", 0},
+        {{"-m", "Good", "Missing"}, "", good, "Error: Can't open file \"Missing.class\" (No such file or directory)\n", 2},
+        {{"-m", "-v", "Missing", "Good"}, "", good,
+         "Error: Can't open file \"Missing.class\" (No such file or directory)\nDisassembling \"Good.class\".\n", 2},
+        {{"-m", "Short"}, "", "", "Error: Unexpected EOF \"Short.class\"\n", 2},
+        {{"-m", "NotClass"}, "", "", "Error: File is not a java class file \"NotClass.class\"\n", 2},
+        {{"-m", "Dir"}, "", "", "Error: Cannot read file \"Dir.class\" (Is a directory)\n", 2},
+        {{"-m", "-"}, "\xCA\xFE", "", "Error: Unexpected EOF \"-\"\n", 2},
+        {{"-m", "-"}, text(f.good), good, "", 0},
+        // Without -m: the early lines, a line end after each listing, and status 0.
+        {{"Good", "Missing"}, "", f.goodEarly, "\nError: Can't open file \"Missing.class\"\n", 0},
+        {{"Short"}, "", "", "Error: Unexpected EOF\n", 0},
+        {{"Dir"}, "", "", "Error: Cannot read file\n", 0},
+        {{"-m", "-x", "Good"}, "", "", "tessor: invalid option -- 'x'\n" + kUsage, 1},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const auto& a : c.args)
+            label += a + " ";
+        SCOPED_TRACE(label);
+        auto r = runTessor(c.args, f.dir.path, c.input);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+// A listing that begins with its first line of its own: "Compiled from", or for a class
+// without a source file "Major version:".
+TEST(TodaysMode, NoBanner) {
+    ClassBuilder b = classWithMethods("Bare");
+    TempDir dir;
+    dir.write("Bare.class", b.build());
+    auto r = runTessor({"-m", "Bare"}, dir.path);
+    EXPECT_EQ(r.out.rfind("Major version: 45\nMinor version: 3\n\npublic class Bare extends Object\n{\n}\n", 0), 0u)
+        << r.out;
+    auto jasmin = runTessor({"-m", "-o", "jasmin", "Bare"}, dir.path);
+    EXPECT_EQ(jasmin.out.rfind(kJasminHeader, 0), 0u);
+}
+
+// Floating constants in the default listing as Java writes them, with -m only.
+TEST(TodaysMode, ExactNumbers) {
+    struct Case {
+        std::function<unsigned(ClassBuilder&)> constant;
+        std::string early, modern;
+    };
+    const std::vector<Case> cases = {
+        {[](ClassBuilder& b) { return b.doubleValue(3.141592653589793); }, "<Double 3.14159>", "<Double 3.141592653589793>"},
+        {[](ClassBuilder& b) { return b.doubleValue(0.30000000000000004); }, "<Double 0.3>", "<Double 0.30000000000000004>"},
+        {[](ClassBuilder& b) { return b.floating(3.4028235e38f); }, "<Float 3.40282e+38>", "<Float 3.4028235E38>"},
+        {[](ClassBuilder& b) { return b.doubleValue(1e-10); }, "<Double 1e-10>", "<Double 1.0E-10>"},
+        {[](ClassBuilder& b) { return b.floating(2.0f); }, "<Float 2>", "<Float 2.0>"},
+        {[](ClassBuilder& b) { return b.floatBits(0xFF800000u); }, "<Float -Inf>", "<Float -Infinity>"},
+        {[](ClassBuilder& b) { return b.floatBits(0x7FC00000u); }, "<Float NaN>", "<Float NaN>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modern);
+        ClassBuilder b = classWithMethods("Num");
+        const unsigned k = c.constant(b);
+        const bool wide = b.pool[k].front() == 6;
+        Member m;
+        m.flags = 0x0009;
+        m.name = b.utf8("m");
+        m.descriptor = b.utf8("()V");
+        m.attributes = {b.code(2, 0, wide ? Bytes{0x14, 0, static_cast<unsigned char>(k), 0x58, 0xB1}
+                                          : Bytes{0x13, 0, static_cast<unsigned char>(k), 0x57, 0xB1})};
+        b.methods.push_back(m);
+        TempDir dir;
+        dir.write("Num.class", b.build());
+        EXPECT_NE(runTessor({"Num"}, dir.path).out.find(" " + c.early + "\n"), std::string::npos);
+        const std::string out = runTessor({"-m", "Num"}, dir.path).out;
+        EXPECT_NE(out.find(" " + c.modern + "\n"), std::string::npos) << out;
+    }
+}
+
+} // namespace
+} // namespace cli_tests
