@@ -1,6 +1,7 @@
 """Helpers shared by the interop checks: locating tools, running batches in
 parallel, and rendering names the way Tessor's default listing does."""
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -162,6 +163,37 @@ def g_format(x):
     if s == "-0":
         s = "0"
     return s
+
+
+def java_number(text):
+    """javap's text of a float/double constant ("1.5f", "Infinityd") as Java writes the
+    number, which is what tessor -m prints: "1.5", "Infinity"."""
+    return text.rstrip("fd")
+
+
+def same_number(a, b, single):
+    """True when two texts of Java's notation ("1.0E23", "NaN", "-Infinity") name the same
+    float (single) or double. The number is compared, not the text: a javap before JDK 19
+    writes some values with more digits than the shortest form ("9.999999999999999E22" for
+    the double that "1.0E23" also names)."""
+    def bits(t):
+        v = float(t.replace("Infinity", "inf"))
+        if v != v:
+            return "nan"
+        return struct.pack(">f", v) if single else struct.pack(">d", v)
+    try:
+        return bits(a) == bits(b)
+    except (ValueError, OverflowError):
+        return False
+
+
+def split_listings(stdout):
+    """The default listings of a run over several files, one per listed file: after the
+    banner without -m; with -m, where each ends, at its closing brace and empty line."""
+    if stdout.startswith(BANNER):
+        return stdout.split(BANNER + "\n")[1:]
+    parts = re.split(r"(?m)(?<=^}\n)\n", stdout)
+    return [p for p in parts if p]
 
 
 def float_bits_g(text, single):

@@ -356,11 +356,6 @@ def code_iter(codes):
         yield c
 
 
-def split_tessor(stdout):
-    parts = stdout.split(common.BANNER + "\n")
-    return parts[1:] if parts and parts[0] == "" else parts
-
-
 # ---------------------------------------------------------------- comparison
 
 def compare_code(jc, tc, note, stats):
@@ -413,6 +408,9 @@ def compare_code(jc, tc, note, stats):
             if isinstance(jt, tuple):
                 cls, nt = jt
                 ok = tt.endswith("." + nt) and (cls is None or tt == cls + "." + nt)
+            elif jk in ("Float", "Double"):
+                stats["floating-constants"] += 1
+                ok = common.same_number(jt, tt, jk == "Float")
             else:
                 ok = tt == jt
             if not ok:
@@ -450,18 +448,19 @@ def in_halves(check, tessor, files):
     return s1 + s2, p1 + p2
 
 
-def tessor_listings(command, files, stats, problems):
+def tessor_listings(command, files, stats, problems, modern=False):
     """Runs command (tessor and its options) on files: the output text, and the listings one
     per file, or None when there are not as many (a mismatch noted). Every file must end its
-    listing with the one line end on standard error, and the run with status 0."""
+    listing with the one line end on standard error (with -m, modern: nothing), and the run
+    with status 0."""
     t = common.run(command + files)
     tout = t.stdout.decode("ascii", "replace")
     terr = t.stderr.decode("ascii", "replace")
-    if t.returncode != 0 or terr != "\n" * len(files):
+    if t.returncode != 0 or terr != ("" if modern else "\n" * len(files)):
         stats["mismatch:stderr"] += 1
         problems.append(("stderr", files[0] + " (batch)", "status %d, stderr %r"
                          % (t.returncode, terr[:300])))
-    tparts = split_tessor(tout)
+    tparts = common.split_listings(tout)
     if len(tparts) != len(files):
         stats["mismatch:class-count"] += 1
         problems.append(("class-count", files[0] + " (batch)",

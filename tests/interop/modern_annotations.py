@@ -179,9 +179,10 @@ def parse_value(s, i, facts):
         return (text if tag != "C" else char_literal(v)), m.end()
     if tag == "J":
         return "%dL" % int(number.rstrip("l")), m.end()
+    # -m writes floating values exactly as Java does, which is javap's text
     if tag == "F":
-        return common.float_bits_g(number, True) + "f", m.end()
-    return common.float_bits_g(number, False) + "d", m.end()
+        return common.java_number(number) + "f", m.end()
+    return common.java_number(number) + "d", m.end()
 
 
 def parse_annotation(s, i, facts):
@@ -361,14 +362,13 @@ def tessor_sections(text):
 def run_tessor(tessor, paths):
     """{path: listing} of tessor -m over paths; a class it could not list maps to None."""
     p = common.run([tessor, "-m"] + paths)
-    parts = p.stdout.decode("latin-1").split(common.BANNER)[1:]
-    if len(parts) == len(paths):
+    parts = common.split_listings(p.stdout.decode("latin-1"))
+    if len(parts) == len(paths) and p.returncode == 0:
         return dict(zip(paths, parts))
     result = {}
     for path in paths:
         q = common.run([tessor, "-m", path])
-        out = q.stdout.decode("latin-1")
-        result[path] = out if common.BANNER in out else None
+        result[path] = q.stdout.decode("latin-1") if q.returncode == 0 else None
     return result
 
 

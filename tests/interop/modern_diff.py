@@ -55,6 +55,9 @@ def _later_constant(kind, rest, plain=diffcheck.javap_constant):
     rest = rest.strip()
     if any(ord(c) > 126 for c in rest) or "\\" in rest:
         return None
+    if kind in ("float", "double"):
+        # -m writes floating constants exactly as Java does, which is javap's text
+        return common.java_number(rest)
     if kind in ("InvokeDynamic", "Dynamic"):
         m = re.match(r'^#(\d+):("[^"]*"|[^:]+):(.*)$', rest)
         if not m:
@@ -655,7 +658,7 @@ def check_batch(args):
             problems.append(("javap-failed", files[0], (j.stderr + v.stderr).decode("utf-8", "replace")[:200]))
             return stats, problems
         return diffcheck.in_halves(check_batch, tessor, files)
-    _, tparts = diffcheck.tessor_listings([tessor, "-m"], files, stats, problems)
+    _, tparts = diffcheck.tessor_listings([tessor, "-m"], files, stats, problems, modern=True)
     if tparts is None:
         return stats, problems
     printed_annotations = any(re.search(r"^ *Runtime\w+Annotations:", p, re.M) for p in tparts)

@@ -10,7 +10,9 @@
 #   4. modern_annotations.py  the -m annotation sections against javap -v, over the
 #                    corpus and the class files of the installed JDKs
 #   5. roundtrip.py  assembler listing -> jasmin -> javap, against the original
-#   6. jasmin_names.py  names holding each kind of character, through the assembler listing
+#   6. modern_numbers.py  every floating constant of the -m default listing against javap
+#                    (the newest JDK's, which writes Java's shortest form), corpus and JDKs
+#   7. jasmin_names.py  names holding each kind of character, through the assembler listing
 #                    and jasmin: every name reads back byte for byte, or assembling fails
 # Environment: TESSOR (binary to test), TESSOR_CORPUS (corpus directory),
 # INTEROP_JOBS (parallel workers, default: all cores).
@@ -57,7 +59,7 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations roundtrip jasmin_names; do
+for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip jasmin_names; do
   rc=0
   python3 "$here/$check.py" --corpus "$corpus_dir" --jobs "$jobs" || rc=$?
   case $rc in
