@@ -226,9 +226,12 @@ def nested_record(depth):
     """Record attributes nested depth deep: each one component whose only attribute is a Record."""
     p = Pool()
     record, name, desc = p.utf8("Record"), p.utf8("x"), p.utf8("I")
-    level = u2(record) + u4(0) + u2(1) + u2(name) + u2(desc) + u2(1)
     inner = u2(record) + u4(2) + u2(0)
-    return class_file(p, attributes=level * (depth - 1) + inner, attributes_count=1)
+    # Each Record's length covers its component and the Record inside it: the innermost
+    # attribute is 8 bytes, and each level around it adds 14.
+    levels = [u2(record) + u4(8 + 8 + 14 * (k - 1)) + u2(1) + u2(name) + u2(desc) + u2(1)
+              for k in range(depth - 1, 0, -1)]
+    return class_file(p, attributes=b"".join(levels) + inner, attributes_count=1)
 
 
 def source_debug_4gib():
@@ -523,12 +526,12 @@ class Check:
     def fail(self, case, why):
         self.failures.append(f"{case}: {why}")
 
-    def basic(self, case, r):
+    def basic(self, case, r, status=0):
         if r.hung:
             self.fail(case, f"still running after {HANG_SECONDS}s")
         elif r.signal is not None:
             self.fail(case, f"killed by signal {r.signal}; stderr tail: {r.err[-400:]!r}")
-        elif r.status != 0:
+        elif r.status != status:
             self.fail(case, f"exit status {r.status}; stderr tail: {r.err[-400:]!r}")
 
     def memory(self, case, data, expect_err=None, args=(), stdin=False):
@@ -539,7 +542,8 @@ class Check:
             r = run(self.binary, list(args) + [os.path.basename(path)], self.work)
         limit = MEMORY_BASE + MEMORY_FACTOR * len(data)
         self.record(case + (" (stdin)" if stdin else ""), len(data), r, f"limit {limit / MIB:.1f} MiB")
-        self.basic(case, r)
+        # With -m a file that could not be listed makes the exit status 2.
+        self.basic(case, r, 2 if expect_err is not None and "-m" in args else 0)
         if r.rss > limit:
             self.fail(case, f"peak RSS {r.rss / MIB:.1f} MiB over {limit / MIB:.1f} MiB")
         if expect_err is not None and expect_err.encode() not in r.err:
