@@ -69,20 +69,6 @@ bool showMismatchedReference_jasmin(const ClassFile& cf, const Instruction& insn
     return true;
 }
 
-// False when a name among the instruction's operands cannot be written.
-bool writableOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
-    switch (insn.operands) {
-    case Operands::FieldRef: return writableMemberRef_jasmin(cf, insn.index, true);
-    case Operands::MethodRef:
-    case Operands::InterfaceRef: return writableMemberRef_jasmin(cf, insn.index, false);
-    case Operands::PoolByte:
-    case Operands::PoolShort:
-    case Operands::ClassRef:
-    case Operands::MultiArray: return writableClassName_jasmin(cf, insn.index, NameUse::Free);
-    default: return true;
-    }
-}
-
 void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
     switch (insn.operands) {
     case Operands::None:
@@ -195,19 +181,11 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
         }
         if (showMismatchedReference_jasmin(cf, insn))
             return;
-        if ((options & OPT_MODERN) && !writableOperands_jasmin(cf, insn)) {
-            outText("; lost: ");
-            outText(mnemonic(insn.op));
-            outText(" of a name that the assembler cannot read back\n    ");
+        if (options & OPT_MODERN) {
+            showInstructionLosses_jasmin(cf, insn);
+            if (showLaterInstruction_jasmin(cf, insn, *assembled))
+                return;
         }
-        if ((options & OPT_MODERN) && (insn.operands == Operands::PoolByte || insn.operands == Operands::PoolShort) &&
-            lostNaNPayload_jasmin(cf, insn.index)) {
-            outText("; lost: ");
-            showNaNPayload_jasmin(cf, insn.index);
-            outText("\n    ");
-        }
-        if ((options & OPT_MODERN) && showLaterInstruction_jasmin(cf, insn, *assembled))
-            return;
         outText(mnemonic(insn.op));
         showOperands_jasmin(cf, insn);
     });

@@ -422,6 +422,38 @@ void showCodeAttributes_jasmin(const ClassFile& cf, const CodeAttribute& code) {
     lines.close();
 }
 
+namespace {
+
+// False when a name among the instruction's operands cannot be written.
+bool writableOperands(const ClassFile& cf, const Instruction& insn) {
+    switch (insn.operands) {
+    case Operands::FieldRef: return writableMemberRef_jasmin(cf, insn.index, true);
+    case Operands::MethodRef:
+    case Operands::InterfaceRef: return writableMemberRef_jasmin(cf, insn.index, false);
+    case Operands::PoolByte:
+    case Operands::PoolShort:
+    case Operands::ClassRef:
+    case Operands::MultiArray: return writableClassName_jasmin(cf, insn.index, NameUse::Free);
+    default: return true;
+    }
+}
+
+} // namespace
+
+void showInstructionLosses_jasmin(const ClassFile& cf, const Instruction& insn) {
+    if (!writableOperands(cf, insn)) {
+        outText("; lost: ");
+        outText(mnemonic(insn.op));
+        outText(" of a name that the assembler cannot read back\n    ");
+    }
+    if ((insn.operands == Operands::PoolByte || insn.operands == Operands::PoolShort) &&
+        lostNaNPayload_jasmin(cf, insn.index)) {
+        outText("; lost: ");
+        showNaNPayload_jasmin(cf, insn.index);
+        outText("\n    ");
+    }
+}
+
 bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn, const AssembledClass& assembled) {
     switch (insn.operands) {
     case Operands::InvokeDynamic: {

@@ -51,6 +51,11 @@ void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method);
 // type annotations): whole lines after the .limit lines.
 void showCodeAttributes_jasmin(const ClassFile& cf, const CodeAttribute& code);
 
+// The loss comments in front of an instruction that the listing writes, after the four blanks
+// of its line, each followed by a line end and four blanks: a name among its operands that the
+// assembler cannot read back (the instruction then fails at its line), a NaN payload.
+void showInstructionLosses_jasmin(const ClassFile& cf, const Instruction& insn);
+
 // The later instructions, after the four blanks of the instruction line: invokedynamic in the
 // assembler's syntax, and the instructions it cannot write (invokedynamic of another form, ldc
 // of MethodHandle, MethodType and Dynamic constants) as a loss comment, then a line that
