@@ -196,13 +196,20 @@ struct MemberInfo {
     std::vector<AttributeSlot> attributes;
 };
 
-// Storage for the pool's texts and the attribute records: blocks that never move, so the
-// model can point into them, released with the model. Carving records from large blocks
-// keeps memory close to the size of the input, however many records a file claims.
-struct Storage {
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
+// The free part of the block that storage carves pieces from.
+struct StorageRun {
     std::byte* free = nullptr;
     std::size_t room = 0;
+};
+
+// Storage for the pool's texts and the attribute records: blocks that never move, so the
+// model can point into them, released with the model. Carving records from large blocks
+// keeps memory close to the size of the input, however many records a file claims. Pieces
+// aligned for an address and those aligned for less (texts, records of small numbers) come
+// from separate runs, so that neither pads the other.
+struct Storage {
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    StorageRun wide, narrow;
 };
 
 struct ClassFile {

@@ -24,21 +24,26 @@ constexpr std::size_t RUN_CHUNK = 64 * 1024;
 } // namespace
 
 // n bytes from the storage at a multiple of align (a power of two): records are aligned for
-// any type of the model, texts need no alignment.
+// any type of the model, texts need no alignment. Pieces aligned for less than an address
+// come from the narrow run, the others from the wide one. A piece larger than a quarter block
+// gets a block of its own, and the run goes on where it was.
 void* allocate(Storage& store, std::size_t n, std::size_t align) {
-    const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(store.free) & (align - 1));
-    if (store.room < skip + n) {
-        const std::size_t size = std::max(n, STORAGE_BLOCK);
-        store.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-        store.free = store.blocks.back().get();
-        store.room = size;
-    } else {
-        store.free += skip;
-        store.room -= skip;
+    StorageRun& run = align < alignof(void*) ? store.narrow : store.wide;
+    const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(run.free) & (align - 1));
+    if (run.room >= skip + n) {
+        std::byte* p = run.free + skip;
+        run.free = p + n;
+        run.room -= skip + n;
+        return p;
     }
-    void* p = store.free;
-    store.free += n;
-    store.room -= n;
+    if (n > STORAGE_BLOCK / 4) {
+        store.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(n));
+        return store.blocks.back().get();
+    }
+    store.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(STORAGE_BLOCK));
+    std::byte* p = store.blocks.back().get();
+    run.free = p + n;
+    run.room = STORAGE_BLOCK - n;
     return p;
 }
 
