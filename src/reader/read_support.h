@@ -50,8 +50,8 @@ T& newBody(Storage& store, Attribute& a) {
 // the file.
 StatusCode readByteRun(Input& in, std::vector<u1>& bytes, u4 count);
 
-// Reads a list of count attributes into slots; nesting counts the Code and Record
-// attributes around them.
+// Reads a list of count attributes into slots, which hold no more room than they need when it
+// is complete; nesting counts the Code and Record attributes around them.
 StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot>& slots, u2 count, int nesting);
 
 } // namespace tessor

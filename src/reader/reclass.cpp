@@ -91,6 +91,8 @@ StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot
         slots.emplace_back();
         TRY(readAttribute(in, cf, slots.back(), nesting));
     }
+    if (slots.capacity() != slots.size())
+        slots.shrink_to_fit(); // the reservation grew by doubling
     return STATUS_OK;
 }
 
