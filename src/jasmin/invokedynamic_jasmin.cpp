@@ -95,12 +95,12 @@ bool sharesConstantWithOtherArguments(const ClassFile& cf, u2 index, const Jasmi
     for (std::size_t j = 1; j < cf.constant_pool.size(); ++j) {
         const ConstantPoolEntry& other = cf.constant_pool[j];
         if (j == index || other.tag != CONSTANT_InvokeDynamic || other.index1 == self->index1 ||
-            other.index1 >= table.bootstrap_methods.size())
+            other.index1 >= table.bootstrap_methods().size())
             continue;
         const ConstantPoolEntry* nt = poolEntryOfKind(cf, other.index2, CONSTANT_NameAndType);
         if (nt == nullptr || poolString(cf, nt->index1) != name || poolString(cf, nt->index2) != type)
             continue;
-        const BootstrapMethod& bm = table.bootstrap_methods[other.index1];
+        const BootstrapMethod& bm = table.bootstrap_methods()[other.index1];
         const ConstantPoolEntry* handle = poolEntryOfKind(cf, bm.bootstrap_method_ref, CONSTANT_MethodHandle);
         const ConstantPoolEntry* ref = handle != nullptr ? poolEntry(cf, handle->index1) : nullptr;
         const ConstantPoolEntry* mt = ref != nullptr ? poolEntryOfKind(cf, ref->index2, CONSTANT_NameAndType) : nullptr;
@@ -110,10 +110,10 @@ bool sharesConstantWithOtherArguments(const ClassFile& cf, u2 index, const Jasmi
             poolString(cf, mt->index1) != poolString(cf, site.methodType->index1) ||
             poolString(cf, mt->index2) != poolString(cf, site.methodType->index2))
             continue;
-        const std::vector<u2>& mine = site.bootstrap->bootstrap_arguments;
-        bool same = bm.bootstrap_arguments.size() == mine.size();
+        const std::span<const u2> mine = site.bootstrap->bootstrap_arguments();
+        bool same = bm.bootstrap_arguments().size() == mine.size();
         for (std::size_t k = 0; same && k < mine.size(); ++k)
-            same = sameConstant(cf, mine[k], bm.bootstrap_arguments[k]);
+            same = sameConstant(cf, mine[k], bm.bootstrap_arguments()[k]);
         if (!same)
             return true;
     }
@@ -167,9 +167,9 @@ std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserv
     if (reserved != 0)
         return "reserved bytes that are not zero";
     const BootstrapMethodsAttribute* table = bootstrapMethods_jasmin(cf);
-    if (table == nullptr || e->index1 >= table->bootstrap_methods.size())
+    if (table == nullptr || e->index1 >= table->bootstrap_methods().size())
         return "no bootstrap method";
-    site.bootstrap = &table->bootstrap_methods[e->index1];
+    site.bootstrap = &table->bootstrap_methods()[e->index1];
     const ConstantPoolEntry* handle = poolEntryOfKind(cf, site.bootstrap->bootstrap_method_ref, CONSTANT_MethodHandle);
     if (handle == nullptr || handle->reference_kind != 6)
         return "a bootstrap method handle of another kind than REF_invokeStatic";
@@ -179,7 +179,7 @@ std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserv
     site.methodType = poolEntryOfKind(cf, site.method->index2, CONSTANT_NameAndType);
     if (site.methodType == nullptr || !poolString(cf, site.methodType->index2).ends_with(CALL_SITE_RESULT))
         return "a bootstrap method that does not return java/lang/invoke/CallSite";
-    for (u2 arg : site.bootstrap->bootstrap_arguments) {
+    for (u2 arg : site.bootstrap->bootstrap_arguments()) {
         switch (poolTag(cf, arg)) {
         case CONSTANT_Integer:
         case CONSTANT_Long:
@@ -213,10 +213,10 @@ void showCallSite_jasmin(const ClassFile& cf, const JasminCallSite& site) {
     showConstantUtf8(cf, site.methodType->index1, 0);
     showConstantUtf8(cf, site.methodType->index2, 0);
     outChar('(');
-    for (std::size_t i = 0; i < site.bootstrap->bootstrap_arguments.size(); ++i) {
+    for (std::size_t i = 0; i < site.bootstrap->bootstrap_arguments().size(); ++i) {
         if (i != 0)
             outChar(',');
-        showBootstrapArgument(cf, site.bootstrap->bootstrap_arguments[i]);
+        showBootstrapArgument(cf, site.bootstrap->bootstrap_arguments()[i]);
     }
     outChar(')');
 }
