@@ -37,6 +37,13 @@ u1 constantTagOf(u1 elementTag) {
     }
 }
 
+// A name that the assembler reads back as the class holds it: a Utf8 constant with no zero
+// byte in it (a text is written up to its first one).
+bool isWholeUtf8(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Utf8);
+    return e != nullptr && e->text_length == e->length;
+}
+
 // Why the element value that in stands at cannot be written, or empty. A value that can be is
 // read through to its end; after a problem, the walk of the body ends.
 std::string_view elementProblem(const ClassFile& cf, StoredBytes& in, Place place) {
@@ -46,7 +53,7 @@ std::string_view elementProblem(const ClassFile& cf, StoredBytes& in, Place plac
     case 's':
         return isText_jasmin(cf, v.const_value_index) ? "" : "a string that is not a text";
     case 'e':
-        return isText_jasmin(cf, v.enum_const_value.type_name_index) && isText_jasmin(cf, v.enum_const_value.const_name_index)
+        return isWholeUtf8(cf, v.enum_const_value.type_name_index) && isWholeUtf8(cf, v.enum_const_value.const_name_index)
                    ? ""
                    : "an enum constant without its names";
     case 'c': return isText_jasmin(cf, v.class_info_index) ? "" : "a class that is not a text";

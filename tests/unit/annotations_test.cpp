@@ -503,6 +503,12 @@ TEST(AnnotationSections, ElementValuesInSourceNotation) {
         {[](ClassBuilder& b) { return constValue('C', b.integer(0)); }, "'\\000'"},
         {[](ClassBuilder& b) { return constValue('C', b.integer(0x100)); }, "'\\u0100'"},
         {[](ClassBuilder& b) { return constValue('C', b.integer(0x4E2D)); }, "'\\u4E2D'"},
+        // Each side of the boundaries between the one-, two- and three-byte stored forms.
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0x7F)); }, "'\x7F'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0x80)); }, "'\\200'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0x7FF)); }, "'\\u07FF'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0x800)); }, "'\\u0800'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0xFFFF)); }, "'\\uFFFF'"},
         {[](ClassBuilder& b) { return constValue('s', b.utf8("eight\n\"nine\"")); }, "\"eight\\n\\\"nine\\\"\""},
         {[](ClassBuilder& b) { return constValue('s', b.utf8("")); }, "\"\""},
         {[](ClassBuilder& b) { return enumValue(b.utf8("Ljava/lang/annotation/ElementType;"), b.utf8("FIELD")); },
@@ -534,6 +540,71 @@ TEST(AnnotationSections, ElementValuesInSourceNotation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(elementText(c.value), std::string("\nRuntimeVisibleAnnotations:\n  0: @A(v=") + c.shown + ")");
+    }
+}
+
+// The assembler listing (-m -o jasmin) of the annotation LA; with the element v = value on a
+// class: its .elem lines, or the loss of the attribute.
+std::string assemblerLines(const std::function<Bytes(ClassBuilder&)>& value) {
+    ClassBuilder b;
+    const unsigned type = b.utf8("LA;");
+    const unsigned name = b.utf8("v");
+    Bytes body = annotationList({annotation(type, {{name, value(b)}})});
+    const std::string listing = listInProcess(classWith(b, {b.attribute("RuntimeVisibleAnnotations", body)}), {"-m", "-o", "jasmin"});
+    std::string lines;
+    std::size_t start = 0;
+    while (start < listing.size()) {
+        std::size_t end = listing.find('\n', start);
+        if (end == std::string::npos)
+            end = listing.size();
+        const std::string line = listing.substr(start, end - start);
+        if (line.starts_with(".elem") || line.starts_with("; lost: RuntimeVisibleAnnotations"))
+            lines += line + "\n";
+        start = end + 1;
+    }
+    return lines;
+}
+
+// What the assembler reads back into the same class, and what it would not: a char of any
+// code (every length of its stored form) is written as its number; an enum constant whose
+// names are not both Utf8 texts that the listing can write whole is lost with its attribute,
+// never written with an empty or cut name.
+TEST(AnnotationSections, AssemblerListingWritesCharsAndEnumNamesOrLosesThem) {
+    const std::string lost = "; lost: RuntimeVisibleAnnotations, 1 annotation, an enum constant without its names\n";
+    struct Case {
+        const char* what;
+        std::function<Bytes(ClassBuilder&)> value;
+        std::string lines;
+    };
+    auto charValue = [](std::int32_t c) { return [c](ClassBuilder& b) { return constValue('C', b.integer(c)); }; };
+    auto enumOf = [](std::function<unsigned(ClassBuilder&)> type, std::function<unsigned(ClassBuilder&)> name) {
+        return [=](ClassBuilder& b) {
+            const unsigned t = type(b);
+            return enumValue(t, name(b));
+        };
+    };
+    auto text = [](const std::string& s) { return [s](ClassBuilder& b) { return b.utf8(s); }; };
+    const std::vector<Case> cases = {
+        {"U+0000", charValue(0), ".elem .char_kind \"v\" 0\n"},
+        {"U+007F", charValue(0x7F), ".elem .char_kind \"v\" 127\n"},
+        {"U+0080", charValue(0x80), ".elem .char_kind \"v\" 128\n"},
+        {"U+07FF", charValue(0x7FF), ".elem .char_kind \"v\" 2047\n"},
+        {"U+0800", charValue(0x800), ".elem .char_kind \"v\" 2048\n"},
+        {"U+FFFF", charValue(0xFFFF), ".elem .char_kind \"v\" 65535\n"},
+        {"enum of two texts", enumOf(text("LE;"), text("ONE")), ".elem .enum_kind \"v\" \"LE;\" \"ONE\"\n"},
+        {"enum named by an empty text", enumOf(text("LE;"), text("")), ".elem .enum_kind \"v\" \"LE;\" \"\"\n"},
+        {"enum type index 0", enumOf([](ClassBuilder&) { return 0u; }, text("ONE")), lost},
+        {"enum type outside the pool", enumOf([](ClassBuilder&) { return 999u; }, text("ONE")), lost},
+        {"enum type an Integer", enumOf([](ClassBuilder& b) { return b.integer(1); }, text("ONE")), lost},
+        {"enum name a Class", enumOf(text("LE;"), [](ClassBuilder& b) { return b.cls("ONE"); }), lost},
+        {"enum type a zero byte first", enumOf(text(std::string("\0LE;", 4)), text("ONE")), lost},
+        {"enum name cut by a zero byte", enumOf(text("LE;"), text(std::string("ON\0E", 4))), lost},
+        {"enum name a Unicode constant", enumOf(text("LE;"), [](ClassBuilder& b) { return b.unicode({'O', 'N', 'E'}); }),
+         lost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(assemblerLines(c.value), c.lines);
     }
 }
 
