@@ -36,6 +36,8 @@ inline u2 storedWord(const u1* bytes) { return static_cast<u2>(bytes[0] << 8 | b
 template <typename T, typename R>
 std::span<const T> listAfter(const R* r, std::size_t count) {
     static_assert(sizeof(R) % alignof(T) == 0 && alignof(R) >= alignof(T), "the list follows the record aligned");
+    if (count == 0)
+        return {};
     const std::byte* first = reinterpret_cast<const std::byte*>(r) + sizeof(R);
     return {std::launder(reinterpret_cast<const T*>(first)), count};
 }

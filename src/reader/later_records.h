@@ -175,6 +175,8 @@ struct BootstrapMethod {
     u2 num_bootstrap_arguments = 0;
     u4 arguments_at = 0;
     std::span<const u2> bootstrap_arguments() const {
+        if (num_bootstrap_arguments == 0)
+            return {};
         const std::byte* first = reinterpret_cast<const std::byte*>(this) + std::size_t{arguments_at} * sizeof(u2);
         return {std::launder(reinterpret_cast<const u2*>(first)), num_bootstrap_arguments};
     }

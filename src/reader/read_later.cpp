@@ -72,6 +72,10 @@ StatusCode readBootstrapMethods(Input& in, Storage& store, Attribute& a) {
         return STATUS_OK;
     }));
     const std::size_t n = methods.size();
+    if (n == 0) {
+        a.body.record = emptyRecord<BootstrapMethodsAttribute>();
+        return STATUS_OK;
+    }
     const std::size_t size = sizeof head + sizeof(BootstrapMethod) * n + sizeof(u2) * arguments.size();
     std::byte* p = static_cast<std::byte*>(allocate(store, size, alignof(BootstrapMethodsAttribute)));
     a.body.record = new (p) BootstrapMethodsAttribute(head);
@@ -104,9 +108,6 @@ struct GatheredComponents {
     }
 };
 
-// The body of every Record without components.
-RecordAttribute noComponents;
-
 StatusCode readRecord(Input& in, ClassFile& cf, Attribute& a, int nesting) {
     RecordAttribute head;
     GatheredComponents g{cf, {}, {}};
@@ -122,10 +123,7 @@ StatusCode readRecord(Input& in, ClassFile& cf, Attribute& a, int nesting) {
         return STATUS_OK;
     }));
     g.stored = true;
-    if (g.components.empty())
-        a.body.record = &noComponents; // would cost as much as its attribute
-    else
-        storeWithList(cf.storage, a, head, g.components);
+    storeWithList(cf.storage, a, head, g.components);
     return STATUS_OK;
 }
 

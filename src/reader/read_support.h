@@ -60,19 +60,28 @@ void setInlineBody(Attribute& a, const T& t) {
     new (a.body.inline_body) T(t);
 }
 
+// The one record of type R that stands for every record with an empty list (whose count is
+// all it holds): such an attribute then costs no more than its slot and itself.
+template <typename R>
+R* emptyRecord() {
+    static R empty{};
+    return &empty;
+}
+
 // Stores head with list after it, in one piece of storage (see listAfter), and makes it the
 // body of a. The list was gathered as it arrived; stored only when complete, at its exact size.
 template <typename R, typename T>
-R& storeWithList(Storage& store, Attribute& a, const R& head, const std::vector<T>& list) {
+void storeWithList(Storage& store, Attribute& a, const R& head, const std::vector<T>& list) {
     static_assert(bodyPlace<R>() == BodyPlace::Record && std::is_trivially_destructible_v<R> &&
                       std::is_trivially_copyable_v<T> && sizeof(R) % alignof(T) == 0 && alignof(R) >= alignof(T),
                   "a record of numbers followed by its list");
+    if (list.empty()) {
+        a.body.record = emptyRecord<R>();
+        return;
+    }
     std::byte* p = static_cast<std::byte*>(allocate(store, sizeof(R) + sizeof(T) * list.size(), alignof(R)));
-    R* r = new (p) R(head);
-    if (!list.empty())
-        std::memcpy(p + sizeof(R), list.data(), sizeof(T) * list.size());
-    a.body.record = r;
-    return *r;
+    a.body.record = new (p) R(head);
+    std::memcpy(p + sizeof(R), list.data(), sizeof(T) * list.size());
 }
 
 // The reader's input for a body kept as its bytes: every number read is appended to bytes as
@@ -95,8 +104,12 @@ inline StatusCode get_unsigned_word(CapturingInput& c, u2* value) {
     return STATUS_OK;
 }
 
-// A copy of bytes in the model's storage, at their exact size.
+// A copy of bytes in the model's storage, at their exact size. The body of an empty list, a
+// count of zero in one or two bytes, shares one copy.
 inline const u1* storeBytes(Storage& store, const std::vector<u1>& bytes) {
+    static constexpr u1 zeros[2] = {0, 0};
+    if (bytes.size() <= sizeof zeros && std::all_of(bytes.begin(), bytes.end(), [](u1 b) { return b == 0; }))
+        return zeros;
     u1* p = static_cast<u1*>(allocate(store, bytes.size(), 1));
     if (!bytes.empty())
         std::memcpy(p, bytes.data(), bytes.size());
