@@ -1,11 +1,11 @@
 // Annotations in the assembler listing. The assembler reads element values of every kind but
 // an array inside an array, and an array as a default; a value whose constant has another
 // kind than its tag says cannot be written either. An attribute with such a value is lost as
-// a whole, named by its loss comment.
+// a whole, named by its loss comment. Each body is walked in file order: once to find what
+// cannot be written, once more to write it.
 #include "jasmin/annotations_jasmin.h"
 
 #include <cstdint>
-#include <span>
 
 #include "base/out.h"
 #include "jasmin/constants.h"
@@ -21,16 +21,7 @@ namespace {
 // pair's value, so such an array cannot be written.
 enum class Place { Pair, ArrayElement, Default };
 
-std::string_view annotationProblem(const ClassFile& cf, const Annotation& a);
-
-std::span<const ElementValue> arrayOf(const ElementValue& v) { return entries(v.array_value, v.num_values); }
-std::span<const ElementValuePair> pairsOf(const Annotation& a) {
-    return entries(a.element_value_pairs, a.num_element_value_pairs);
-}
-std::span<const Annotation> annotationsOf(const AnnotationList& l) { return entries(l.annotations, l.num_annotations); }
-std::span<const AnnotationList> parametersOf(const ParameterAnnotationsAttribute& t) {
-    return entries(t.parameter_annotations, t.num_parameters);
-}
+std::string_view annotationProblem(const ClassFile& cf, StoredBytes& in);
 
 u1 constantTagOf(u1 elementTag) {
     switch (elementTag) {
@@ -46,24 +37,34 @@ u1 constantTagOf(u1 elementTag) {
     }
 }
 
-// Why an element value cannot be written, or empty.
-std::string_view elementProblem(const ClassFile& cf, const ElementValue& v, Place place) {
+// A name that the assembler reads back as the class holds it: a Utf8 constant with no zero
+// byte in it (a text is written up to its first one).
+bool isWholeUtf8(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Utf8);
+    return e != nullptr && e->text_length == e->length;
+}
+
+// Why the element value that in stands at cannot be written, or empty. A value that can be is
+// read through to its end; after a problem, the walk of the body ends.
+std::string_view elementProblem(const ClassFile& cf, StoredBytes& in, Place place) {
+    ElementValue v;
+    readElementValueHead(in, v);
     switch (v.tag) {
     case 's':
         return isText_jasmin(cf, v.const_value_index) ? "" : "a string that is not a text";
     case 'e':
-        return isText_jasmin(cf, v.enum_const_value.type_name_index) && isText_jasmin(cf, v.enum_const_value.const_name_index)
+        return isWholeUtf8(cf, v.enum_const_value.type_name_index) && isWholeUtf8(cf, v.enum_const_value.const_name_index)
                    ? ""
                    : "an enum constant without its names";
     case 'c': return isText_jasmin(cf, v.class_info_index) ? "" : "a class that is not a text";
-    case '@': return v.annotation_value != nullptr ? annotationProblem(cf, *v.annotation_value) : "";
+    case '@': return annotationProblem(cf, in);
     case '[':
         if (place == Place::ArrayElement)
             return "an array inside an array";
         if (place == Place::Default)
             return "an array value";
-        for (const ElementValue& e : arrayOf(v))
-            if (std::string_view p = elementProblem(cf, e, Place::ArrayElement); !p.empty())
+        for (u2 i = 0; i < v.num_values; ++i)
+            if (std::string_view p = elementProblem(cf, in, Place::ArrayElement); !p.empty())
                 return p;
         return "";
     default:
@@ -71,16 +72,22 @@ std::string_view elementProblem(const ClassFile& cf, const ElementValue& v, Plac
     }
 }
 
-std::string_view annotationProblem(const ClassFile& cf, const Annotation& a) {
-    for (const ElementValuePair& p : pairsOf(a))
-        if (std::string_view why = elementProblem(cf, p.value, Place::Pair); !why.empty())
+std::string_view annotationProblem(const ClassFile& cf, StoredBytes& in) {
+    Annotation a;
+    readAnnotationHead(in, a);
+    for (u2 i = 0; i < a.num_element_value_pairs; ++i) {
+        u2 name;
+        get_unsigned_word(in, &name);
+        if (std::string_view why = elementProblem(cf, in, Place::Pair); !why.empty())
             return why;
+    }
     return "";
 }
 
-std::string_view annotationsProblem(const ClassFile& cf, const AnnotationList& list) {
-    for (const Annotation& a : annotationsOf(list))
-        if (std::string_view why = annotationProblem(cf, a); !why.empty())
+// The first problem of count annotations from in, or empty.
+std::string_view annotationsProblem(const ClassFile& cf, StoredBytes& in, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::string_view why = annotationProblem(cf, in); !why.empty())
             return why;
     return "";
 }
@@ -103,11 +110,14 @@ std::string_view elementKind(u1 tag) {
     }
 }
 
-void showAnnotation(const ClassFile& cf, JasminLines& lines, const Annotation& a);
+void showAnnotation(const ClassFile& cf, JasminLines& lines, StoredBytes& in);
 
-// ".elem KIND "name" value": prefix goes in front (the annotation default's directive), and
-// nameIndex 0 writes the empty name of an array element or a default.
-void showElement(const ClassFile& cf, JasminLines& lines, std::string_view prefix, u2 nameIndex, const ElementValue& v) {
+// ".elem KIND "name" value" for the element value in stands at: prefix goes in front (the
+// annotation default's directive), and nameIndex 0 writes the empty name of an array element
+// or a default.
+void showElement(const ClassFile& cf, JasminLines& lines, std::string_view prefix, u2 nameIndex, StoredBytes& in) {
+    ElementValue v;
+    readElementValueHead(in, v);
     lines.begin();
     outText(prefix);
     outText(".elem ");
@@ -151,35 +161,40 @@ void showElement(const ClassFile& cf, JasminLines& lines, std::string_view prefi
         showQuoted_jasmin(cf, v.class_info_index);
         return;
     case '@':
-        if (v.annotation_value != nullptr)
-            showAnnotation(cf, lines, *v.annotation_value);
+        showAnnotation(cf, lines, in);
         lines.begin();
         outText(".end .annot_elem");
         return;
     default:
-        for (const ElementValue& e : arrayOf(v))
-            showElement(cf, lines, "", 0, e);
+        for (u2 i = 0; i < v.num_values; ++i)
+            showElement(cf, lines, "", 0, in);
         lines.begin();
         outText(".end .arr_elem");
         return;
     }
 }
 
-void showAnnotation(const ClassFile& cf, JasminLines& lines, const Annotation& a) {
+void showAnnotation(const ClassFile& cf, JasminLines& lines, StoredBytes& in) {
+    Annotation a;
+    readAnnotationHead(in, a);
     lines.begin();
     outText(".annotation ");
     showQuoted_jasmin(cf, a.type_index);
-    for (const ElementValuePair& p : pairsOf(a))
-        showElement(cf, lines, "", p.element_name_index, p.value);
+    for (u2 i = 0; i < a.num_element_value_pairs; ++i) {
+        u2 name;
+        get_unsigned_word(in, &name);
+        showElement(cf, lines, "", name, in);
+    }
     lines.begin();
     outText(".end .annotation");
 }
 
-void showAnnotationBlock(const ClassFile& cf, JasminLines& lines, bool visible, const AnnotationList& list) {
+// count annotations from in, as one block.
+void showAnnotationBlock(const ClassFile& cf, JasminLines& lines, bool visible, StoredBytes& in, std::size_t count) {
     lines.begin();
     outText(visible ? ".runtime_visible_annotation" : ".runtime_invisible_annotation");
-    for (const Annotation& a : annotationsOf(list))
-        showAnnotation(cf, lines, a);
+    for (std::size_t i = 0; i < count; ++i)
+        showAnnotation(cf, lines, in);
     lines.begin();
     outText(".end .annotation_attr");
 }
@@ -190,18 +205,23 @@ std::string_view annotationsAttributeProblem(const ClassFile& cf, const Annotati
                                              std::string_view obstacle) {
     if (!obstacle.empty())
         return obstacle;
-    if (method && t.num_annotations == 0)
+    if (method && t.num_annotations() == 0)
         return "no annotations";
-    return annotationsProblem(cf, t);
+    StoredBytes in = t.annotations();
+    return annotationsProblem(cf, in, t.num_annotations());
 }
 
 // Why a parameter annotations attribute cannot be written, or empty.
 std::string_view parameterAnnotationsProblem(const ClassFile& cf, const ParameterAnnotationsAttribute& t) {
-    if (t.num_parameters == 0)
+    if (t.num_parameters() == 0)
         return "no parameters";
-    for (const AnnotationList& p : parametersOf(t))
-        if (std::string_view why = annotationsProblem(cf, p); !why.empty())
+    StoredBytes in = t.parameter_annotations();
+    for (u1 p = 0; p < t.num_parameters(); ++p) {
+        u2 count;
+        get_unsigned_word(in, &count);
+        if (std::string_view why = annotationsProblem(cf, in, count); !why.empty())
             return why;
+    }
     return "";
 }
 
@@ -225,7 +245,8 @@ void showAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attri
         outText(why);
         return;
     }
-    showAnnotationBlock(cf, lines, isVisible(a->kind), *t);
+    StoredBytes in = t->annotations();
+    showAnnotationBlock(cf, lines, isVisible(a->kind), in, t->num_annotations());
 }
 
 void showParameterAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a) {
@@ -242,8 +263,12 @@ void showParameterAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, co
     const bool visible = isVisible(a->kind);
     lines.begin();
     outText(visible ? ".param .runtime_visible_annotation" : ".param .runtime_invisible_annotation");
-    for (const AnnotationList& p : parametersOf(*t))
-        showAnnotationBlock(cf, lines, visible, p);
+    StoredBytes in = t->parameter_annotations();
+    for (u1 p = 0; p < t->num_parameters(); ++p) {
+        u2 count;
+        get_unsigned_word(in, &count);
+        showAnnotationBlock(cf, lines, visible, in, count);
+    }
     lines.begin();
     outText(".end .param");
 }
@@ -252,13 +277,15 @@ void showAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const
     if (a == nullptr)
         return;
     if (const auto* t = attributeBody<AnnotationDefaultAttribute>(*a)) {
-        std::string_view why = elementProblem(cf, t->default_value, Place::Default);
+        StoredBytes check = t->default_value();
+        std::string_view why = elementProblem(cf, check, Place::Default);
         if (!why.empty()) {
             showAttributeLoss_jasmin(cf, lines, *a);
             outText(", ");
             outText(why);
         } else {
-            showElement(cf, lines, ".annotation_default ", 0, t->default_value);
+            StoredBytes in = t->default_value();
+            showElement(cf, lines, ".annotation_default ", 0, in);
             lines.begin();
             outText(".end .annotation_default");
         }

@@ -70,10 +70,10 @@ bool sameConstant(const ClassFile& cf, u2 a, u2 b) {
 // such parts (no bootstrap entry, or a bootstrap method that is no REF_invokeStatic Methodref).
 std::string mergeKey(const ClassFile& cf, const ConstantPoolEntry& site, const BootstrapMethodsAttribute& table) {
     std::string key;
-    if (site.index1 >= table.bootstrap_methods.size())
+    if (site.index1 >= table.bootstrap_methods().size())
         return key;
     const ConstantPoolEntry* nt = poolEntryOfKind(cf, site.index2, CONSTANT_NameAndType);
-    const BootstrapMethod& bm = table.bootstrap_methods[site.index1];
+    const BootstrapMethod& bm = table.bootstrap_methods()[site.index1];
     const ConstantPoolEntry* handle = poolEntryOfKind(cf, bm.bootstrap_method_ref, CONSTANT_MethodHandle);
     const ConstantPoolEntry* ref = handle != nullptr ? poolEntry(cf, handle->index1) : nullptr;
     const ConstantPoolEntry* mt = ref != nullptr ? poolEntryOfKind(cf, ref->index2, CONSTANT_NameAndType) : nullptr;
@@ -91,10 +91,11 @@ std::string mergeKey(const ClassFile& cf, const ConstantPoolEntry& site, const B
 }
 
 bool sameArguments(const ClassFile& cf, const BootstrapMethod& a, const BootstrapMethod& b) {
-    if (a.bootstrap_arguments.size() != b.bootstrap_arguments.size())
+    const std::span<const u2> x = a.bootstrap_arguments(), y = b.bootstrap_arguments();
+    if (x.size() != y.size())
         return false;
-    for (std::size_t k = 0; k < a.bootstrap_arguments.size(); ++k)
-        if (!sameConstant(cf, a.bootstrap_arguments[k], b.bootstrap_arguments[k]))
+    for (std::size_t k = 0; k < x.size(); ++k)
+        if (!sameConstant(cf, x[k], y[k]))
             return false;
     return true;
 }
@@ -159,7 +160,7 @@ std::vector<bool> mergedCallSites_jasmin(const ClassFile& cf) {
         auto [it, added] = groups.try_emplace(std::move(key), Group{e.index1});
         Group& g = it->second;
         if (!added && !g.merged)
-            g.merged = !sameArguments(cf, table->bootstrap_methods[g.first], table->bootstrap_methods[e.index1]);
+            g.merged = !sameArguments(cf, table->bootstrap_methods()[g.first], table->bootstrap_methods()[e.index1]);
         groupOf[j] = &g;
     }
     merged.assign(cf.constant_pool.size(), false);
@@ -179,9 +180,9 @@ std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserv
     if (reserved != 0)
         return "reserved bytes that are not zero";
     const BootstrapMethodsAttribute* table = bootstrapMethods_jasmin(cf);
-    if (table == nullptr || e->index1 >= table->bootstrap_methods.size())
+    if (table == nullptr || e->index1 >= table->bootstrap_methods().size())
         return "no bootstrap method";
-    site.bootstrap = &table->bootstrap_methods[e->index1];
+    site.bootstrap = &table->bootstrap_methods()[e->index1];
     const ConstantPoolEntry* handle = poolEntryOfKind(cf, site.bootstrap->bootstrap_method_ref, CONSTANT_MethodHandle);
     if (handle == nullptr || handle->reference_kind != 6)
         return "a bootstrap method handle of another kind than REF_invokeStatic";
@@ -191,7 +192,7 @@ std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserv
     site.methodType = poolEntryOfKind(cf, site.method->index2, CONSTANT_NameAndType);
     if (site.methodType == nullptr || !poolString(cf, site.methodType->index2).ends_with(CALL_SITE_RESULT))
         return "a bootstrap method that does not return java/lang/invoke/CallSite";
-    for (u2 arg : site.bootstrap->bootstrap_arguments) {
+    for (u2 arg : site.bootstrap->bootstrap_arguments()) {
         switch (poolTag(cf, arg)) {
         case CONSTANT_Integer:
         case CONSTANT_Long:
@@ -226,10 +227,10 @@ void showCallSite_jasmin(const ClassFile& cf, const JasminCallSite& site) {
     showName_jasmin(cf, site.methodType->index1, NameUse::MethodMember);
     showName_jasmin(cf, site.methodType->index2, NameUse::MethodDescriptor);
     outChar('(');
-    for (std::size_t i = 0; i < site.bootstrap->bootstrap_arguments.size(); ++i) {
+    for (std::size_t i = 0; i < site.bootstrap->bootstrap_arguments().size(); ++i) {
         if (i != 0)
             outChar(',');
-        showBootstrapArgument(cf, site.bootstrap->bootstrap_arguments[i]);
+        showBootstrapArgument(cf, site.bootstrap->bootstrap_arguments()[i]);
     }
     outChar(')');
 }

@@ -3,7 +3,6 @@
 #include "jasmin/losses_jasmin.h"
 
 #include <cstddef>
-#include <type_traits>
 
 #include "base/out.h"
 #include "jasmin/refs.h"
@@ -15,17 +14,12 @@ namespace tessor {
 
 namespace {
 
-// The number of entries of a record's list (a vector, or the count of a stored list), 0 when
-// the attribute has another kind.
-template <typename T, typename List>
-std::size_t entriesOf(const Attribute& a, List list) {
+// The number of entries of a record's list, read by count from its body, 0 when the
+// attribute has another kind.
+template <typename T, typename Count>
+std::size_t entriesOf(const Attribute& a, Count count) {
     const T* t = attributeBody<T>(a);
-    if (t == nullptr)
-        return 0;
-    if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(t->*list)>>)
-        return t->*list;
-    else
-        return (t->*list).size();
+    return t != nullptr ? static_cast<std::size_t>(count(*t)) : 0;
 }
 
 // What a loss comment counts for each kind that holds a list.
@@ -54,24 +48,35 @@ constexpr CountedKind countedKinds[] = {
 
 std::size_t entryCount(const Attribute& a) {
     switch (a.kind) {
-    case AttributeKind::StackMapTable: return entriesOf<StackMapTableAttribute>(a, &StackMapTableAttribute::entries);
-    case AttributeKind::BootstrapMethods: return entriesOf<BootstrapMethodsAttribute>(a, &BootstrapMethodsAttribute::bootstrap_methods);
-    case AttributeKind::NestMembers: return entriesOf<NestMembersAttribute>(a, &ClassListAttribute::classes);
-    case AttributeKind::PermittedSubclasses: return entriesOf<PermittedSubclassesAttribute>(a, &ClassListAttribute::classes);
-    case AttributeKind::InnerClasses: return entriesOf<InnerClassesAttribute>(a, &InnerClassesAttribute::classes);
-    case AttributeKind::Record: return entriesOf<RecordAttribute>(a, &RecordAttribute::components);
-    case AttributeKind::SourceDebugExtension: return entriesOf<SourceDebugExtensionAttribute>(a, &SourceDebugExtensionAttribute::debug_extension);
+    case AttributeKind::StackMapTable:
+        return entriesOf<StackMapTableAttribute>(a, [](const auto& t) { return t.number_of_entries(); });
+    case AttributeKind::BootstrapMethods:
+        return entriesOf<BootstrapMethodsAttribute>(a, [](const auto& t) { return t.num_bootstrap_methods; });
+    case AttributeKind::NestMembers:
+        return entriesOf<NestMembersAttribute>(a, [](const auto& t) { return t.number_of_classes; });
+    case AttributeKind::PermittedSubclasses:
+        return entriesOf<PermittedSubclassesAttribute>(a, [](const auto& t) { return t.number_of_classes; });
+    case AttributeKind::InnerClasses:
+        return entriesOf<InnerClassesAttribute>(a, [](const auto& t) { return t.number_of_classes; });
+    case AttributeKind::Record: return entriesOf<RecordAttribute>(a, [](const auto& t) { return t.components_count; });
+    case AttributeKind::SourceDebugExtension:
+        return entriesOf<SourceDebugExtensionAttribute>(a, [&](const auto& t) { return debugExtension(a, t).size(); });
     case AttributeKind::LocalVariableTypeTable:
-        return entriesOf<LocalVariableTypeTableAttribute>(a, &LocalVariableTypeTableAttribute::local_variable_type_table);
+        return entriesOf<LocalVariableTypeTableAttribute>(
+            a, [](const auto& t) { return t.local_variable_type_table_length; });
     case AttributeKind::RuntimeVisibleAnnotations:
-    case AttributeKind::RuntimeInvisibleAnnotations: return entriesOf<AnnotationsAttribute>(a, &AnnotationsAttribute::num_annotations);
+    case AttributeKind::RuntimeInvisibleAnnotations:
+        return entriesOf<AnnotationsAttribute>(a, [](const auto& t) { return t.num_annotations(); });
     case AttributeKind::RuntimeVisibleParameterAnnotations:
     case AttributeKind::RuntimeInvisibleParameterAnnotations:
-        return entriesOf<ParameterAnnotationsAttribute>(a, &ParameterAnnotationsAttribute::num_parameters);
+        return entriesOf<ParameterAnnotationsAttribute>(a, [](const auto& t) { return t.num_parameters(); });
     case AttributeKind::RuntimeVisibleTypeAnnotations:
-    case AttributeKind::RuntimeInvisibleTypeAnnotations: return entriesOf<TypeAnnotationsAttribute>(a, &TypeAnnotationsAttribute::num_annotations);
-    case AttributeKind::MethodParameters: return entriesOf<MethodParametersAttribute>(a, &MethodParametersAttribute::parameters);
-    case AttributeKind::ModulePackages: return entriesOf<ModulePackagesAttribute>(a, &ModulePackagesAttribute::package_index);
+    case AttributeKind::RuntimeInvisibleTypeAnnotations:
+        return entriesOf<TypeAnnotationsAttribute>(a, [](const auto& t) { return t.num_annotations(); });
+    case AttributeKind::MethodParameters:
+        return entriesOf<MethodParametersAttribute>(a, [](const auto& t) { return t.parameters_count; });
+    case AttributeKind::ModulePackages:
+        return entriesOf<ModulePackagesAttribute>(a, [](const auto& t) { return t.package_count; });
     default: return 0;
     }
 }
@@ -92,7 +97,7 @@ void showNamedFact(const ClassFile& cf, const Attribute& a) {
         outChar(' ');
         showConstantUtf8(cf, s->signature_index, 0);
     } else if (const auto* m = attributeBody<ModuleAttribute>(a)) {
-        if (const ConstantPoolEntry* name = poolEntryOfKind(cf, m->module_name_index, CONSTANT_Module)) {
+        if (const ConstantPoolEntry* name = poolEntryOfKind(cf, m->module_name_index(), CONSTANT_Module)) {
             outChar(' ');
             showConstantUtf8(cf, name->index1, 0);
         }

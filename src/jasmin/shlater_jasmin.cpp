@@ -121,7 +121,7 @@ AssembledClass assembledClass_jasmin(const ClassFile& cf) {
     AssembledClass r;
     r.mergedSites = mergedCallSites_jasmin(cf);
     if (const BootstrapMethodsAttribute* t = bootstrapMethods_jasmin(cf))
-        r.bootstrapUsed.assign(t->bootstrap_methods.size(), false);
+        r.bootstrapUsed.assign(t->bootstrap_methods().size(), false);
     r.annotations = writesAnnotations_jasmin(cf, cf.attributes, false);
     for (const MemberInfo& f : cf.fields)
         r.annotations = r.annotations || (writesFieldAnnotations(f) && writesAnnotations_jasmin(cf, f.attributes, false));
@@ -189,12 +189,12 @@ std::string_view innerClassProblem(const ClassFile& cf, const InnerClassEntry& e
 
 void showInnerClasses(const ClassFile& cf, JasminLines& lines, const InnerClassesAttribute& t) {
     bool any = false;
-    for (const InnerClassEntry& e : t.classes)
+    for (const InnerClassEntry& e : t.classes())
         any = any || innerClassProblem(cf, e).empty();
     if (any) {
         lines.begin();
         outText(".inner_class_attr");
-        for (const InnerClassEntry& e : t.classes) {
+        for (const InnerClassEntry& e : t.classes()) {
             if (!innerClassProblem(cf, e).empty())
                 continue;
             lines.begin();
@@ -217,7 +217,7 @@ void showInnerClasses(const ClassFile& cf, JasminLines& lines, const InnerClasse
         lines.begin();
         outText(".end .inner_class_attr");
     }
-    for (const InnerClassEntry& e : t.classes) {
+    for (const InnerClassEntry& e : t.classes()) {
         std::string_view why = innerClassProblem(cf, e);
         if (!why.empty()) {
             lost_jasmin(lines, "InnerClasses entry ");
@@ -300,7 +300,7 @@ void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assem
     showMark(lines, slots, AttributeKind::Synthetic, ".synthetic");
     if (const Attribute* a = findAttributeOfKind(slots, AttributeKind::InnerClasses))
         if (const auto* t = attributeBody<InnerClassesAttribute>(*a)) {
-            if (t->classes.empty())
+            if (t->classes().empty())
                 showAttributeLoss_jasmin(cf, lines, *a); // the assembler reads no empty .inner_class_attr
             else
                 showInnerClasses(cf, lines, *t);

@@ -1,6 +1,7 @@
 // The default listing's sections of annotation attributes. An annotation prints on one line
 // in source notation: "@" and its type, then "(name=value,...)" when it has elements. The
-// recursion through nested values is as deep as the reader allowed (at most 1024 levels).
+// bodies are walked in file order as the reader stored them; the recursion through nested
+// values is as deep as the reader allowed (at most 1024 levels).
 #include <cstdint>
 #include <string_view>
 
@@ -46,19 +47,17 @@ void showCharLiteral(std::uint16_t c) {
     outChar('\'');
 }
 
-// Shows every item of list with show, a comma between them.
-template <typename List, typename Show>
-void commaJoined(const List& list, Show show) {
-    bool first = true;
-    for (const auto& item : list) {
-        if (!first)
+// Shows count items, each by show (which reads it from the body), a comma between them.
+template <typename Show>
+void commaJoined(std::size_t count, Show show) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0)
             outChar(',');
-        first = false;
-        show(item);
+        show();
     }
 }
 
-void showAnnotation(const ClassFile& cf, const Annotation& an);
+void showAnnotation(const ClassFile& cf, StoredBytes& in);
 
 // An Integer constant with a prefix for its kind: (byte) and (short) as casts, a char as a
 // literal, a boolean as a word.
@@ -84,7 +83,9 @@ void showSuffixed(const ClassFile& cf, u2 index, u1 tag, void (*show)(const Clas
     outChar(suffix);
 }
 
-void showElementValue(const ClassFile& cf, const ElementValue& v) {
+void showElementValue(const ClassFile& cf, StoredBytes& in) {
+    ElementValue v;
+    readElementValueHead(in, v);
     switch (v.tag) {
     case 'B':
     case 'C':
@@ -110,30 +111,30 @@ void showElementValue(const ClassFile& cf, const ElementValue& v) {
         showDescriptorNoArgs(cf, v.class_info_index);
         outText(".class");
         break;
-    case '@':
-        if (v.annotation_value != nullptr)
-            showAnnotation(cf, *v.annotation_value);
-        break;
+    case '@': showAnnotation(cf, in); break;
     case '[':
         outChar('{');
-        commaJoined(entries(v.array_value, v.num_values),
-                    [&](const ElementValue& element) { showElementValue(cf, element); });
+        commaJoined(v.num_values, [&] { showElementValue(cf, in); });
         outChar('}');
         break;
     default: break;
     }
 }
 
-void showAnnotation(const ClassFile& cf, const Annotation& an) {
+void showAnnotation(const ClassFile& cf, StoredBytes& in) {
+    Annotation an;
+    readAnnotationHead(in, an);
     outChar('@');
     showDescriptorNoArgs(cf, an.type_index);
     if (an.num_element_value_pairs == 0)
         return;
     outChar('(');
-    commaJoined(entries(an.element_value_pairs, an.num_element_value_pairs), [&](const ElementValuePair& pair) {
-        showConstantUtf8(cf, pair.element_name_index, 0);
+    commaJoined(an.num_element_value_pairs, [&] {
+        u2 name;
+        get_unsigned_word(in, &name);
+        showConstantUtf8(cf, name, 0);
         outChar('=');
-        showElementValue(cf, pair.value);
+        showElementValue(cf, in);
     });
     outChar(')');
 }
@@ -180,8 +181,9 @@ void showNumberField(std::string_view name, std::uint64_t v) {
     outU(v);
 }
 
-// The target's name and its target_info: "LOCAL_VARIABLE {start_pc=8,length=196,index=3}".
-void showTarget(const TypeAnnotation& ta) {
+// The target's name and its target_info: "LOCAL_VARIABLE {start_pc=8,length=196,index=3}"
+// (the table's entries read from the body).
+void showTarget(const TypeAnnotation& ta, StoredBytes& in) {
     for (const auto& target : targetNames)
         if (target.type == ta.target_type)
             outText(target.name);
@@ -198,7 +200,9 @@ void showTarget(const TypeAnnotation& ta) {
     case TargetInfoKind::Localvar:
         if (t.table_length != 0)
             outChar(' ');
-        commaJoined(entries(ta.table, t.table_length), [](const LocalvarTargetEntry& e) {
+        commaJoined(t.table_length, [&] {
+            LocalvarTargetEntry e;
+            readLocalvarTargetEntry(in, e);
             outText("{start_pc=");
             outU(e.start_pc);
             outText(",length=");
@@ -220,11 +224,15 @@ void showTarget(const TypeAnnotation& ta) {
 }
 
 // " location=[ARRAY,TYPE_ARGUMENT(0)]", nothing for an empty path.
-void showTypePath(const TypeAnnotation& ta) {
-    if (ta.path_length == 0)
+void showTypePath(StoredBytes& in) {
+    u1 path_length;
+    get_unsigned_byte(in, &path_length);
+    if (path_length == 0)
         return;
     outText(" location=[");
-    commaJoined(entries(ta.path, ta.path_length), [](const TypePathEntry& e) {
+    commaJoined(path_length, [&] {
+        TypePathEntry e;
+        readTypePathEntry(in, e);
         switch (e.type_path_kind) {
         case TYPE_PATH_ARRAY: outText("ARRAY"); break;
         case TYPE_PATH_INNER_TYPE: outText("INNER_TYPE"); break;
@@ -249,37 +257,42 @@ void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, SectionLin
     outText(attribute_names[kind]);
     outChar(':');
     if (const auto* b = attributeBody<AnnotationsAttribute>(a)) {
-        std::size_t i = 0;
-        for (const Annotation& an : entries(b->annotations, b->num_annotations)) {
-            entryIndex(lines, indent, i++);
-            showAnnotation(cf, an);
+        StoredBytes in = b->annotations();
+        for (std::size_t i = 0; i < b->num_annotations(); ++i) {
+            entryIndex(lines, indent, i);
+            showAnnotation(cf, in);
         }
     } else if (const auto* p = attributeBody<ParameterAnnotationsAttribute>(a)) {
         outText(" number_of_parameters = ");
-        outU(p->num_parameters);
-        std::size_t i = 0;
-        for (const AnnotationList& list : entries(p->parameter_annotations, p->num_parameters)) {
+        outU(p->num_parameters());
+        StoredBytes in = p->parameter_annotations();
+        for (std::size_t i = 0; i < p->num_parameters(); ++i) {
             lines.newLine(indent + 2);
             outText("parameter ");
-            outU(i++);
+            outU(i);
             outChar(':');
-            for (const Annotation& an : entries(list.annotations, list.num_annotations)) {
+            u2 count;
+            get_unsigned_word(in, &count);
+            for (u2 k = 0; k < count; ++k) {
                 outChar(' ');
-                showAnnotation(cf, an);
+                showAnnotation(cf, in);
             }
         }
     } else if (const auto* t = attributeBody<TypeAnnotationsAttribute>(a)) {
-        std::size_t i = 0;
-        for (const TypeAnnotation& ta : entries(t->annotations, t->num_annotations)) {
-            entryIndex(lines, indent, i++);
-            showTarget(ta);
-            showTypePath(ta);
+        StoredBytes in = t->annotations();
+        for (std::size_t i = 0; i < t->num_annotations(); ++i) {
+            entryIndex(lines, indent, i);
+            TypeAnnotation ta;
+            readTypeAnnotationHead(in, ta);
+            showTarget(ta, in);
+            showTypePath(in);
             outChar(' ');
-            showAnnotation(cf, ta.annotation);
+            showAnnotation(cf, in);
         }
     } else if (const auto* d = attributeBody<AnnotationDefaultAttribute>(a)) {
         outChar(' ');
-        showElementValue(cf, d->default_value);
+        StoredBytes in = d->default_value();
+        showElementValue(cf, in);
     }
 }
 

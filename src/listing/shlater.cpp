@@ -4,6 +4,7 @@
 // Names, types and members are written in the listing's own notation; every pool index
 // is looked up through the checked accessors, so a bad one prints nothing.
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -42,7 +43,7 @@ constexpr FlagWord MANDATED{0x8000, "mandated"};
 
 // A list of pool entries, each printed by show, joined by ",".
 template <typename Show>
-void showJoined(const std::vector<u2>& indexes, Show show) {
+void showJoined(std::span<const u2> indexes, Show show) {
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         if (i != 0)
             outChar(',');
@@ -54,7 +55,7 @@ void showClassList(const ClassFile& cf, std::string_view header, const ClassList
                    int indent) {
     lines.newLine(indent);
     outText(header);
-    for (u2 c : t.classes) {
+    for (u2 c : t.classes()) {
         lines.newLine(indent + 2);
         showConstantClass(cf, c);
     }
@@ -75,52 +76,20 @@ void showVerificationType(const ClassFile& cf, const VerificationTypeInfo& v) {
     }
 }
 
-void showVerificationTypes(const ClassFile& cf, std::string_view name, const std::vector<VerificationTypeInfo>& types) {
-    outChar(' ');
-    outText(name);
-    outText("=[");
-    for (std::size_t i = 0; i < types.size(); ++i) {
-        if (i != 0)
-            outChar(',');
-        showVerificationType(cf, types[i]);
-    }
-    outChar(']');
-}
-
-void showFrameBody(const ClassFile& cf, const StackMapFrame& f) {
-    const u1 type = f.frame_type;
-    if (type <= SAME_FRAME_LAST) {
-        outText("same");
-    } else if (type <= SAME_LOCALS_1_STACK_ITEM_LAST || type == SAME_LOCALS_1_STACK_ITEM_EXTENDED) {
-        outText(type == SAME_LOCALS_1_STACK_ITEM_EXTENDED ? "same_locals_1_stack_item_extended"
-                                                          : "same_locals_1_stack_item");
-        showVerificationTypes(cf, "stack", f.stack);
-    } else if (type >= CHOP_FRAME_FIRST && type <= CHOP_FRAME_LAST) {
-        outText("chop k=");
-        outU(SAME_FRAME_EXTENDED - type);
-    } else if (type == SAME_FRAME_EXTENDED) {
-        outText("same_frame_extended");
-    } else if (type >= APPEND_FRAME_FIRST && type <= APPEND_FRAME_LAST) {
-        outText("append");
-        showVerificationTypes(cf, "locals", f.locals);
-    } else if (type == FULL_FRAME) {
-        outText("full_frame");
-        showVerificationTypes(cf, "locals", f.locals);
-        showVerificationTypes(cf, "stack", f.stack);
-    }
-}
-
-void showStackMapTable(const ClassFile& cf, const StackMapTableAttribute& t, SectionLines& lines, int indent) {
-    lines.newLine(indent);
-    outText("StackMapTable: number_of_entries = ");
-    outU(t.number_of_entries);
-    lines.newLine(indent);
-    outText("    pc   type  delta  frame");
+// Prints each frame as the decoder hands over its parts: the row's columns and the frame's
+// name, then its lists ("locals=[...]", "stack=[...]").
+struct FramePrinter {
+    const ClassFile& cf;
+    SectionLines& lines;
+    int indent;
     std::uint64_t pc = 0;
-    for (std::size_t i = 0; i < t.entries.size(); ++i) {
-        const StackMapFrame& f = t.entries[i];
+    bool first = true;
+    bool firstType = true;
+
+    void frame(const StackMapFrame& f) {
         // Each frame after the first stands offset_delta + 1 past the one before.
-        pc = i == 0 ? f.offset_delta : pc + f.offset_delta + 1;
+        pc = first ? f.offset_delta : pc + f.offset_delta + 1;
+        first = false;
         lines.newLine(indent);
         outChar(' ');
         outU(pc, 5);
@@ -129,7 +98,49 @@ void showStackMapTable(const ClassFile& cf, const StackMapTableAttribute& t, Sec
         outText("  ");
         outU(f.offset_delta, 5);
         outText("  ");
-        showFrameBody(cf, f);
+        const u1 type = f.frame_type;
+        if (type <= SAME_FRAME_LAST) {
+            outText("same");
+        } else if (type <= SAME_LOCALS_1_STACK_ITEM_LAST || type == SAME_LOCALS_1_STACK_ITEM_EXTENDED) {
+            outText(type == SAME_LOCALS_1_STACK_ITEM_EXTENDED ? "same_locals_1_stack_item_extended"
+                                                              : "same_locals_1_stack_item");
+        } else if (type >= CHOP_FRAME_FIRST && type <= CHOP_FRAME_LAST) {
+            outText("chop k=");
+            outU(SAME_FRAME_EXTENDED - type);
+        } else if (type == SAME_FRAME_EXTENDED) {
+            outText("same_frame_extended");
+        } else if (type >= APPEND_FRAME_FIRST && type <= APPEND_FRAME_LAST) {
+            outText("append");
+        } else if (type == FULL_FRAME) {
+            outText("full_frame");
+        }
+    }
+    void list(std::string_view name) {
+        outChar(' ');
+        outText(name);
+        outText("=[");
+        firstType = true;
+    }
+    void type(const VerificationTypeInfo& v) {
+        if (!firstType)
+            outChar(',');
+        firstType = false;
+        showVerificationType(cf, v);
+    }
+    void end() { outChar(']'); }
+};
+
+void showStackMapTable(const ClassFile& cf, const StackMapTableAttribute& t, SectionLines& lines, int indent) {
+    lines.newLine(indent);
+    outText("StackMapTable: number_of_entries = ");
+    outU(t.number_of_entries());
+    lines.newLine(indent);
+    outText("    pc   type  delta  frame");
+    StoredBytes frames = t.frames();
+    FramePrinter printer{cf, lines, indent};
+    for (u2 i = 0; i < t.number_of_entries(); ++i) {
+        StackMapFrame f;
+        readFrame(frames, f, printer);
     }
 }
 
@@ -141,7 +152,7 @@ void showLocalVariableTypeTable(const ClassFile& cf, const LocalVariableTypeTabl
     outText("LocalVariableTypeTable:");
     lines.newLine(indent);
     outText("  start length   slot");
-    for (const LocalVariableTypeTableEntry& e : t.local_variable_type_table) {
+    for (const LocalVariableTypeTableEntry& e : t.local_variable_type_table()) {
         lines.newLine(indent);
         showLocalVariableColumns(cf, e.start_pc, e.length, e.index, e.name_index);
         showConstantUtf8(cf, e.signature_index, 0);
@@ -151,8 +162,9 @@ void showLocalVariableTypeTable(const ClassFile& cf, const LocalVariableTypeTabl
 void showMethodParameters(const ClassFile& cf, const MethodParametersAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("MethodParameters:");
-    for (std::size_t i = 0; i < t.parameters.size(); ++i) {
-        const MethodParameter& p = t.parameters[i];
+    const std::span<const MethodParameter> parameters = t.parameters();
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const MethodParameter& p = parameters[i];
         lines.newLine(indent + 2);
         outU(i);
         outChar(':');
@@ -173,13 +185,14 @@ void showMethodParameters(const ClassFile& cf, const MethodParametersAttribute& 
 void showBootstrapMethods(const ClassFile& cf, const BootstrapMethodsAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("BootstrapMethods:");
-    for (std::size_t i = 0; i < t.bootstrap_methods.size(); ++i) {
-        const BootstrapMethod& m = t.bootstrap_methods[i];
+    const std::span<const BootstrapMethod> methods = t.bootstrap_methods();
+    for (std::size_t i = 0; i < methods.size(); ++i) {
+        const BootstrapMethod& m = methods[i];
         lines.newLine(indent + 2);
         outU(i);
         outText(": ");
         showConstantOfKind(cf, m.bootstrap_method_ref, CONSTANT_MethodHandle);
-        for (u2 arg : m.bootstrap_arguments) {
+        for (u2 arg : m.bootstrap_arguments()) {
             lines.newLine(indent + 4);
             outChar('#');
             outU(arg);
@@ -192,7 +205,7 @@ void showBootstrapMethods(const ClassFile& cf, const BootstrapMethodsAttribute& 
 void showInnerClasses(const ClassFile& cf, const InnerClassesAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("InnerClasses:");
-    for (const InnerClassEntry& e : t.classes) {
+    for (const InnerClassEntry& e : t.classes()) {
         lines.newLine(indent + 2);
         const u2 flags = e.inner_class_access_flags;
         showAccessFlags(flags);
@@ -221,10 +234,9 @@ void showEnclosingMethod(const ClassFile& cf, const EnclosingMethodAttribute& t,
 }
 
 // The bytes split at each line feed, one line each; a final line feed ends the last line.
-void showSourceDebugExtension(const SourceDebugExtensionAttribute& t, SectionLines& lines, int indent) {
+void showSourceDebugExtension(std::span<const u1> bytes, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("SourceDebugExtension:");
-    const std::vector<u1>& bytes = t.debug_extension;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = start;
@@ -243,67 +255,92 @@ void showSourceDebugExtension(const SourceDebugExtensionAttribute& t, SectionLin
     }
 }
 
-void showModule(const ClassFile& cf, const ModuleAttribute& m, SectionLines& lines, int indent) {
-    auto showVersion = [&](u2 version) {
-        if (version != 0) {
+// Prints the parts of a Module body as the decoder hands them over.
+struct ModulePrinter {
+    const ClassFile& cf;
+    SectionLines& lines;
+    int indent;
+    bool anyIndex = false; // an index of the entry's list has been printed
+
+    void version(u2 index) {
+        if (index != 0) {
             outChar('@');
-            showConstantUtf8(cf, version, 0);
+            showConstantUtf8(cf, index, 0);
         }
-    };
-    lines.newLine(indent);
-    outText("Module: ");
-    showFlagWords(m.module_flags, {{0x0020, "open"}, SYNTHETIC, MANDATED});
-    showConstantOfKind(cf, m.module_name_index, CONSTANT_Module);
-    showVersion(m.module_version_index);
-    for (const ModuleRequires& r : m.requires_table) {
+    }
+    void module(u2 name, u2 flags, u2 moduleVersion) {
+        lines.newLine(indent);
+        outText("Module: ");
+        showFlagWords(flags, {{0x0020, "open"}, SYNTHETIC, MANDATED});
+        showConstantOfKind(cf, name, CONSTANT_Module);
+        version(moduleVersion);
+    }
+    void requirement(const ModuleRequires& r) {
         lines.newLine(indent + 2);
         outText("requires ");
         showFlagWords(r.requires_flags, {{0x0020, "transitive"}, {0x0040, "static"}, SYNTHETIC, MANDATED});
         showConstantOfKind(cf, r.requires_index, CONSTANT_Module);
-        showVersion(r.requires_version_index);
+        version(r.requires_version_index);
     }
-    for (const auto& [word, table] : {std::pair{"exports ", &m.exports}, std::pair{"opens ", &m.opens}})
-        for (const ModulePackageTargets& e : *table) {
-            lines.newLine(indent + 2);
-            outText(word);
-            showFlagWords(e.flags, {SYNTHETIC, MANDATED});
-            showConstantOfKind(cf, e.index, CONSTANT_Package);
-            if (!e.to_index.empty()) {
-                outText(" to ");
-                showJoined(e.to_index, [&](u2 i) { showConstantOfKind(cf, i, CONSTANT_Module); });
-            }
-        }
-    for (u2 u : m.uses_index) {
+    void packages(std::string_view word, const ModulePackageTargets& e) {
+        lines.newLine(indent + 2);
+        outText(word);
+        showFlagWords(e.flags, {SYNTHETIC, MANDATED});
+        showConstantOfKind(cf, e.index, CONSTANT_Package);
+        if (e.to_count != 0)
+            outText(" to ");
+        listTag = CONSTANT_Module;
+        anyIndex = false;
+    }
+    void uses(u2 index) {
         lines.newLine(indent + 2);
         outText("uses ");
-        showConstantClass(cf, u);
+        showConstantClass(cf, index);
     }
-    for (const ModuleProvides& p : m.provides) {
+    void provides(const ModuleProvides& p) {
         lines.newLine(indent + 2);
         outText("provides ");
         showConstantClass(cf, p.provides_index);
-        if (!p.provides_with_index.empty()) {
+        if (p.provides_with_count != 0)
             outText(" with ");
-            showJoined(p.provides_with_index, [&](u2 i) { showConstantClass(cf, i); });
-        }
+        listTag = CONSTANT_Class;
+        anyIndex = false;
     }
+    // One module of an exports or opens entry, or one implementation of a provides entry,
+    // joined by ",".
+    void index(u2 i) {
+        if (anyIndex)
+            outChar(',');
+        anyIndex = true;
+        if (listTag == CONSTANT_Class)
+            showConstantClass(cf, i);
+        else
+            showConstantOfKind(cf, i, CONSTANT_Module);
+    }
+    u1 listTag = CONSTANT_Module;
+};
+
+void showModule(const ClassFile& cf, const ModuleAttribute& m, SectionLines& lines, int indent) {
+    StoredBytes body = m.body();
+    ModulePrinter printer{cf, lines, indent};
+    readModuleBody(body, printer);
 }
 
 void showModulePackages(const ClassFile& cf, const ModulePackagesAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("ModulePackages:");
-    for (u2 p : t.package_index) {
+    for (u2 p : t.package_index()) {
         lines.newLine(indent + 2);
         showConstantOfKind(cf, p, CONSTANT_Package);
     }
 }
 
-void showSections(const ClassFile& cf, const std::vector<AttributeSlot>& slots, SectionLines& lines, int indent);
+void showSections(const ClassFile& cf, std::span<const AttributeSlot> slots, SectionLines& lines, int indent);
 
 void showRecord(const ClassFile& cf, const RecordAttribute& t, SectionLines& lines, int indent) {
     lines.newLine(indent);
     outText("Record:");
-    for (const RecordComponentInfo& c : t.components) {
+    for (const RecordComponentInfo& c : t.components()) {
         lines.newLine(indent + 2);
         showDescriptorNoArgs(cf, c.descriptor_index);
         outChar(' ');
@@ -311,7 +348,7 @@ void showRecord(const ClassFile& cf, const RecordAttribute& t, SectionLines& lin
         lines.newLine(indent + 4);
         outText("descriptor: ");
         showConstantUtf8(cf, c.descriptor_index, 0);
-        showSections(cf, c.attributes, lines, indent + 4);
+        showSections(cf, c.attributes(), lines, indent + 4);
     }
 }
 
@@ -375,7 +412,7 @@ void showSection(const ClassFile& cf, const Attribute& a, SectionLines& lines, i
         return;
     case AttributeKind::SourceDebugExtension:
         if (const auto* t = attributeBody<SourceDebugExtensionAttribute>(a))
-            showSourceDebugExtension(*t, lines, indent);
+            showSourceDebugExtension(debugExtension(a, *t), lines, indent);
         return;
     case AttributeKind::Module:
         if (const auto* t = attributeBody<ModuleAttribute>(a))
@@ -399,7 +436,7 @@ void showSection(const ClassFile& cf, const Attribute& a, SectionLines& lines, i
     }
 }
 
-void showSections(const ClassFile& cf, const std::vector<AttributeSlot>& slots, SectionLines& lines, int indent) {
+void showSections(const ClassFile& cf, std::span<const AttributeSlot> slots, SectionLines& lines, int indent) {
     for (const AttributeSlot& slot : slots)
         if (slot != nullptr && isLaterAttribute(slot->kind))
             showSection(cf, *slot, lines, indent);

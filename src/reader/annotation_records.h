@@ -1,9 +1,12 @@
-// The records of the annotation attributes: annotations and their element values, parameter
-// annotations, type annotations with their targets and type paths, and annotation defaults.
+// The annotation attributes: annotations and their element values, parameter annotations,
+// type annotations with their targets and type paths, and annotation defaults. Each body is
+// kept as the bytes of the file, which the reader checks as it copies them (an element value
+// is three bytes there, and would be several times that as a record), and is walked again
+// through the decoders below, value by value in file order, by whoever prints it.
 #pragma once
 #include <cstddef>
-#include <span>
 
+#include "reader/body_bytes.h"
 #include "reader/classfile.h"
 
 namespace tessor {
@@ -12,57 +15,106 @@ namespace tessor {
 // annotations) deeper than this fail the read with code 8; a pair's value is level 1.
 constexpr int MAX_ELEMENT_NESTING = 1024;
 
-struct Annotation;
+// ---------------------------------------------------------------- the bodies
 
-// The records below live in the class file's storage, every list as a count and its first
-// entry: a list is gathered as it arrives and then stored at its exact size, so memory stays
-// within a small factor of the bytes read, and nothing needs releasing but the storage.
+// RuntimeVisibleAnnotations and RuntimeInvisibleAnnotations (the attribute's kind tells
+// which): num_annotations, then the annotations.
+struct AnnotationsAttribute {
+    const u1* bytes = nullptr;
+    u2 num_annotations() const { return storedWord(bytes); }
+    StoredBytes annotations() const { return {bytes + 2}; }
+};
+
+// RuntimeVisibleParameterAnnotations and RuntimeInvisibleParameterAnnotations: num_parameters,
+// then for each parameter num_annotations and its annotations.
+struct ParameterAnnotationsAttribute {
+    const u1* bytes = nullptr;
+    u1 num_parameters() const { return bytes[0]; }
+    StoredBytes parameter_annotations() const { return {bytes + 1}; }
+};
+
+// RuntimeVisibleTypeAnnotations and RuntimeInvisibleTypeAnnotations: num_annotations, then
+// the type annotations.
+struct TypeAnnotationsAttribute {
+    const u1* bytes = nullptr;
+    u2 num_annotations() const { return storedWord(bytes); }
+    StoredBytes annotations() const { return {bytes + 2}; }
+};
+
+// One element value.
+struct AnnotationDefaultAttribute {
+    const u1* bytes = nullptr;
+    StoredBytes default_value() const { return {bytes}; }
+};
+
+// ---------------------------------------------------------------- element values and annotations
 
 struct EnumConstValue {
     u2 type_name_index;
     u2 const_name_index;
 };
 
-// One element value. Its tag says which member of the union holds the value, as in the
-// class file: const_value_index for B C D F I J S Z s, enum_const_value for e,
-// class_info_index for c, annotation_value for @, array_value (num_values of them) for [.
+// The head of one element value: its tag, and the numbers the tag says follow it
+// (const_value_index for B C D F I J S Z s, enum_const_value for e, class_info_index for c,
+// num_values for [). After the head come the annotation of an @ value, or the num_values
+// element values of an array.
 struct ElementValue {
     u1 tag = 0;
-    u2 num_values = 0;
     union {
-        Annotation* annotation_value = nullptr;
-        ElementValue* array_value;
-        u2 const_value_index;
+        u2 const_value_index = 0;
         EnumConstValue enum_const_value;
         u2 class_info_index;
+        u2 num_values;
     };
 };
 
-struct ElementValuePair {
-    u2 element_name_index = 0;
-    ElementValue value;
-};
-
+// The head of an annotation: its type and the number of its element-value pairs, each of
+// which follows as an element_name_index and an element value.
 struct Annotation {
     u2 type_index = 0;
     u2 num_element_value_pairs = 0;
-    ElementValuePair* element_value_pairs = nullptr;
 };
 
-// The annotations of an attribute, or of one parameter.
-struct AnnotationList {
-    u2 num_annotations = 0;
-    Annotation* annotations = nullptr;
-};
+// Reads the head of an element value from in (the reader's input or stored bytes). A tag that
+// names no kind of value leaves the rest of the body unreadable: code 7, as for bytes that
+// cannot be had.
+template <typename Source>
+StatusCode readElementValueHead(Source& in, ElementValue& v) {
+    if (StatusCode s = get_unsigned_byte(in, &v.tag); s != STATUS_OK)
+        return s;
+    switch (v.tag) {
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'F':
+    case 'I':
+    case 'J':
+    case 'S':
+    case 'Z':
+    case 's': return get_unsigned_word(in, &v.const_value_index);
+    case 'e': {
+        EnumConstValue e{};
+        StatusCode s = get_unsigned_word(in, &e.type_name_index);
+        if (s == STATUS_OK)
+            s = get_unsigned_word(in, &e.const_name_index);
+        v.enum_const_value = e;
+        return s;
+    }
+    case 'c': return get_unsigned_word(in, &v.class_info_index);
+    case '@': return STATUS_OK;
+    case '[': return get_unsigned_word(in, &v.num_values);
+    default: return STATUS_READ_ERROR;
+    }
+}
 
-// RuntimeVisibleAnnotations and RuntimeInvisibleAnnotations (the attribute's kind tells which).
-struct AnnotationsAttribute : AnnotationList {};
+template <typename Source>
+StatusCode readAnnotationHead(Source& in, Annotation& a) {
+    if (StatusCode s = get_unsigned_word(in, &a.type_index); s != STATUS_OK)
+        return s;
+    return get_unsigned_word(in, &a.num_element_value_pairs);
+}
 
-// RuntimeVisibleParameterAnnotations and RuntimeInvisibleParameterAnnotations.
-struct ParameterAnnotationsAttribute {
-    u1 num_parameters = 0;
-    AnnotationList* parameter_annotations = nullptr;
-};
+// ---------------------------------------------------------------- type annotations
 
 // The kinds of type annotation target, by target_type.
 enum TargetType : u1 {
@@ -112,7 +164,7 @@ struct LocalvarTargetEntry {
 };
 
 // The numbers of a target_info; its shape follows from the target type. The first number of
-// every shape shares one place, so that a type annotation stays small.
+// every shape shares one place.
 struct TargetInfo {
     union {
         u2 supertype_index = 0;     // supertype_target
@@ -140,31 +192,77 @@ struct TypePathEntry {
     u1 type_argument_index = 0;
 };
 
-// A type annotation: its target (target_type, target_info, and a localvar target's table),
-// its type path, then an annotation (type and element-value pairs).
+// The head of a type annotation: its target. After it come a localvar target's table
+// (target_info.table_length entries), path_length and the type path, then an annotation.
 struct TypeAnnotation {
     u1 target_type = 0;
-    u1 path_length = 0;
     TargetInfo target_info;
-    LocalvarTargetEntry* table = nullptr;
-    TypePathEntry* path = nullptr;
-    Annotation annotation;
 };
 
-// RuntimeVisibleTypeAnnotations and RuntimeInvisibleTypeAnnotations.
-struct TypeAnnotationsAttribute {
-    u2 num_annotations = 0;
-    TypeAnnotation* annotations = nullptr;
-};
+// Reads target_type and the numbers of target_info: the first number of its shape (one byte
+// for the type-parameter shapes, two for the others), then what follows it, but for the
+// entries of a localvar table. A target type the format does not define: code 7.
+template <typename Source>
+StatusCode readTypeAnnotationHead(Source& in, TypeAnnotation& ta) {
+    if (StatusCode s = get_unsigned_byte(in, &ta.target_type); s != STATUS_OK)
+        return s;
+    TargetInfo& t = ta.target_info;
+    t = TargetInfo{};
+    const TargetInfoKind kind = targetInfoKind(ta.target_type);
+    switch (kind) {
+    case TargetInfoKind::Unknown: return STATUS_READ_ERROR;
+    case TargetInfoKind::Empty: return STATUS_OK;
+    case TargetInfoKind::TypeParameter:
+    case TargetInfoKind::TypeParameterBound:
+    case TargetInfoKind::FormalParameter: {
+        u1 index;
+        if (StatusCode s = get_unsigned_byte(in, &index); s != STATUS_OK)
+            return s;
+        if (kind == TargetInfoKind::FormalParameter)
+            t.formal_parameter_index = index;
+        else
+            t.type_parameter_index = index;
+        break;
+    }
+    default: {
+        u2 number;
+        if (StatusCode s = get_unsigned_word(in, &number); s != STATUS_OK)
+            return s;
+        switch (kind) {
+        case TargetInfoKind::Supertype: t.supertype_index = number; break;
+        case TargetInfoKind::Throws: t.throws_type_index = number; break;
+        case TargetInfoKind::Localvar: t.table_length = number; break;
+        case TargetInfoKind::Catch: t.exception_table_index = number; break;
+        default: t.offset = number; break; // offset and type-argument targets
+        }
+        break;
+    }
+    }
+    switch (kind) {
+    case TargetInfoKind::TypeParameterBound: return get_unsigned_byte(in, &t.bound_index);
+    case TargetInfoKind::TypeArgument: return get_unsigned_byte(in, &t.type_argument_index);
+    default: return STATUS_OK;
+    }
+}
 
-struct AnnotationDefaultAttribute {
-    ElementValue default_value;
-};
+template <typename Source>
+StatusCode readLocalvarTargetEntry(Source& in, LocalvarTargetEntry& e) {
+    StatusCode s = get_unsigned_word(in, &e.start_pc);
+    if (s == STATUS_OK)
+        s = get_unsigned_word(in, &e.length);
+    if (s == STATUS_OK)
+        s = get_unsigned_word(in, &e.index);
+    return s;
+}
 
-// The count entries from first on, for walking a stored list.
-template <typename T>
-std::span<const T> entries(const T* first, std::size_t count) {
-    return {first, first != nullptr ? count : 0};
+// One step of a type path; a kind the format does not define: code 7.
+template <typename Source>
+StatusCode readTypePathEntry(Source& in, TypePathEntry& e) {
+    if (StatusCode s = get_unsigned_byte(in, &e.type_path_kind); s != STATUS_OK)
+        return s;
+    if (e.type_path_kind > TYPE_PATH_TYPE_ARGUMENT)
+        return STATUS_READ_ERROR;
+    return get_unsigned_byte(in, &e.type_argument_index);
 }
 
 } // namespace tessor

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "base/types.h"
@@ -104,20 +104,43 @@ struct LocalVariableTableAttribute {
 
 // Every attribute kind the reader knows, in the order their names are compared: the six
 // of the early format, then those of later class files, recognised only with OPT_MODERN.
+// Each with the type of its body and where the attribute holds it: Inline, a few numbers or
+// one address in the attribute itself; Record, the address of a record in the model's
+// storage; None, no body at all.
 #define TESSOR_ATTRIBUTE_KINDS(KIND)                                                            \
-    KIND(SourceFile) KIND(ConstantValue) KIND(Code) KIND(Exceptions) KIND(LineNumberTable)      \
-    KIND(LocalVariableTable)                                                                    \
-    KIND(StackMapTable) KIND(BootstrapMethods) KIND(NestHost) KIND(NestMembers)                 \
-    KIND(PermittedSubclasses) KIND(InnerClasses) KIND(EnclosingMethod) KIND(Synthetic)          \
-    KIND(Signature) KIND(Record) KIND(SourceDebugExtension) KIND(LocalVariableTypeTable)        \
-    KIND(Deprecated) KIND(RuntimeVisibleAnnotations) KIND(RuntimeInvisibleAnnotations)          \
-    KIND(RuntimeVisibleParameterAnnotations) KIND(RuntimeInvisibleParameterAnnotations)         \
-    KIND(RuntimeVisibleTypeAnnotations) KIND(RuntimeInvisibleTypeAnnotations)                   \
-    KIND(AnnotationDefault) KIND(MethodParameters) KIND(Module) KIND(ModulePackages)            \
-    KIND(ModuleMainClass)
+    KIND(SourceFile, SourceFileAttribute, Inline)                                               \
+    KIND(ConstantValue, ConstantValueAttribute, Inline)                                         \
+    KIND(Code, CodeAttribute, Record)                                                           \
+    KIND(Exceptions, ExceptionsAttribute, Record)                                               \
+    KIND(LineNumberTable, LineNumberTableAttribute, Record)                                     \
+    KIND(LocalVariableTable, LocalVariableTableAttribute, Record)                               \
+    KIND(StackMapTable, StackMapTableAttribute, Inline)                                         \
+    KIND(BootstrapMethods, BootstrapMethodsAttribute, Record)                                   \
+    KIND(NestHost, NestHostAttribute, Inline)                                                   \
+    KIND(NestMembers, NestMembersAttribute, Record)                                             \
+    KIND(PermittedSubclasses, PermittedSubclassesAttribute, Record)                             \
+    KIND(InnerClasses, InnerClassesAttribute, Record)                                           \
+    KIND(EnclosingMethod, EnclosingMethodAttribute, Inline)                                     \
+    KIND(Synthetic, void, None)                                                                 \
+    KIND(Signature, SignatureAttribute, Inline)                                                 \
+    KIND(Record, RecordAttribute, Record)                                                       \
+    KIND(SourceDebugExtension, SourceDebugExtensionAttribute, Inline)                           \
+    KIND(LocalVariableTypeTable, LocalVariableTypeTableAttribute, Record)                       \
+    KIND(Deprecated, void, None)                                                                \
+    KIND(RuntimeVisibleAnnotations, AnnotationsAttribute, Inline)                               \
+    KIND(RuntimeInvisibleAnnotations, AnnotationsAttribute, Inline)                             \
+    KIND(RuntimeVisibleParameterAnnotations, ParameterAnnotationsAttribute, Inline)             \
+    KIND(RuntimeInvisibleParameterAnnotations, ParameterAnnotationsAttribute, Inline)           \
+    KIND(RuntimeVisibleTypeAnnotations, TypeAnnotationsAttribute, Inline)                       \
+    KIND(RuntimeInvisibleTypeAnnotations, TypeAnnotationsAttribute, Inline)                     \
+    KIND(AnnotationDefault, AnnotationDefaultAttribute, Inline)                                 \
+    KIND(MethodParameters, MethodParametersAttribute, Record)                                   \
+    KIND(Module, ModuleAttribute, Inline)                                                       \
+    KIND(ModulePackages, ModulePackagesAttribute, Record)                                       \
+    KIND(ModuleMainClass, ModuleMainClassAttribute, Inline)
 
 enum class AttributeKind : u1 {
-#define KIND(name) name,
+#define KIND(name, type, place) name,
     TESSOR_ATTRIBUTE_KINDS(KIND)
 #undef KIND
     Unknown
@@ -125,7 +148,7 @@ enum class AttributeKind : u1 {
 
 // The attribute names, indexed by kind.
 constexpr std::string_view attribute_names[] = {
-#define KIND(name) #name,
+#define KIND(name, type, place) #name,
     TESSOR_ATTRIBUTE_KINDS(KIND)
 #undef KIND
 };
@@ -157,35 +180,58 @@ struct ParameterAnnotationsAttribute; // the two kinds of parameter annotations
 struct TypeAnnotationsAttribute;      // the two kinds of type annotations
 struct AnnotationDefaultAttribute;
 
-// An attribute the reader recognised. The body of a Code attribute, and of every later
-// attribute, is a record of its own, so that the many small attributes stay small: a class
-// may hold millions of them. Synthetic and Deprecated have no body (monostate).
+// An attribute the reader recognised. A class may hold millions of them, each of a few bytes
+// in the file, so the record is 16 bytes: the body of a small kind stands in it, that of a
+// larger one is a record of its own in the model's storage, and the kind says which. All
+// Synthetic and Deprecated attributes share one record per kind (reclass.cpp), as does every
+// empty SourceDebugExtension: their name index and length served the read alone.
 struct Attribute {
     u2 attribute_name_index = 0;
-    u4 attribute_length = 0;
     AttributeKind kind = AttributeKind::Unknown;
-    std::variant<SourceFileAttribute, ConstantValueAttribute, CodeAttribute*, ExceptionsAttribute,
-                 LineNumberTableAttribute, LocalVariableTableAttribute, std::monostate,
-                 StackMapTableAttribute*, BootstrapMethodsAttribute*, NestHostAttribute*, NestMembersAttribute*,
-                 PermittedSubclassesAttribute*, InnerClassesAttribute*, EnclosingMethodAttribute*,
-                 SignatureAttribute*, RecordAttribute*, SourceDebugExtensionAttribute*,
-                 LocalVariableTypeTableAttribute*, MethodParametersAttribute*, ModuleAttribute*,
-                 ModulePackagesAttribute*, ModuleMainClassAttribute*, AnnotationsAttribute*,
-                 ParameterAnnotationsAttribute*, TypeAnnotationsAttribute*, AnnotationDefaultAttribute*>
-        body;
+    u4 attribute_length = 0;
+    union Body {
+        void* record = nullptr;                              // a Record body
+        alignas(void*) std::byte inline_body[sizeof(void*)]; // an Inline body
+    } body;
 };
+static_assert(sizeof(Attribute) <= 16, "an attribute stays within a few times its bytes in the file");
+
+enum class BodyPlace : u1 { None, Inline, Record };
+
+// Where attributes hold a body of type T.
+template <typename T>
+constexpr BodyPlace bodyPlace() {
+#define KIND(name, type, place)                                                                 \
+    if constexpr (std::is_same_v<T, type>)                                                      \
+        return BodyPlace::place;                                                                \
+    else
+    TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+    return BodyPlace::None;
+}
+
+// Whether an attribute of kind has a body of type T.
+template <typename T>
+constexpr bool hasBodyOf(AttributeKind kind) {
+    switch (kind) {
+#define KIND(name, type, place)                                                                 \
+    case AttributeKind::name: return std::is_same_v<T, type>;
+        TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+    default: return false;
+    }
+}
 
 // The body of kind T of an attribute, or null when it has another kind.
 template <typename T>
 const T* attributeBody(const Attribute& a) {
-    if constexpr (std::is_same_v<T, SourceFileAttribute> || std::is_same_v<T, ConstantValueAttribute> ||
-                  std::is_same_v<T, ExceptionsAttribute> || std::is_same_v<T, LineNumberTableAttribute> ||
-                  std::is_same_v<T, LocalVariableTableAttribute>) {
-        return std::get_if<T>(&a.body);
-    } else {
-        T* const* body = std::get_if<T*>(&a.body);
-        return body != nullptr ? *body : nullptr;
-    }
+    static_assert(bodyPlace<T>() != BodyPlace::None, "a type of body");
+    if (!hasBodyOf<T>(a.kind))
+        return nullptr;
+    if constexpr (bodyPlace<T>() == BodyPlace::Inline)
+        return std::launder(reinterpret_cast<const T*>(a.body.inline_body));
+    else
+        return static_cast<const T*>(a.body.record);
 }
 
 struct MemberInfo {
@@ -196,13 +242,20 @@ struct MemberInfo {
     std::vector<AttributeSlot> attributes;
 };
 
-// Storage for the pool's texts and the attribute records: blocks that never move, so the
-// model can point into them, released with the model. Carving records from large blocks
-// keeps memory close to the size of the input, however many records a file claims.
-struct Storage {
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
+// The free part of the block that storage carves pieces from.
+struct StorageRun {
     std::byte* free = nullptr;
     std::size_t room = 0;
+};
+
+// Storage for the pool's texts and the attribute records: blocks that never move, so the
+// model can point into them, released with the model. Carving records from large blocks
+// keeps memory close to the size of the input, however many records a file claims. Pieces
+// aligned for an address and those aligned for less (texts, records of small numbers) come
+// from separate runs, so that neither pads the other.
+struct Storage {
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    StorageRun wide, narrow;
 };
 
 struct ClassFile {

@@ -8,14 +8,15 @@
 namespace tessor {
 
 // Reads the body of the later attribute a (its kind, name and length already read) and
-// stores its record in a.body. nesting counts the Code and Record attributes around the
-// attribute lists inside it. A failure leaves the partly read record in place.
+// stores its record in a.body once the structure is complete. nesting counts the Code and
+// Record attributes around the attribute lists inside it. After a failure a holds no body.
 StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, int nesting);
 // The annotation kinds among them (RuntimeVisible/Invisible(Parameter/Type)Annotations,
 // AnnotationDefault); called by readLaterAttribute.
 StatusCode readAnnotationAttribute(Input& in, ClassFile& cf, Attribute& a);
 
-// Releases the record of a later attribute, nested attribute lists included.
-void freeLaterAttribute(const ClassFile& cf, Attribute& a);
+// Releases what the record of a later attribute owns: the attribute lists of a Record's
+// components. The record itself goes with the model's storage.
+void freeLaterAttribute(const ClassFile& cf, const Attribute& a);
 
 } // namespace tessor

@@ -1,13 +1,14 @@
 // Readers of the later attributes other than annotations, and their release. Every body is
 // read by its own structure inside its attribute_length (the caller makes the input end
-// there and passes over what the structure leaves). Tables grow only with the entries that
-// have arrived, so a hostile count costs no more than the bytes behind it.
-#include <algorithm>
+// there and passes over what the structure leaves). Tables are gathered as their entries
+// arrive, so a hostile count costs no more than the bytes behind it, and stored once
+// complete, at their exact size; the StackMapTable and the Module are stored as the bytes
+// their structure took.
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
-#include <type_traits>
-#include <variant>
+#include <vector>
 
 #include "reader/annotation_records.h"
 #include "reader/later.h"
@@ -19,9 +20,9 @@ namespace tessor {
 
 namespace {
 
-// Reads a count as a word, then that many entries, each by readEntry.
-template <typename Count, typename T, typename ReadEntry>
-StatusCode readTable(Input& in, Count& count, std::vector<T>& table, ReadEntry readEntry) {
+// Reads a count (a byte or a word), then that many entries, each by readEntry.
+template <typename Source, typename Count, typename T, typename ReadEntry>
+StatusCode readTable(Source& in, Count& count, std::vector<T>& table, ReadEntry readEntry) {
     if constexpr (sizeof(Count) == 1)
         TRY(get_unsigned_byte(in, &count));
     else
@@ -32,11 +33,6 @@ StatusCode readTable(Input& in, Count& count, std::vector<T>& table, ReadEntry r
     return STATUS_OK;
 }
 
-// A word count followed by that many pool indexes.
-StatusCode readIndexes(Input& in, u2& count, std::vector<u2>& table) {
-    return readTable(in, count, table, [&](u2& index) { return get_unsigned_word(in, &index); });
-}
-
 // Words read one after another into the given places.
 template <typename... Words>
 StatusCode readWords(Input& in, Words&... words) {
@@ -45,155 +41,207 @@ StatusCode readWords(Input& in, Words&... words) {
     return s;
 }
 
-// An unknown verification tag or a reserved frame type leaves the rest of the table
-// without a structure to read by: like a run of bytes that cannot be delivered, it ends the
-// read with code 7.
-StatusCode readVerificationType(Input& in, VerificationTypeInfo& v) {
-    TRY(get_unsigned_byte(in, &v.tag));
-    if (v.tag == ITEM_Object || v.tag == ITEM_Uninitialized)
-        return get_unsigned_word(in, &v.value);
-    return v.tag <= ITEM_Uninitialized ? STATUS_OK : STATUS_READ_ERROR;
-}
-
-StatusCode readVerificationTypes(Input& in, std::vector<VerificationTypeInfo>& types, std::size_t count) {
-    reserveFor(types, count);
-    for (std::size_t i = 0; i < count; ++i)
-        TRY(readVerificationType(in, types.emplace_back()));
+// A record of one list: its count read into the field count of head, then the entries by
+// readEntry; stored with its list as the body of a.
+template <typename T, typename R, typename Count, typename ReadEntry>
+StatusCode readRecordOfList(Input& in, Storage& store, Attribute& a, R& head, Count& count, ReadEntry readEntry) {
+    std::vector<T> list;
+    TRY(readTable(in, count, list, readEntry));
+    storeWithList(store, a, head, list);
     return STATUS_OK;
 }
 
-StatusCode readFrame(Input& in, StackMapFrame& f) {
-    TRY(get_unsigned_byte(in, &f.frame_type));
-    const u1 type = f.frame_type;
-    if (type <= SAME_FRAME_LAST) {
-        f.offset_delta = type;
+// A record of classes or packages: a word count and that many pool indexes.
+template <typename R>
+StatusCode readIndexRecord(Input& in, Storage& store, Attribute& a, R& head, u2& count) {
+    return readRecordOfList<u2>(in, store, a, head, count, [&](u2& index) { return get_unsigned_word(in, &index); });
+}
+
+// The bootstrap methods, gathered with their arguments apart, then stored as one record:
+// the table's head, the methods, and all their arguments.
+StatusCode readBootstrapMethods(Input& in, Storage& store, Attribute& a) {
+    BootstrapMethodsAttribute head;
+    std::vector<BootstrapMethod> methods; // arguments_at: the method's first argument in arguments
+    std::vector<u2> arguments;
+    TRY(readTable(in, head.num_bootstrap_methods, methods, [&](BootstrapMethod& m) -> StatusCode {
+        TRY(get_unsigned_word(in, &m.bootstrap_method_ref));
+        TRY(get_unsigned_word(in, &m.num_bootstrap_arguments));
+        m.arguments_at = static_cast<u4>(arguments.size());
+        for (u2 i = 0; i < m.num_bootstrap_arguments; ++i)
+            TRY(get_unsigned_word(in, &arguments.emplace_back()));
+        return STATUS_OK;
+    }));
+    const std::size_t n = methods.size();
+    if (n == 0) {
+        a.body.record = emptyRecord<BootstrapMethodsAttribute>();
         return STATUS_OK;
     }
-    if (type <= SAME_LOCALS_1_STACK_ITEM_LAST) {
-        f.offset_delta = static_cast<u2>(type - SAME_LOCALS_1_STACK_ITEM_FIRST);
-        return readVerificationTypes(in, f.stack, 1);
+    const std::size_t size = sizeof head + sizeof(BootstrapMethod) * n + sizeof(u2) * arguments.size();
+    std::byte* p = static_cast<std::byte*>(allocate(store, size, alignof(BootstrapMethodsAttribute)));
+    a.body.record = new (p) BootstrapMethodsAttribute(head);
+    auto* stored = reinterpret_cast<BootstrapMethod*>(p + sizeof head);
+    for (std::size_t i = 0; i < n; ++i) {
+        // From entry i to the arguments: the entries after it, in words, then its first one.
+        methods[i].arguments_at += static_cast<u4>((n - i) * sizeof(BootstrapMethod) / sizeof(u2));
+        new (stored + i) BootstrapMethod(methods[i]);
     }
-    if (type < SAME_LOCALS_1_STACK_ITEM_EXTENDED)
-        return STATUS_READ_ERROR; // 128 to 246 are reserved
-    TRY(get_unsigned_word(in, &f.offset_delta));
-    if (type == SAME_LOCALS_1_STACK_ITEM_EXTENDED)
-        return readVerificationTypes(in, f.stack, 1);
-    if (type <= SAME_FRAME_EXTENDED)
-        return STATUS_OK; // chop and same_frame_extended frames hold nothing more
-    if (type <= APPEND_FRAME_LAST)
-        return readVerificationTypes(in, f.locals, type - SAME_FRAME_EXTENDED);
-    TRY(get_unsigned_word(in, &f.number_of_locals));
-    TRY(readVerificationTypes(in, f.locals, f.number_of_locals));
-    TRY(get_unsigned_word(in, &f.number_of_stack_items));
-    return readVerificationTypes(in, f.stack, f.number_of_stack_items);
+    if (!arguments.empty())
+        std::memcpy(p + sizeof head + sizeof(BootstrapMethod) * n, arguments.data(), sizeof(u2) * arguments.size());
+    return STATUS_OK;
 }
 
-StatusCode readPackageTargets(Input& in, ModulePackageTargets& e) {
-    TRY(readWords(in, e.index, e.flags));
-    return readIndexes(in, e.to_count, e.to_index);
-}
+// The record components read so far, with the attribute list being read: when the read
+// fails before they are in the model, their attributes are released here.
+struct GatheredComponents {
+    const ClassFile& cf;
+    std::vector<RecordComponentInfo> components;
+    std::vector<AttributeSlot> slots;
+    bool stored = false;
+    ~GatheredComponents() {
+        if (stored)
+            return;
+        for (RecordComponentInfo& c : components)
+            for (AttributeSlot& slot : c.attributes())
+                freeAttribute(cf, slot);
+        for (AttributeSlot& slot : slots)
+            freeAttribute(cf, slot);
+    }
+};
 
-StatusCode readModule(Input& in, ModuleAttribute& m) {
-    TRY(readWords(in, m.module_name_index, m.module_flags, m.module_version_index));
-    TRY(readTable(in, m.requires_count, m.requires_table, [&](ModuleRequires& r) {
-        return readWords(in, r.requires_index, r.requires_flags, r.requires_version_index);
+StatusCode readRecord(Input& in, ClassFile& cf, Attribute& a, int nesting) {
+    RecordAttribute head;
+    GatheredComponents g{cf, {}, {}};
+    TRY(readTable(in, head.components_count, g.components, [&](RecordComponentInfo& c) -> StatusCode {
+        TRY(readWords(in, c.name_index, c.descriptor_index, c.attributes_count));
+        TRY(readAttributeList(in, cf, g.slots, c.attributes_count, nesting));
+        if (!g.slots.empty()) {
+            c.first_attribute = static_cast<AttributeSlot*>(allocate(cf.storage, sizeof(AttributeSlot) * g.slots.size(),
+                                                                     alignof(AttributeSlot)));
+            std::uninitialized_copy(g.slots.begin(), g.slots.end(), c.first_attribute);
+            g.slots.clear();
+        }
+        return STATUS_OK;
     }));
-    TRY(readTable(in, m.exports_count, m.exports, [&](ModulePackageTargets& e) { return readPackageTargets(in, e); }));
-    TRY(readTable(in, m.opens_count, m.opens, [&](ModulePackageTargets& e) { return readPackageTargets(in, e); }));
-    TRY(readIndexes(in, m.uses_count, m.uses_index));
-    return readTable(in, m.provides_count, m.provides, [&](ModuleProvides& p) {
-        TRY(get_unsigned_word(in, &p.provides_index));
-        return readIndexes(in, p.provides_with_count, p.provides_with_index);
-    });
+    g.stored = true;
+    storeWithList(cf.storage, a, head, g.components);
+    return STATUS_OK;
 }
+
+// The reader's check of a Module body looks at no part of it.
+struct IgnoreModuleParts {
+    void module(u2, u2, u2) {}
+    void requirement(const ModuleRequires&) {}
+    void packages(std::string_view, const ModulePackageTargets&) {}
+    void index(u2) {}
+    void uses(u2) {}
+    void provides(const ModuleProvides&) {}
+};
 
 } // namespace
 
 StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, int nesting) {
     if (isAnnotationKind(a.kind))
         return readAnnotationAttribute(in, cf, a);
+    Storage& store = cf.storage;
     switch (a.kind) {
     case AttributeKind::Synthetic:
-    case AttributeKind::Deprecated: a.body.emplace<std::monostate>(); return STATUS_OK;
+    case AttributeKind::Deprecated: return STATUS_OK;
     case AttributeKind::StackMapTable: {
-        auto& t = newBody<StackMapTableAttribute>(cf.storage, a);
-        return readTable(in, t.number_of_entries, t.entries, [&](StackMapFrame& f) { return readFrame(in, f); });
+        std::vector<u1> bytes;
+        CapturingInput c{in, bytes};
+        u2 count;
+        TRY(get_unsigned_word(c, &count));
+        IgnoreFrameParts ignore;
+        for (u2 i = 0; i < count; ++i) {
+            StackMapFrame f;
+            TRY(readFrame(c, f, ignore));
+        }
+        setInlineBody(a, StackMapTableAttribute{storeBytes(store, bytes)});
+        return STATUS_OK;
     }
-    case AttributeKind::BootstrapMethods: {
-        auto& t = newBody<BootstrapMethodsAttribute>(cf.storage, a);
-        return readTable(in, t.num_bootstrap_methods, t.bootstrap_methods, [&](BootstrapMethod& m) {
-            TRY(get_unsigned_word(in, &m.bootstrap_method_ref));
-            return readIndexes(in, m.num_bootstrap_arguments, m.bootstrap_arguments);
-        });
+    case AttributeKind::BootstrapMethods: return readBootstrapMethods(in, store, a);
+    case AttributeKind::NestHost: {
+        NestHostAttribute t;
+        TRY(get_unsigned_word(in, &t.host_class_index));
+        setInlineBody(a, t);
+        return STATUS_OK;
     }
-    case AttributeKind::NestHost: return get_unsigned_word(in, &newBody<NestHostAttribute>(cf.storage, a).host_class_index);
     case AttributeKind::NestMembers: {
-        auto& t = newBody<NestMembersAttribute>(cf.storage, a);
-        return readIndexes(in, t.number_of_classes, t.classes);
+        NestMembersAttribute t;
+        return readIndexRecord(in, store, a, t, t.number_of_classes);
     }
     case AttributeKind::PermittedSubclasses: {
-        auto& t = newBody<PermittedSubclassesAttribute>(cf.storage, a);
-        return readIndexes(in, t.number_of_classes, t.classes);
+        PermittedSubclassesAttribute t;
+        return readIndexRecord(in, store, a, t, t.number_of_classes);
     }
     case AttributeKind::InnerClasses: {
-        auto& t = newBody<InnerClassesAttribute>(cf.storage, a);
-        return readTable(in, t.number_of_classes, t.classes, [&](InnerClassEntry& e) {
+        InnerClassesAttribute t;
+        return readRecordOfList<InnerClassEntry>(in, store, a, t, t.number_of_classes, [&](InnerClassEntry& e) {
             return readWords(in, e.inner_class_info_index, e.outer_class_info_index, e.inner_name_index,
                              e.inner_class_access_flags);
         });
     }
     case AttributeKind::EnclosingMethod: {
-        auto& t = newBody<EnclosingMethodAttribute>(cf.storage, a);
-        return readWords(in, t.class_index, t.method_index);
+        EnclosingMethodAttribute t;
+        TRY(readWords(in, t.class_index, t.method_index));
+        setInlineBody(a, t);
+        return STATUS_OK;
     }
-    case AttributeKind::Signature: return get_unsigned_word(in, &newBody<SignatureAttribute>(cf.storage, a).signature_index);
-    case AttributeKind::Record: {
-        auto& t = newBody<RecordAttribute>(cf.storage, a);
-        return readTable(in, t.components_count, t.components, [&](RecordComponentInfo& c) {
-            TRY(readWords(in, c.name_index, c.descriptor_index, c.attributes_count));
-            return readAttributeList(in, cf, c.attributes, c.attributes_count, nesting);
-        });
+    case AttributeKind::Signature: {
+        SignatureAttribute t;
+        TRY(get_unsigned_word(in, &t.signature_index));
+        setInlineBody(a, t);
+        return STATUS_OK;
     }
-    case AttributeKind::SourceDebugExtension:
-        return readByteRun(in, newBody<SourceDebugExtensionAttribute>(cf.storage, a).debug_extension, a.attribute_length);
+    case AttributeKind::Record: return readRecord(in, cf, a, nesting);
+    case AttributeKind::SourceDebugExtension: {
+        if (a.attribute_length == 0)
+            return STATUS_OK; // the shared empty record stands for it
+        std::vector<u1> bytes;
+        TRY(readByteRun(in, bytes, a.attribute_length));
+        setInlineBody(a, SourceDebugExtensionAttribute{storeBytes(store, bytes)});
+        return STATUS_OK;
+    }
     case AttributeKind::LocalVariableTypeTable: {
-        auto& t = newBody<LocalVariableTypeTableAttribute>(cf.storage, a);
-        return readTable(in, t.local_variable_type_table_length, t.local_variable_type_table,
-                         [&](LocalVariableTypeTableEntry& e) {
-                             return readWords(in, e.start_pc, e.length, e.name_index, e.signature_index, e.index);
-                         });
+        LocalVariableTypeTableAttribute t;
+        return readRecordOfList<LocalVariableTypeTableEntry>(
+            in, store, a, t, t.local_variable_type_table_length, [&](LocalVariableTypeTableEntry& e) {
+                return readWords(in, e.start_pc, e.length, e.name_index, e.signature_index, e.index);
+            });
     }
     case AttributeKind::MethodParameters: {
-        auto& t = newBody<MethodParametersAttribute>(cf.storage, a);
-        return readTable(in, t.parameters_count, t.parameters,
-                         [&](MethodParameter& p) { return readWords(in, p.name_index, p.access_flags); });
+        MethodParametersAttribute t;
+        return readRecordOfList<MethodParameter>(in, store, a, t, t.parameters_count, [&](MethodParameter& p) {
+            return readWords(in, p.name_index, p.access_flags);
+        });
     }
-    case AttributeKind::Module: return readModule(in, newBody<ModuleAttribute>(cf.storage, a));
+    case AttributeKind::Module: {
+        std::vector<u1> bytes;
+        CapturingInput c{in, bytes};
+        IgnoreModuleParts ignore;
+        TRY(readModuleBody(c, ignore));
+        setInlineBody(a, ModuleAttribute{storeBytes(store, bytes)});
+        return STATUS_OK;
+    }
     case AttributeKind::ModulePackages: {
-        auto& t = newBody<ModulePackagesAttribute>(cf.storage, a);
-        return readIndexes(in, t.package_count, t.package_index);
+        ModulePackagesAttribute t;
+        return readIndexRecord(in, store, a, t, t.package_count);
     }
-    case AttributeKind::ModuleMainClass:
-        return get_unsigned_word(in, &newBody<ModuleMainClassAttribute>(cf.storage, a).main_class_index);
+    case AttributeKind::ModuleMainClass: {
+        ModuleMainClassAttribute t;
+        TRY(get_unsigned_word(in, &t.main_class_index));
+        setInlineBody(a, t);
+        return STATUS_OK;
+    }
     default: skip_bytes(in, a.attribute_length); return STATUS_OK;
     }
 }
 
-void freeLaterAttribute(const ClassFile& cf, Attribute& a) {
-    if (RecordAttribute** r = std::get_if<RecordAttribute*>(&a.body))
-        for (RecordComponentInfo& c : (*r)->components)
-            for (AttributeSlot& slot : c.attributes)
+void freeLaterAttribute(const ClassFile& cf, const Attribute& a) {
+    if (const RecordAttribute* r = attributeBody<RecordAttribute>(a))
+        for (const RecordComponentInfo& c : r->components())
+            for (AttributeSlot& slot : c.attributes())
                 freeAttribute(cf, slot);
-    // Every later body is a record in the model's storage: ending its life releases what it
-    // owns (the annotation records own nothing), and the storage goes with the model.
-    std::visit(
-        [](auto& body) {
-            using Body = std::remove_reference_t<decltype(body)>;
-            if constexpr (std::is_pointer_v<Body> && !std::is_same_v<Body, CodeAttribute*>)
-                std::destroy_at(body);
-        },
-        a.body);
-    a.body.emplace<std::monostate>();
 }
 
 } // namespace tessor

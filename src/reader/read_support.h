@@ -1,10 +1,13 @@
 // What every part of the reader shares: the status check that ends a read at the first
-// failure, storage carved from the model's blocks, and reservations that grow only with
-// what has arrived.
+// failure, storage carved from the model's blocks, bodies kept in the attribute or stored
+// with their lists, and reservations that grow only with what has arrived.
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "reader/classfile.h"
@@ -39,10 +42,78 @@ T* newRecord(Storage& store) {
 }
 
 // A new record of type T made the body of a before anything is read into it, so that a
-// failed read leaves it where the release finds it.
+// failed read leaves it where the release finds it (the records that own memory).
 template <typename T>
 T& newBody(Storage& store, Attribute& a) {
-    return *a.body.emplace<T*>(newRecord<T>(store));
+    static_assert(bodyPlace<T>() == BodyPlace::Record);
+    T* t = newRecord<T>(store);
+    a.body.record = t;
+    return *t;
+}
+
+// Makes t the body of a, held in the attribute itself.
+template <typename T>
+void setInlineBody(Attribute& a, const T& t) {
+    static_assert(bodyPlace<T>() == BodyPlace::Inline && sizeof(T) <= sizeof(a.body) &&
+                      alignof(T) <= alignof(Attribute::Body) && std::is_trivially_copyable_v<T>,
+                  "a body that fits in the attribute");
+    new (a.body.inline_body) T(t);
+}
+
+// The one record of type R that stands for every record with an empty list (whose count is
+// all it holds): such an attribute then costs no more than its slot and itself.
+template <typename R>
+R* emptyRecord() {
+    static R empty{};
+    return &empty;
+}
+
+// Stores head with list after it, in one piece of storage (see listAfter), and makes it the
+// body of a. The list was gathered as it arrived; stored only when complete, at its exact size.
+template <typename R, typename T>
+void storeWithList(Storage& store, Attribute& a, const R& head, const std::vector<T>& list) {
+    static_assert(bodyPlace<R>() == BodyPlace::Record && std::is_trivially_destructible_v<R> &&
+                      std::is_trivially_copyable_v<T> && sizeof(R) % alignof(T) == 0 && alignof(R) >= alignof(T),
+                  "a record of numbers followed by its list");
+    if (list.empty()) {
+        a.body.record = emptyRecord<R>();
+        return;
+    }
+    std::byte* p = static_cast<std::byte*>(allocate(store, sizeof(R) + sizeof(T) * list.size(), alignof(R)));
+    a.body.record = new (p) R(head);
+    std::memcpy(p + sizeof(R), list.data(), sizeof(T) * list.size());
+}
+
+// The reader's input for a body kept as its bytes: every number read is appended to bytes as
+// the file holds it, so that what is stored is exactly what the structure took.
+struct CapturingInput {
+    Input& in;
+    std::vector<u1>& bytes;
+};
+
+inline StatusCode get_unsigned_byte(CapturingInput& c, u1* value) {
+    TRY(get_unsigned_byte(c.in, value));
+    c.bytes.push_back(*value);
+    return STATUS_OK;
+}
+
+inline StatusCode get_unsigned_word(CapturingInput& c, u2* value) {
+    TRY(get_unsigned_word(c.in, value));
+    c.bytes.push_back(static_cast<u1>(*value >> 8));
+    c.bytes.push_back(static_cast<u1>(*value));
+    return STATUS_OK;
+}
+
+// A copy of bytes in the model's storage, at their exact size. The body of an empty list, a
+// count of zero in one or two bytes, shares one copy.
+inline const u1* storeBytes(Storage& store, const std::vector<u1>& bytes) {
+    static constexpr u1 zeros[2] = {0, 0};
+    if (bytes.size() <= sizeof zeros && std::all_of(bytes.begin(), bytes.end(), [](u1 b) { return b == 0; }))
+        return zeros;
+    u1* p = static_cast<u1*>(allocate(store, bytes.size(), 1));
+    if (!bytes.empty())
+        std::memcpy(p, bytes.data(), bytes.size());
+    return p;
 }
 
 // Reads count bytes into bytes as one run (code 7 when the input cannot deliver them all), in
@@ -50,8 +121,8 @@ T& newBody(Storage& store, Attribute& a) {
 // the file.
 StatusCode readByteRun(Input& in, std::vector<u1>& bytes, u4 count);
 
-// Reads a list of count attributes into slots; nesting counts the Code and Record
-// attributes around them.
+// Reads a list of count attributes into slots, which hold no more room than they need when it
+// is complete; nesting counts the Code and Record attributes around them.
 StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot>& slots, u2 count, int nesting);
 
 } // namespace tessor

@@ -24,21 +24,26 @@ constexpr std::size_t RUN_CHUNK = 64 * 1024;
 } // namespace
 
 // n bytes from the storage at a multiple of align (a power of two): records are aligned for
-// any type of the model, texts need no alignment.
+// any type of the model, texts need no alignment. Pieces aligned for less than an address
+// come from the narrow run, the others from the wide one. A piece larger than a quarter block
+// gets a block of its own, and the run goes on where it was.
 void* allocate(Storage& store, std::size_t n, std::size_t align) {
-    const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(store.free) & (align - 1));
-    if (store.room < skip + n) {
-        const std::size_t size = std::max(n, STORAGE_BLOCK);
-        store.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-        store.free = store.blocks.back().get();
-        store.room = size;
-    } else {
-        store.free += skip;
-        store.room -= skip;
+    StorageRun& run = align < alignof(void*) ? store.narrow : store.wide;
+    const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(run.free) & (align - 1));
+    if (run.room >= skip + n) {
+        std::byte* p = run.free + skip;
+        run.free = p + n;
+        run.room -= skip + n;
+        return p;
     }
-    void* p = store.free;
-    store.free += n;
-    store.room -= n;
+    if (n > STORAGE_BLOCK / 4) {
+        store.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(n));
+        return store.blocks.back().get();
+    }
+    store.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(STORAGE_BLOCK));
+    std::byte* p = store.blocks.back().get();
+    run.free = p + n;
+    run.room = STORAGE_BLOCK - n;
     return p;
 }
 
@@ -86,6 +91,8 @@ StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot
         slots.emplace_back();
         TRY(readAttribute(in, cf, slots.back(), nesting));
     }
+    if (slots.capacity() != slots.size())
+        slots.shrink_to_fit(); // the reservation grew by doubling
     return STATUS_OK;
 }
 
@@ -110,30 +117,42 @@ StatusCode readCodeBody(Input& in, ClassFile& cf, CodeAttribute& c, int nesting)
 }
 
 StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, int nesting) {
-    if (auto* b = std::get_if<SourceFileAttribute>(&a.body))
-        return get_unsigned_word(in, &b->sourcefile_index);
-    if (auto* b = std::get_if<ConstantValueAttribute>(&a.body))
-        return get_unsigned_word(in, &b->constantvalue_index);
-    if (auto* b = std::get_if<CodeAttribute*>(&a.body))
-        return readCodeBody(in, cf, **b, nesting);
-    if (auto* b = std::get_if<ExceptionsAttribute>(&a.body)) {
-        TRY(get_unsigned_word(in, &b->number_of_exceptions));
-        reserveFor(b->exception_index_table, b->number_of_exceptions);
-        for (u2 i = 0; i < b->number_of_exceptions; ++i)
-            TRY(get_unsigned_word(in, &b->exception_index_table.emplace_back()));
+    switch (a.kind) {
+    case AttributeKind::SourceFile: {
+        SourceFileAttribute b;
+        TRY(get_unsigned_word(in, &b.sourcefile_index));
+        setInlineBody(a, b);
         return STATUS_OK;
     }
-    if (auto* b = std::get_if<LineNumberTableAttribute>(&a.body)) {
-        TRY(get_unsigned_word(in, &b->line_number_table_length));
-        reserveFor(b->line_number_table, b->line_number_table_length);
-        for (u2 i = 0; i < b->line_number_table_length; ++i) {
-            LineNumberTableEntry& e = b->line_number_table.emplace_back();
+    case AttributeKind::ConstantValue: {
+        ConstantValueAttribute b;
+        TRY(get_unsigned_word(in, &b.constantvalue_index));
+        setInlineBody(a, b);
+        return STATUS_OK;
+    }
+    case AttributeKind::Code: return readCodeBody(in, cf, newBody<CodeAttribute>(cf.storage, a), nesting);
+    case AttributeKind::Exceptions: {
+        auto& b = newBody<ExceptionsAttribute>(cf.storage, a);
+        TRY(get_unsigned_word(in, &b.number_of_exceptions));
+        reserveFor(b.exception_index_table, b.number_of_exceptions);
+        for (u2 i = 0; i < b.number_of_exceptions; ++i)
+            TRY(get_unsigned_word(in, &b.exception_index_table.emplace_back()));
+        return STATUS_OK;
+    }
+    case AttributeKind::LineNumberTable: {
+        auto& b = newBody<LineNumberTableAttribute>(cf.storage, a);
+        TRY(get_unsigned_word(in, &b.line_number_table_length));
+        reserveFor(b.line_number_table, b.line_number_table_length);
+        for (u2 i = 0; i < b.line_number_table_length; ++i) {
+            LineNumberTableEntry& e = b.line_number_table.emplace_back();
             TRY(get_unsigned_word(in, &e.start_pc));
             TRY(get_unsigned_word(in, &e.line_number));
         }
         return STATUS_OK;
     }
-    auto& t = std::get<LocalVariableTableAttribute>(a.body);
+    default: break;
+    }
+    auto& t = newBody<LocalVariableTableAttribute>(cf.storage, a);
     TRY(get_unsigned_word(in, &t.local_variable_table_length));
     reserveFor(t.local_variable_table, t.local_variable_table_length);
     for (u2 i = 0; i < t.local_variable_table_length; ++i) {
@@ -303,6 +322,20 @@ StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, int nesting)
     return s;
 }
 
+// The records that attributes without a body share, one per kind (a Synthetic, a Deprecated,
+// an empty SourceDebugExtension): many small attributes then cost their slots alone. Nothing
+// writes to them, and the release passes them over.
+Attribute sharedRecords[] = {{0, AttributeKind::Synthetic, 0, {}},
+                             {0, AttributeKind::Deprecated, 0, {}},
+                             {0, AttributeKind::SourceDebugExtension, 0, {}}};
+
+Attribute* sharedRecord(const Attribute& a) {
+    for (Attribute& shared : sharedRecords)
+        if (shared.kind == a.kind && (a.kind != AttributeKind::SourceDebugExtension || a.attribute_length == 0))
+            return &shared;
+    return nullptr;
+}
+
 } // namespace
 
 StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nesting) {
@@ -327,23 +360,19 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nest
     const bool nests = kind == AttributeKind::Code || kind == AttributeKind::Record;
     if (nests && nesting >= MAX_CODE_NESTING)
         return STATUS_NO_MEMORY;
-    slot = newRecord<Attribute>(cf.storage);
-    Attribute& a = *slot;
-    a.kind = kind;
-    switch (kind) {
-    case AttributeKind::SourceFile: a.body.emplace<SourceFileAttribute>(); break;
-    case AttributeKind::ConstantValue: a.body.emplace<ConstantValueAttribute>(); break;
-    case AttributeKind::Code: newBody<CodeAttribute>(cf.storage, a); break;
-    case AttributeKind::Exceptions: a.body.emplace<ExceptionsAttribute>(); break;
-    case AttributeKind::LineNumberTable: a.body.emplace<LineNumberTableAttribute>(); break;
-    case AttributeKind::LocalVariableTable: a.body.emplace<LocalVariableTableAttribute>(); break;
-    default: break; // a later attribute: its reader creates the record
+    Attribute header;
+    header.kind = kind;
+    header.attribute_name_index = nameIndex;
+    TRY(get_unsigned_dword(in, &header.attribute_length));
+    if (Attribute* shared = sharedRecord(header)) {
+        slot = shared;
+        return readWithinLength(in, cf, header, nesting); // reads no body, passes over the rest
     }
-    a.attribute_name_index = nameIndex;
-    TRY(get_unsigned_dword(in, &a.attribute_length));
+    slot = newRecord<Attribute>(cf.storage);
+    *slot = header;
     if (isLaterAttribute(kind))
-        return readWithinLength(in, cf, a, nests ? nesting + 1 : nesting);
-    return readBody(in, cf, a, nests ? nesting + 1 : nesting);
+        return readWithinLength(in, cf, *slot, nests ? nesting + 1 : nesting);
+    return readBody(in, cf, *slot, nests ? nesting + 1 : nesting);
 }
 
 StatusCode readClassFile(Input& in, ClassFile** place) {
@@ -393,19 +422,33 @@ void freeMembers(const ClassFile& cf, std::vector<MemberInfo>& members) {
 void freeAttribute(const ClassFile& cf, AttributeSlot& attribute) {
     if (!attribute)
         return;
-    if (isLaterAttribute(attribute->kind))
-        freeLaterAttribute(cf, *attribute);
-    if (attribute->kind == AttributeKind::Code) {
-        if (auto* c = std::get_if<CodeAttribute*>(&attribute->body)) {
-            CodeAttribute* code = *c;
+    // Only the early records own memory of their own; the later ones are numbers and bytes
+    // in the storage, but for the attribute lists of a Record's components.
+    switch (attribute->kind) {
+    case AttributeKind::Code:
+        if (auto* code = static_cast<CodeAttribute*>(attribute->body.record)) {
             freeSlots(cf, code->attributes);
-            std::vector<ExceptionTableEntry>().swap(code->exception_table);
-            std::vector<u1>().swap(code->code);
             std::destroy_at(code);
         }
+        break;
+    case AttributeKind::Exceptions:
+        if (auto* b = static_cast<ExceptionsAttribute*>(attribute->body.record))
+            std::destroy_at(b);
+        break;
+    case AttributeKind::LineNumberTable:
+        if (auto* b = static_cast<LineNumberTableAttribute*>(attribute->body.record))
+            std::destroy_at(b);
+        break;
+    case AttributeKind::LocalVariableTable:
+        if (auto* b = static_cast<LocalVariableTableAttribute*>(attribute->body.record))
+            std::destroy_at(b);
+        break;
+    default:
+        if (isLaterAttribute(attribute->kind))
+            freeLaterAttribute(cf, *attribute);
+        break;
     }
-    std::destroy_at(attribute); // its storage goes with the model's
-    attribute = nullptr;
+    attribute = nullptr; // its storage goes with the model's
 }
 
 void freeClassFile(ClassFile* cf) {

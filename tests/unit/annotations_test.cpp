@@ -3,6 +3,7 @@
 // into the model; the status of broken input; and their sections in the default listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -66,45 +67,56 @@ Bytes nestedAnnotations(int depth, unsigned type, unsigned name, unsigned intInd
     return v;
 }
 
+// The head of the element value at in, read with the decoder that the printers use.
+ElementValue headAt(StoredBytes& in) {
+    ElementValue v;
+    EXPECT_EQ(readElementValueHead(in, v), STATUS_OK);
+    return v;
+}
+
 TEST(Annotations, EveryElementKindIsRead) {
     struct Case {
         char tag;
         std::function<Bytes(ClassBuilder&)> value;
-        std::function<void(const ClassFile&, const ElementValue&)> check;
+        // Checks the value's head and reads what follows it from in.
+        std::function<void(const ClassFile&, const ElementValue&, StoredBytes&)> check;
     };
     const std::vector<Case> cases = {
         {'B', [](ClassBuilder& b) { return constValue('B', b.integer(1)); },
-         [](const ClassFile& cf, const ElementValue& v) { EXPECT_EQ(poolTag(cf, v.const_value_index), CONSTANT_Integer); }},
+         [](const ClassFile& cf, const ElementValue& v, StoredBytes&) { EXPECT_EQ(poolTag(cf, v.const_value_index), CONSTANT_Integer); }},
         {'C', [](ClassBuilder& b) { return constValue('C', b.integer('x')); }, nullptr},
         {'D', [](ClassBuilder& b) { return constValue('D', b.doubleValue(1.5)); },
-         [](const ClassFile& cf, const ElementValue& v) { EXPECT_EQ(poolTag(cf, v.const_value_index), CONSTANT_Double); }},
+         [](const ClassFile& cf, const ElementValue& v, StoredBytes&) { EXPECT_EQ(poolTag(cf, v.const_value_index), CONSTANT_Double); }},
         {'F', [](ClassBuilder& b) { return constValue('F', b.floating(2.5f)); }, nullptr},
         {'I', [](ClassBuilder& b) { return constValue('I', b.integer(-3)); }, nullptr},
         {'J', [](ClassBuilder& b) { return constValue('J', b.longValue(4)); }, nullptr},
         {'S', [](ClassBuilder& b) { return constValue('S', b.integer(5)); }, nullptr},
         {'Z', [](ClassBuilder& b) { return constValue('Z', b.integer(1)); }, nullptr},
         {'s', [](ClassBuilder& b) { return constValue('s', b.utf8("text")); },
-         [](const ClassFile& cf, const ElementValue& v) { EXPECT_EQ(poolString(cf, v.const_value_index), "text"); }},
+         [](const ClassFile& cf, const ElementValue& v, StoredBytes&) { EXPECT_EQ(poolString(cf, v.const_value_index), "text"); }},
         {'e', [](ClassBuilder& b) { return enumValue(b.utf8("Ljava/lang/annotation/RetentionPolicy;"), b.utf8("RUNTIME")); },
-         [](const ClassFile& cf, const ElementValue& v) {
+         [](const ClassFile& cf, const ElementValue& v, StoredBytes&) {
              EXPECT_EQ(poolString(cf, v.enum_const_value.type_name_index), "Ljava/lang/annotation/RetentionPolicy;");
              EXPECT_EQ(poolString(cf, v.enum_const_value.const_name_index), "RUNTIME");
          }},
         {'c', [](ClassBuilder& b) { return classValue(b.utf8("[Ljava/lang/String;")); },
-         [](const ClassFile& cf, const ElementValue& v) { EXPECT_EQ(poolString(cf, v.class_info_index), "[Ljava/lang/String;"); }},
+         [](const ClassFile& cf, const ElementValue& v, StoredBytes&) { EXPECT_EQ(poolString(cf, v.class_info_index), "[Ljava/lang/String;"); }},
         {'@', [](ClassBuilder& b) { return annotationValue(annotation(b.utf8("LInner;"), {{b.utf8("v"), constValue('I', b.integer(9))}})); },
-         [](const ClassFile& cf, const ElementValue& v) {
-             ASSERT_NE(v.annotation_value, nullptr);
-             EXPECT_EQ(poolString(cf, v.annotation_value->type_index), "LInner;");
-             ASSERT_EQ(v.annotation_value->num_element_value_pairs, 1);
-             EXPECT_EQ(v.annotation_value->element_value_pairs[0].value.tag, 'I');
+         [](const ClassFile& cf, const ElementValue&, StoredBytes& in) {
+             Annotation inner;
+             ASSERT_EQ(readAnnotationHead(in, inner), STATUS_OK);
+             EXPECT_EQ(poolString(cf, inner.type_index), "LInner;");
+             ASSERT_EQ(inner.num_element_value_pairs, 1);
+             u2 name;
+             get_unsigned_word(in, &name);
+             EXPECT_EQ(poolString(cf, name), "v");
+             EXPECT_EQ(headAt(in).tag, 'I');
          }},
         {'[', [](ClassBuilder& b) { return arrayValue({constValue('I', b.integer(1)), constValue('s', b.utf8("a"))}); },
-         [](const ClassFile&, const ElementValue& v) {
-             ASSERT_NE(v.array_value, nullptr);
+         [](const ClassFile&, const ElementValue& v, StoredBytes& in) {
              ASSERT_EQ(v.num_values, 2);
-             EXPECT_EQ(v.array_value[0].tag, 'I');
-             EXPECT_EQ(v.array_value[1].tag, 's');
+             EXPECT_EQ(headAt(in).tag, 'I');
+             EXPECT_EQ(headAt(in).tag, 's');
          }},
     };
     for (const Case& c : cases) {
@@ -120,16 +132,22 @@ TEST(Annotations, EveryElementKindIsRead) {
         EXPECT_EQ(a.kind, AttributeKind::RuntimeVisibleAnnotations);
         const auto* anns = attributeBody<AnnotationsAttribute>(a);
         ASSERT_NE(anns, nullptr);
-        ASSERT_EQ(anns->num_annotations, 1);
-        const Annotation& an = anns->annotations[0];
+        ASSERT_EQ(anns->num_annotations(), 1);
+        StoredBytes in = anns->annotations();
+        Annotation an;
+        ASSERT_EQ(readAnnotationHead(in, an), STATUS_OK);
         EXPECT_EQ(an.type_index, type);
         ASSERT_EQ(an.num_element_value_pairs, 1);
-        EXPECT_EQ(an.element_value_pairs[0].element_name_index, name);
-        const ElementValue& v = an.element_value_pairs[0].value;
+        u2 pairName;
+        get_unsigned_word(in, &pairName);
+        EXPECT_EQ(pairName, name);
+        const ElementValue v = headAt(in);
         EXPECT_EQ(v.tag, static_cast<u1>(c.tag));
         if (c.check)
-            c.check(*m, v);
-        // The attribute after it is read from the right place.
+            c.check(*m, v, in);
+        // The stored bytes are the body's, to the last one.
+        EXPECT_EQ(in.at, anns->bytes + a.attribute_length);
+        EXPECT_TRUE(std::equal(body.begin(), body.end(), anns->bytes));
         ASSERT_EQ(m->attributes.size(), 1u);
     }
 }
@@ -144,10 +162,9 @@ TEST(Annotations, VisibleAndInvisibleKindsAndEmptyLists) {
     ASSERT_EQ(status, 0);
     ASSERT_EQ(m->attributes.size(), 3u);
     EXPECT_EQ(m->attributes[0]->kind, AttributeKind::RuntimeInvisibleAnnotations);
-    EXPECT_EQ(attributeBody<AnnotationsAttribute>(*m->attributes[0])->num_annotations, 2);
+    EXPECT_EQ(attributeBody<AnnotationsAttribute>(*m->attributes[0])->num_annotations(), 2);
     EXPECT_EQ(m->attributes[1]->kind, AttributeKind::RuntimeVisibleAnnotations);
-    EXPECT_EQ(attributeBody<AnnotationsAttribute>(*m->attributes[1])->num_annotations, 0);
-    EXPECT_EQ(attributeBody<AnnotationsAttribute>(*m->attributes[1])->annotations, nullptr);
+    EXPECT_EQ(attributeBody<AnnotationsAttribute>(*m->attributes[1])->num_annotations(), 0);
     EXPECT_NE(findAttributeBody<SourceFileAttribute>(m->attributes, AttributeKind::SourceFile), nullptr);
 }
 
@@ -156,20 +173,31 @@ TEST(Annotations, ParameterAnnotations) {
         SCOPED_TRACE(kind);
         ClassBuilder b;
         const unsigned type = b.utf8("LP;");
+        const unsigned other = b.utf8("LQ;");
         Out body;
         body.u1(3).raw(annotationList({annotation(type, {})})).raw(annotationList({})).raw(
-            annotationList({annotation(type, {}), annotation(type, {})}));
+            annotationList({annotation(other, {}), annotation(type, {})}));
         int status = -1;
         Model m = readModern(classWith(b, {b.attribute(kind, body.b)}), &status);
         ASSERT_EQ(status, 0);
         const auto* p = attributeBody<ParameterAnnotationsAttribute>(firstAttribute(m));
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->num_parameters, 3);
-        ASSERT_NE(p->parameter_annotations, nullptr);
-        EXPECT_EQ(p->parameter_annotations[0].num_annotations, 1);
-        EXPECT_EQ(p->parameter_annotations[1].num_annotations, 0);
-        EXPECT_EQ(p->parameter_annotations[2].num_annotations, 2);
-        EXPECT_EQ(p->parameter_annotations[2].annotations[1].type_index, p->parameter_annotations[0].annotations[0].type_index);
+        ASSERT_EQ(p->num_parameters(), 3);
+        // Each parameter: its count, then the types of its annotations.
+        std::vector<std::vector<unsigned>> types;
+        StoredBytes in = p->parameter_annotations();
+        for (int i = 0; i < 3; ++i) {
+            u2 count;
+            get_unsigned_word(in, &count);
+            types.emplace_back();
+            for (u2 k = 0; k < count; ++k) {
+                Annotation an;
+                readAnnotationHead(in, an);
+                types.back().push_back(an.type_index);
+            }
+        }
+        EXPECT_EQ(types, (std::vector<std::vector<unsigned>>{{type}, {}, {other, type}}));
+        EXPECT_EQ(in.at, p->bytes + body.b.size());
     }
 }
 
@@ -181,37 +209,41 @@ TEST(Annotations, AnnotationDefault) {
     ASSERT_EQ(status, 0);
     const auto* d = attributeBody<AnnotationDefaultAttribute>(firstAttribute(m));
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->default_value.tag, '[');
-    ASSERT_NE(d->default_value.array_value, nullptr);
-    ASSERT_EQ(d->default_value.num_values, 2);
-    EXPECT_EQ(d->default_value.array_value[0].tag, 'e');
-    EXPECT_EQ(d->default_value.array_value[1].tag, 'c');
+    StoredBytes in = d->default_value();
+    const ElementValue array = headAt(in);
+    EXPECT_EQ(array.tag, '[');
+    ASSERT_EQ(array.num_values, 2);
+    EXPECT_EQ(headAt(in).tag, 'e');
+    EXPECT_EQ(headAt(in).tag, 'c');
+    EXPECT_EQ(in.at, d->bytes + value.size());
 }
 
-// Target info bytes of every target type, and what the reader must make of them.
+// Target info bytes of every target type, and what the reader must make of them (given the
+// head and the localvar table's entries).
 struct TargetCase {
     u1 target_type;
     Bytes info;
-    std::function<void(const TypeAnnotation&)> check;
+    std::function<void(const TypeAnnotation&, const std::vector<LocalvarTargetEntry>&)> check;
 };
 
 std::vector<TargetCase> targetCases() {
-    auto typeParameter = [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.type_parameter_index, 2); };
-    auto bound = [](const TypeAnnotation& ta) {
+    using Table = std::vector<LocalvarTargetEntry>;
+    auto typeParameter = [](const TypeAnnotation& ta, const Table&) { EXPECT_EQ(ta.target_info.type_parameter_index, 2); };
+    auto bound = [](const TypeAnnotation& ta, const Table&) {
         EXPECT_EQ(ta.target_info.type_parameter_index, 1);
         EXPECT_EQ(ta.target_info.bound_index, 3);
     };
-    auto none = [](const TypeAnnotation& ta) { EXPECT_EQ(ta.table, nullptr); };
-    auto localvar = [](const TypeAnnotation& ta) {
+    auto none = [](const TypeAnnotation&, const Table& table) { EXPECT_TRUE(table.empty()); };
+    auto localvar = [](const TypeAnnotation& ta, const Table& table) {
         ASSERT_EQ(ta.target_info.table_length, 2);
-        ASSERT_NE(ta.table, nullptr);
-        EXPECT_EQ(ta.table[0].start_pc, 3);
-        EXPECT_EQ(ta.table[0].length, 62);
-        EXPECT_EQ(ta.table[0].index, 5);
-        EXPECT_EQ(ta.table[1].index, 6);
+        ASSERT_EQ(table.size(), 2u);
+        EXPECT_EQ(table[0].start_pc, 3);
+        EXPECT_EQ(table[0].length, 62);
+        EXPECT_EQ(table[0].index, 5);
+        EXPECT_EQ(table[1].index, 6);
     };
-    auto offset = [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.offset, 0x1234); };
-    auto typeArgument = [](const TypeAnnotation& ta) {
+    auto offset = [](const TypeAnnotation& ta, const Table&) { EXPECT_EQ(ta.target_info.offset, 0x1234); };
+    auto typeArgument = [](const TypeAnnotation& ta, const Table&) {
         EXPECT_EQ(ta.target_info.offset, 14);
         EXPECT_EQ(ta.target_info.type_argument_index, 1);
     };
@@ -219,17 +251,17 @@ std::vector<TargetCase> targetCases() {
     return {
         {0x00, {2}, typeParameter},
         {0x01, {2}, typeParameter},
-        {0x10, {0xFF, 0xFF}, [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.supertype_index, 65535); }},
+        {0x10, {0xFF, 0xFF}, [](const TypeAnnotation& ta, const Table&) { EXPECT_EQ(ta.target_info.supertype_index, 65535); }},
         {0x11, {1, 3}, bound},
         {0x12, {1, 3}, bound},
         {0x13, {}, none},
         {0x14, {}, none},
         {0x15, {}, none},
-        {0x16, {4}, [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.formal_parameter_index, 4); }},
-        {0x17, {0, 7}, [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.throws_type_index, 7); }},
+        {0x16, {4}, [](const TypeAnnotation& ta, const Table&) { EXPECT_EQ(ta.target_info.formal_parameter_index, 4); }},
+        {0x17, {0, 7}, [](const TypeAnnotation& ta, const Table&) { EXPECT_EQ(ta.target_info.throws_type_index, 7); }},
         {0x40, localvarInfo, localvar},
         {0x41, localvarInfo, localvar},
-        {0x42, {0, 9}, [](const TypeAnnotation& ta) { EXPECT_EQ(ta.target_info.exception_table_index, 9); }},
+        {0x42, {0, 9}, [](const TypeAnnotation& ta, const Table&) { EXPECT_EQ(ta.target_info.exception_table_index, 9); }},
         {0x43, {0x12, 0x34}, offset},
         {0x44, {0x12, 0x34}, offset},
         {0x45, {0x12, 0x34}, offset},
@@ -265,18 +297,34 @@ TEST(Annotations, EveryTargetTypeAndTypePath) {
             ASSERT_EQ(status, 0);
             const auto* t = attributeBody<TypeAnnotationsAttribute>(firstAttribute(m));
             ASSERT_NE(t, nullptr);
-            ASSERT_EQ(t->num_annotations, 1);
-            const TypeAnnotation& ta = t->annotations[0];
+            ASSERT_EQ(t->num_annotations(), 1);
+            StoredBytes in = t->annotations();
+            TypeAnnotation ta;
+            ASSERT_EQ(readTypeAnnotationHead(in, ta), STATUS_OK);
             EXPECT_EQ(ta.target_type, c.target_type);
             EXPECT_NE(targetInfoKind(ta.target_type), TargetInfoKind::Unknown);
-            c.check(ta);
-            ASSERT_EQ(ta.path_length, 4);
-            for (u1 k = 0; k < 4; ++k)
-                EXPECT_EQ(ta.path[k].type_path_kind, k);
-            EXPECT_EQ(ta.path[3].type_argument_index, 1);
-            EXPECT_EQ(ta.annotation.type_index, type);
-            ASSERT_EQ(ta.annotation.num_element_value_pairs, 1);
-            EXPECT_EQ(ta.annotation.element_value_pairs[0].value.tag, 'I');
+            std::vector<LocalvarTargetEntry> table;
+            if (targetInfoKind(ta.target_type) == TargetInfoKind::Localvar)
+                for (u2 i = 0; i < ta.target_info.table_length; ++i)
+                    readLocalvarTargetEntry(in, table.emplace_back());
+            c.check(ta, table);
+            u1 path_length;
+            get_unsigned_byte(in, &path_length);
+            ASSERT_EQ(path_length, 4);
+            for (u1 k = 0; k < 4; ++k) {
+                TypePathEntry e;
+                ASSERT_EQ(readTypePathEntry(in, e), STATUS_OK);
+                EXPECT_EQ(e.type_path_kind, k);
+                EXPECT_EQ(e.type_argument_index, k == 3 ? 1 : 0);
+            }
+            Annotation an;
+            readAnnotationHead(in, an);
+            EXPECT_EQ(an.type_index, type);
+            ASSERT_EQ(an.num_element_value_pairs, 1);
+            u2 pairName;
+            get_unsigned_word(in, &pairName);
+            EXPECT_EQ(headAt(in).tag, 'I');
+            EXPECT_EQ(in.at, t->bytes + body.b.size());
             EXPECT_NE(findAttributeBody<SourceFileAttribute>(m->attributes, AttributeKind::SourceFile), nullptr)
                 << "the attribute after it is read from where the structure ends";
         }
@@ -455,6 +503,12 @@ TEST(AnnotationSections, ElementValuesInSourceNotation) {
         {[](ClassBuilder& b) { return constValue('C', b.integer(0)); }, "'\\000'"},
         {[](ClassBuilder& b) { return constValue('C', b.integer(0x100)); }, "'\\u0100'"},
         {[](ClassBuilder& b) { return constValue('C', b.integer(0x4E2D)); }, "'\\u4E2D'"},
+        // Each side of the boundaries between the one-, two- and three-byte stored forms.
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0x7F)); }, "'\x7F'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0x80)); }, "'\\200'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0x7FF)); }, "'\\u07FF'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0x800)); }, "'\\u0800'"},
+        {[](ClassBuilder& b) { return constValue('C', b.integer(0xFFFF)); }, "'\\uFFFF'"},
         {[](ClassBuilder& b) { return constValue('s', b.utf8("eight\n\"nine\"")); }, "\"eight\\n\\\"nine\\\"\""},
         {[](ClassBuilder& b) { return constValue('s', b.utf8("")); }, "\"\""},
         {[](ClassBuilder& b) { return enumValue(b.utf8("Ljava/lang/annotation/ElementType;"), b.utf8("FIELD")); },
@@ -486,6 +540,71 @@ TEST(AnnotationSections, ElementValuesInSourceNotation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(elementText(c.value), std::string("\nRuntimeVisibleAnnotations:\n  0: @A(v=") + c.shown + ")");
+    }
+}
+
+// The assembler listing (-m -o jasmin) of the annotation LA; with the element v = value on a
+// class: its .elem lines, or the loss of the attribute.
+std::string assemblerLines(const std::function<Bytes(ClassBuilder&)>& value) {
+    ClassBuilder b;
+    const unsigned type = b.utf8("LA;");
+    const unsigned name = b.utf8("v");
+    Bytes body = annotationList({annotation(type, {{name, value(b)}})});
+    const std::string listing = listInProcess(classWith(b, {b.attribute("RuntimeVisibleAnnotations", body)}), {"-m", "-o", "jasmin"});
+    std::string lines;
+    std::size_t start = 0;
+    while (start < listing.size()) {
+        std::size_t end = listing.find('\n', start);
+        if (end == std::string::npos)
+            end = listing.size();
+        const std::string line = listing.substr(start, end - start);
+        if (line.starts_with(".elem") || line.starts_with("; lost: RuntimeVisibleAnnotations"))
+            lines += line + "\n";
+        start = end + 1;
+    }
+    return lines;
+}
+
+// What the assembler reads back into the same class, and what it would not: a char of any
+// code (every length of its stored form) is written as its number; an enum constant whose
+// names are not both Utf8 texts that the listing can write whole is lost with its attribute,
+// never written with an empty or cut name.
+TEST(AnnotationSections, AssemblerListingWritesCharsAndEnumNamesOrLosesThem) {
+    const std::string lost = "; lost: RuntimeVisibleAnnotations, 1 annotation, an enum constant without its names\n";
+    struct Case {
+        const char* what;
+        std::function<Bytes(ClassBuilder&)> value;
+        std::string lines;
+    };
+    auto charValue = [](std::int32_t c) { return [c](ClassBuilder& b) { return constValue('C', b.integer(c)); }; };
+    auto enumOf = [](std::function<unsigned(ClassBuilder&)> type, std::function<unsigned(ClassBuilder&)> name) {
+        return [=](ClassBuilder& b) {
+            const unsigned t = type(b);
+            return enumValue(t, name(b));
+        };
+    };
+    auto text = [](const std::string& s) { return [s](ClassBuilder& b) { return b.utf8(s); }; };
+    const std::vector<Case> cases = {
+        {"U+0000", charValue(0), ".elem .char_kind \"v\" 0\n"},
+        {"U+007F", charValue(0x7F), ".elem .char_kind \"v\" 127\n"},
+        {"U+0080", charValue(0x80), ".elem .char_kind \"v\" 128\n"},
+        {"U+07FF", charValue(0x7FF), ".elem .char_kind \"v\" 2047\n"},
+        {"U+0800", charValue(0x800), ".elem .char_kind \"v\" 2048\n"},
+        {"U+FFFF", charValue(0xFFFF), ".elem .char_kind \"v\" 65535\n"},
+        {"enum of two texts", enumOf(text("LE;"), text("ONE")), ".elem .enum_kind \"v\" \"LE;\" \"ONE\"\n"},
+        {"enum named by an empty text", enumOf(text("LE;"), text("")), ".elem .enum_kind \"v\" \"LE;\" \"\"\n"},
+        {"enum type index 0", enumOf([](ClassBuilder&) { return 0u; }, text("ONE")), lost},
+        {"enum type outside the pool", enumOf([](ClassBuilder&) { return 999u; }, text("ONE")), lost},
+        {"enum type an Integer", enumOf([](ClassBuilder& b) { return b.integer(1); }, text("ONE")), lost},
+        {"enum name a Class", enumOf(text("LE;"), [](ClassBuilder& b) { return b.cls("ONE"); }), lost},
+        {"enum type a zero byte first", enumOf(text(std::string("\0LE;", 4)), text("ONE")), lost},
+        {"enum name cut by a zero byte", enumOf(text("LE;"), text(std::string("ON\0E", 4))), lost},
+        {"enum name a Unicode constant", enumOf(text("LE;"), [](ClassBuilder& b) { return b.unicode({'O', 'N', 'E'}); }),
+         lost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(assemblerLines(c.value), c.lines);
     }
 }
 

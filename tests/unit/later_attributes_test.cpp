@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/options.h"
@@ -73,6 +75,12 @@ const T* bodyIn(const std::vector<AttributeSlot>& slots) {
     return nullptr;
 }
 
+// The body bytes of the first attribute of kind among the code's: its attribute_length.
+std::size_t bytesOf(const CodeAttribute& code, AttributeKind kind) {
+    const Attribute* a = findAttributeOfKind(code.attributes, kind);
+    return a != nullptr ? a->attribute_length + 6 : 0;
+}
+
 // ---------------------------------------------------------------- reading each kind
 
 // A StackMapTable of seven frames, one of every frame type, using every verification type.
@@ -111,8 +119,27 @@ TEST(LaterAttributes, StackMapTableReadsEveryFrameAndVerificationType) {
     ASSERT_NE(code, nullptr);
     const auto* t = bodyIn<StackMapTableAttribute>(code->attributes);
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(t->number_of_entries, 7);
-    ASSERT_EQ(t->entries.size(), 7u);
+    ASSERT_EQ(t->number_of_entries(), 7);
+    // The stored bytes decode frame by frame as the reader checked them.
+    struct Collect {
+        std::vector<StackMapFrame> frames;
+        std::vector<std::vector<VerificationTypeInfo>> locals, stack;
+        std::vector<VerificationTypeInfo>* into = nullptr;
+        void frame(const StackMapFrame& f) {
+            frames.push_back(f);
+            locals.emplace_back();
+            stack.emplace_back();
+        }
+        void list(std::string_view name) { into = name == "locals" ? &locals.back() : &stack.back(); }
+        void type(const VerificationTypeInfo& v) { into->push_back(v); }
+        void end() { into = nullptr; }
+    } got;
+    StoredBytes frames = t->frames();
+    for (u2 i = 0; i < t->number_of_entries(); ++i) {
+        StackMapFrame f;
+        ASSERT_EQ(readFrame(frames, f, got), STATUS_OK);
+        got.frames.back() = f; // with the counts its lists gave
+    }
     struct Expect {
         u1 type;
         u2 delta;
@@ -127,23 +154,25 @@ TEST(LaterAttributes, StackMapTableReadsEveryFrameAndVerificationType) {
         {253, 1, {ITEM_Float, ITEM_Long}, {}},
         {255, 4, {ITEM_Top, ITEM_UninitializedThis}, {ITEM_Null, ITEM_Uninitialized, ITEM_Double}},
     };
+    ASSERT_EQ(got.frames.size(), 7u);
     for (std::size_t i = 0; i < 7; ++i) {
-        const StackMapFrame& f = t->entries[i];
+        const StackMapFrame& f = got.frames[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(f.frame_type, expect[i].type);
         EXPECT_EQ(f.offset_delta, expect[i].delta);
         std::vector<u1> locals, stack;
-        for (const auto& v : f.locals)
+        for (const auto& v : got.locals[i])
             locals.push_back(v.tag);
-        for (const auto& v : f.stack)
+        for (const auto& v : got.stack[i])
             stack.push_back(v.tag);
         EXPECT_EQ(locals, expect[i].locals);
         EXPECT_EQ(stack, expect[i].stack);
     }
-    EXPECT_EQ(t->entries[2].stack[0].value, string);
-    EXPECT_EQ(t->entries[6].number_of_locals, 2);
-    EXPECT_EQ(t->entries[6].number_of_stack_items, 3);
-    EXPECT_EQ(t->entries[6].stack[1].value, 7);
+    EXPECT_EQ(got.stack[2][0].value, string);
+    EXPECT_EQ(got.frames[6].number_of_locals, 2);
+    EXPECT_EQ(got.frames[6].number_of_stack_items, 3);
+    EXPECT_EQ(got.stack[6][1].value, 7);
+    EXPECT_EQ(frames.at, t->bytes + (bytesOf(*code, AttributeKind::StackMapTable) - 6)) << "the frames end where the body does";
 }
 
 // The pool indexes that everyClassKind hands out.
@@ -214,41 +243,87 @@ TEST(LaterAttributes, ClassLevelKindsReadIntoTheirRecords) {
     for (AttributeSlot s : slots)
         EXPECT_NE(s, nullptr);
     EXPECT_EQ(bodyIn<NestHostAttribute>(slots)->host_class_index, host);
-    EXPECT_EQ(bodyIn<NestMembersAttribute>(slots)->classes, (std::vector<u2>{static_cast<u2>(member), static_cast<u2>(inner)}));
+    auto list = [](auto span) { return std::vector<u2>(span.begin(), span.end()); };
+    EXPECT_EQ(list(bodyIn<NestMembersAttribute>(slots)->classes()), (std::vector<u2>{static_cast<u2>(member), static_cast<u2>(inner)}));
     EXPECT_EQ(bodyIn<PermittedSubclassesAttribute>(slots)->number_of_classes, 1);
     const auto* ic = bodyIn<InnerClassesAttribute>(slots);
-    ASSERT_EQ(ic->classes.size(), 1u);
-    EXPECT_EQ(ic->classes[0].inner_class_info_index, inner);
-    EXPECT_EQ(ic->classes[0].inner_class_access_flags, 0x0008);
+    ASSERT_EQ(ic->classes().size(), 1u);
+    EXPECT_EQ(ic->classes()[0].inner_class_info_index, inner);
+    EXPECT_EQ(ic->classes()[0].inner_class_access_flags, 0x0008);
     EXPECT_EQ(bodyIn<EnclosingMethodAttribute>(slots)->class_index, host);
     EXPECT_EQ(slots[5]->kind, AttributeKind::Synthetic);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(slots[5]->body));
     EXPECT_EQ(slots[6]->kind, AttributeKind::Deprecated);
     EXPECT_EQ(bodyIn<SignatureAttribute>(slots)->signature_index, sig);
     const auto* bm = bodyIn<BootstrapMethodsAttribute>(slots);
-    ASSERT_EQ(bm->bootstrap_methods.size(), 2u);
-    EXPECT_EQ(bm->bootstrap_methods[0].bootstrap_method_ref, handle);
-    EXPECT_EQ(bm->bootstrap_methods[0].bootstrap_arguments, (std::vector<u2>{static_cast<u2>(arg)}));
-    EXPECT_EQ(bm->bootstrap_methods[1].num_bootstrap_arguments, 0);
+    ASSERT_EQ(bm->bootstrap_methods().size(), 2u);
+    EXPECT_EQ(bm->bootstrap_methods()[0].bootstrap_method_ref, handle);
+    EXPECT_EQ(list(bm->bootstrap_methods()[0].bootstrap_arguments()), (std::vector<u2>{static_cast<u2>(arg)}));
+    EXPECT_EQ(bm->bootstrap_methods()[1].num_bootstrap_arguments, 0);
+    EXPECT_TRUE(bm->bootstrap_methods()[1].bootstrap_arguments().empty());
     const auto* rec = bodyIn<RecordAttribute>(slots);
-    ASSERT_EQ(rec->components.size(), 1u);
-    ASSERT_EQ(rec->components[0].attributes.size(), 1u);
-    EXPECT_NE(bodyIn<SignatureAttribute>(rec->components[0].attributes), nullptr);
-    EXPECT_EQ(bodyIn<SourceDebugExtensionAttribute>(slots)->debug_extension,
-              (std::vector<u1>{'S', 'M', 'A', 'P', '\n', 'x', '\\', 'y', '\n'}));
+    ASSERT_EQ(rec->components().size(), 1u);
+    ASSERT_EQ(rec->components()[0].attributes().size(), 1u);
+    const std::span<AttributeSlot> componentSlots = rec->components()[0].attributes();
+    EXPECT_NE(bodyIn<SignatureAttribute>(std::vector<AttributeSlot>(componentSlots.begin(), componentSlots.end())), nullptr);
+    const Attribute* sde = findAttributeOfKind(slots, AttributeKind::SourceDebugExtension);
+    const std::span<const u1> debug = debugExtension(*sde, *attributeBody<SourceDebugExtensionAttribute>(*sde));
+    EXPECT_EQ(std::vector<u1>(debug.begin(), debug.end()), (std::vector<u1>{'S', 'M', 'A', 'P', '\n', 'x', '\\', 'y', '\n'}));
+    // The Module's stored body decodes part by part in file order: constants by their names.
+    struct Parts {
+        const ClassFile& cf;
+        std::string text;
+        std::string name(u2 index) const {
+            const ConstantPoolEntry* e = poolEntry(cf, index);
+            if (e == nullptr)
+                return "?";
+            return std::string(e->tag == CONSTANT_Utf8 ? poolString(cf, index) : poolString(cf, e->index1));
+        }
+        void module(u2 n, u2 flags, u2 version) { text += "module " + name(n) + " " + std::to_string(flags) + " " + name(version) + ";"; }
+        void requirement(const ModuleRequires& r) { text += "requires " + name(r.requires_index) + " " + std::to_string(r.requires_flags) + ";"; }
+        void packages(std::string_view word, const ModulePackageTargets& e) {
+            text += std::string(word) + name(e.index) + " " + std::to_string(e.flags) + " " + std::to_string(e.to_count) + ";";
+        }
+        void index(u2 i) { text += "index " + name(i) + ";"; }
+        void uses(u2 i) { text += "uses " + name(i) + ";"; }
+        void provides(const ModuleProvides& p) { text += "provides " + name(p.provides_index) + " " + std::to_string(p.provides_with_count) + ";"; }
+    } parts{*m, {}};
     const auto* mo = bodyIn<ModuleAttribute>(slots);
-    EXPECT_EQ(mo->module_name_index, mod);
-    EXPECT_EQ(mo->module_flags, 0x0020);
-    ASSERT_EQ(mo->requires_table.size(), 1u);
-    EXPECT_EQ(mo->requires_table[0].requires_flags, 0x8000);
-    ASSERT_EQ(mo->exports.size(), 1u);
-    EXPECT_EQ(mo->exports[0].to_count, 1);
-    EXPECT_EQ(mo->opens[0].flags, 0x1000);
-    EXPECT_EQ(mo->uses_index, (std::vector<u2>{static_cast<u2>(host)}));
-    ASSERT_EQ(mo->provides.size(), 1u);
-    EXPECT_EQ(mo->provides[0].provides_with_index.size(), 2u);
-    EXPECT_EQ(bodyIn<ModulePackagesAttribute>(slots)->package_index, (std::vector<u2>{static_cast<u2>(pkg)}));
+    EXPECT_EQ(mo->module_name_index(), mod);
+    StoredBytes body = mo->body();
+    ASSERT_EQ(readModuleBody(body, parts), STATUS_OK);
+    EXPECT_EQ(body.at, mo->bytes + findAttributeOfKind(slots, AttributeKind::Module)->attribute_length);
+    EXPECT_EQ(parts.text, "module m.x 32 1.0;requires java.base 32768;exports p 0 1;index java.base;opens p 4096 0;"
+                          "uses p/Host;provides p/Host 2;index p/Sub;index p/C$M;");
+    EXPECT_EQ(list(bodyIn<ModulePackagesAttribute>(slots)->package_index()), (std::vector<u2>{static_cast<u2>(pkg)}));
     EXPECT_EQ(bodyIn<ModuleMainClassAttribute>(slots)->main_class_index, main);
+}
+
+// Attributes without a body cost their slot alone: all Synthetic and all Deprecated
+// attributes share one record per kind, as do the empty SourceDebugExtensions.
+TEST(LaterAttributes, BodylessAttributesShareOneRecordPerKind) {
+    Later l;
+    Bytes bytes = l.build(
+        [](ClassBuilder& b) {
+            return std::vector<Bytes>{b.attribute("Deprecated", {}), b.attribute("Synthetic", {}),
+                                      b.attribute("SourceDebugExtension", {}), b.attribute("SourceDebugExtension", {'x'})};
+        },
+        [](ClassBuilder& b) { return std::vector<Bytes>{b.attribute("Synthetic", {}), b.attribute("Deprecated", {})}; },
+        {}, [](ClassBuilder& b) { return std::vector<Bytes>{b.attribute("SourceDebugExtension", {}), b.attribute("Deprecated", {1, 2})}; });
+    int status = -1;
+    Model m = readWith(bytes, OPT_MODERN, &status);
+    ASSERT_EQ(status, 0);
+    const auto& cls = m->attributes;
+    const auto& method = m->methods[0].attributes;
+    const auto& field = m->fields[0].attributes;
+    ASSERT_EQ(cls.size(), 4u);
+    EXPECT_EQ(cls[0], method[2]) << "Deprecated";
+    EXPECT_EQ(cls[0], field[1]) << "Deprecated with bytes after it";
+    EXPECT_EQ(cls[1], method[1]) << "Synthetic";
+    EXPECT_EQ(cls[2], field[0]) << "empty SourceDebugExtension";
+    EXPECT_NE(cls[3], field[0]) << "a SourceDebugExtension with a body has its own";
+    EXPECT_EQ(cls[3]->attribute_length, 1u);
+    for (const Attribute* a : {cls[0], cls[1], cls[2]})
+        EXPECT_EQ(a->attribute_length, 0u);
 }
 
 TEST(LaterAttributes, MethodAndCodeKindsReadIntoTheirRecords) {
@@ -260,14 +335,15 @@ TEST(LaterAttributes, MethodAndCodeKindsReadIntoTheirRecords) {
     const auto* mp = bodyIn<MethodParametersAttribute>(m->methods[0].attributes);
     ASSERT_NE(mp, nullptr);
     EXPECT_EQ(mp->parameters_count, 2);
-    ASSERT_EQ(mp->parameters.size(), 2u);
-    EXPECT_EQ(mp->parameters[0].access_flags, 0x0010);
-    EXPECT_EQ(mp->parameters[1].name_index, 0);
+    ASSERT_EQ(mp->parameters().size(), 2u);
+    EXPECT_EQ(mp->parameters()[0].access_flags, 0x0010);
+    EXPECT_EQ(mp->parameters()[1].name_index, 0);
+    EXPECT_EQ(mp->parameters()[1].access_flags, 0x8000);
     const auto* code = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
     const auto* lvtt = bodyIn<LocalVariableTypeTableAttribute>(code->attributes);
     ASSERT_NE(lvtt, nullptr);
-    ASSERT_EQ(lvtt->local_variable_type_table.size(), 1u);
-    EXPECT_EQ(lvtt->local_variable_type_table[0].index, 1);
+    ASSERT_EQ(lvtt->local_variable_type_table().size(), 1u);
+    EXPECT_EQ(lvtt->local_variable_type_table()[0].index, 1);
 }
 
 // ---------------------------------------------------------------- broken bodies
