@@ -9,8 +9,8 @@ not judged), and the peak resident memory at 4N (ru_maxrss from wait4, the large
 runs) against 16 MiB + 4 x the class size at 4N.
 
 Where a u2 count bounds a shape, N counts repeated units (fields, methods, call sites) rather
-than the length of one table. Standard error must hold nothing but the newline tessor writes
-after each file; anything else, and a non-zero exit status, is noted in the table.
+than the length of one table. Standard error must hold nothing (with -m tessor writes nothing
+there for a file it lists); anything on it, and a non-zero exit status, is noted in the table.
 
 This is a report, not a test: it always exits 0. The last line names the shapes and listings
 that breach either target.
@@ -129,12 +129,14 @@ BOOTSTRAP_DESCRIPTOR = ("(Ljava/lang/invoke/MethodHandles$Lookup;Ljava/lang/Stri
 CALLS_PER_SITE = 8
 
 
-def call_sites(n):
+def call_sites(n, distinct_names=False):
     """n InvokeDynamic constants sharing one NameAndType and one bootstrap method handle, each
     with its own BootstrapMethods entry (two Integer arguments, a different pair for each),
     each called CALLS_PER_SITE times by `invokedynamic #k 0 0; pop`, in methods of at most
     65,535 code bytes. The pool holds at most some 65,000 call sites: the calls make the run
-    long enough to time."""
+    long enough to time. With distinct_names each call site has a name of its own, so that no
+    two of them share a constant: a check that compares each site with every other one finds
+    nothing to stop at."""
     p = Pool()
     bootstrap = p.add(u1(10) + u2(p.cls("Boot")) + u2(p.name_and_type("bootstrap", BOOTSTRAP_DESCRIPTOR)))
     handle = p.add(u1(15) + u1(6) + u2(bootstrap))
@@ -143,7 +145,8 @@ def call_sites(n):
     entries, calls = [], []
     for k in range(n):
         entries.append(u2(handle) + u2(2) + u2(ints[k % 256]) + u2(ints[(k // 256) % 256]))
-        calls.append(b"\xBA" + u2(p.add(u1(18) + u2(k) + u2(site))) + b"\x00\x00\x57")
+        nt = p.name_and_type("site%d" % k, "()I") if distinct_names else site
+        calls.append(b"\xBA" + u2(p.add(u1(18) + u2(k) + u2(nt))) + b"\x00\x00\x57")
     calls *= CALLS_PER_SITE
     per_method = (65535 - 1) // 6
     methods = []
@@ -238,6 +241,7 @@ def deep_values(fields, arrays):
 # name: (generator, N, N for --quick, what N counts)
 SHAPES = {
     "call-sites": (call_sites, 16000, 2000, "call sites x 8 calls"),
+    "call-sites-named": (lambda n: call_sites(n, True), 3250, 500, "call sites of their own names x 8 calls"),
     "deprecated": (deprecated_attributes, 8, 1, "fields x 65,535 attributes"),
     "signature": (signature_attributes, 8, 1, "fields x 65,535 attributes"),
     "full-frames": (full_frames, 65535, 8192, "full frames"),
@@ -302,7 +306,7 @@ def measure(tessor, options, paths, work):
             m.rss = max(m.rss, peak)
             found = ["exit %d" % code] if code != 0 else []
             with open(err_path, "rb") as f:
-                # tessor ends each file with a newline on standard error; only other lines count
+                # blank lines (the early format's line end after each file) do not count
                 lines = [line.strip() for line in f.read().decode(errors="replace").splitlines() if line.strip()]
             if lines:
                 found.append("stderr: %s (%d lines)" % (lines[0][:60], len(lines)))
