@@ -52,14 +52,14 @@ TEST(Reader, BuildsTheWholeModel) {
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->code_length, 2u);
     EXPECT_EQ(code->code, (std::vector<u1>{0x04, 0xAC}));
-    ASSERT_EQ(code->exception_table.size(), 1u);
-    EXPECT_EQ(code->exception_table[0].handler_pc, 1);
+    ASSERT_EQ(code->exception_table().size(), 1u);
+    EXPECT_EQ(code->exception_table()[0].handler_pc, 1);
     ASSERT_EQ(code->attributes.size(), 2u);
     EXPECT_TRUE(code->attributes[0]);
     EXPECT_FALSE(code->attributes[1]);
     const auto* ex = findAttributeBody<ExceptionsAttribute>(m->methods[0].attributes, AttributeKind::Exceptions);
     ASSERT_NE(ex, nullptr);
-    EXPECT_EQ(ex->exception_index_table.size(), 1u);
+    EXPECT_EQ(ex->exception_index_table().size(), 1u);
     EXPECT_NE(findAttributeBody<SourceFileAttribute>(m->attributes, AttributeKind::SourceFile), nullptr);
 }
 
