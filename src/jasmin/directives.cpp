@@ -2,32 +2,29 @@
 #include "jasmin/directives.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tessor {
 
 namespace {
 
 template <typename Entry>
-void orderByStart(DirectiveOrder& t, const std::vector<Entry>* entries) {
+void orderByStart(DirectiveOrder& t, std::span<const Entry> entries) {
     t.next = 0;
-    t.order.clear();
-    t.at.clear();
-    if (entries == nullptr)
-        return;
-    t.order.resize(entries->size());
-    for (std::size_t i = 0; i < entries->size(); ++i)
+    t.order.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
         t.order[i] = static_cast<u2>(i);
     std::stable_sort(t.order.begin(), t.order.end(),
-                     [&](u2 a, u2 b) { return (*entries)[a].start_pc < (*entries)[b].start_pc; });
-    t.at.resize(entries->size());
-    for (std::size_t i = 0; i < entries->size(); ++i)
-        t.at[i] = (*entries)[t.order[i]].start_pc;
+                     [&](u2 a, u2 b) { return entries[a].start_pc < entries[b].start_pc; });
+    t.at.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        t.at[i] = entries[t.order[i]].start_pc;
 }
 
 // The JVM tries handlers in table order, so the .catch lines keep that order: each is
 // written at the largest start_pc of its entry and all entries before it. A table whose
 // start_pc never decreases puts every line at its own start_pc.
-void orderHandlers(DirectiveOrder& t, const std::vector<ExceptionTableEntry>& entries) {
+void orderHandlers(DirectiveOrder& t, std::span<const ExceptionTableEntry> entries) {
     t.next = 0;
     t.order.resize(entries.size());
     t.at.resize(entries.size());
@@ -44,9 +41,10 @@ void orderHandlers(DirectiveOrder& t, const std::vector<ExceptionTableEntry>& en
 void buildDirectiveIndex(const CodeAttribute& code, DirectiveIndex& index) {
     index.lines = findAttributeBody<LineNumberTableAttribute>(code.attributes, AttributeKind::LineNumberTable);
     index.vars = findAttributeBody<LocalVariableTableAttribute>(code.attributes, AttributeKind::LocalVariableTable);
-    orderByStart(index.lineOrder, index.lines ? &index.lines->line_number_table : nullptr);
-    orderByStart(index.varOrder, index.vars ? &index.vars->local_variable_table : nullptr);
-    orderHandlers(index.catchOrder, code.exception_table);
+    orderByStart(index.lineOrder, index.lines ? index.lines->line_number_table() : std::span<const LineNumberTableEntry>{});
+    orderByStart(index.varOrder,
+                 index.vars ? index.vars->local_variable_table() : std::span<const LocalVariableTableEntry>{});
+    orderHandlers(index.catchOrder, code.exception_table());
 }
 
 } // namespace tessor

@@ -6,6 +6,7 @@
 // the method's label table, and handed to the directive printers.
 #pragma once
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "reader/classfile.h"
@@ -30,7 +31,7 @@ void buildDirectiveIndex(const CodeAttribute& code, DirectiveIndex& index);
 // Calls print for each entry written at offset, passing over earlier ones; offsets must
 // come in ascending order.
 template <typename Entry, typename Print>
-void directivesAt(DirectiveOrder& t, const std::vector<Entry>& entries, u4 offset, Print&& print) {
+void directivesAt(DirectiveOrder& t, std::span<const Entry> entries, u4 offset, Print&& print) {
     while (t.next < t.order.size() && t.at[t.next] < offset)
         ++t.next;
     while (t.next < t.order.size() && t.at[t.next] == offset)

@@ -17,7 +17,7 @@ namespace {
 // Hands every label offset of the method to add, in collection order.
 template <typename Add>
 void collectLabels(const CodeAttribute& code, Add&& add) {
-    for (const ExceptionTableEntry& e : code.exception_table) {
+    for (const ExceptionTableEntry& e : code.exception_table()) {
         add(e.start_pc);
         add(e.end_pc);
         add(e.handler_pc);
@@ -38,7 +38,7 @@ void collectLabels(const CodeAttribute& code, Add&& add) {
     if (options & OPT_LVT) {
         const auto* lvt = findAttributeBody<LocalVariableTableAttribute>(code.attributes, AttributeKind::LocalVariableTable);
         if (lvt != nullptr)
-            for (const LocalVariableTableEntry& e : lvt->local_variable_table) {
+            for (const LocalVariableTableEntry& e : lvt->local_variable_table()) {
                 add(e.start_pc);
                 add(static_cast<u4>(e.start_pc) + e.length);
             }

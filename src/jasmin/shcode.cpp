@@ -202,7 +202,7 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
 void printLineNumberTableEntry(const ClassFile&, const CodeAttribute&, u4 offset, DirectiveIndex& directives) {
     if (directives.lines == nullptr)
         return;
-    directivesAt(directives.lineOrder, directives.lines->line_number_table, offset, [](const LineNumberTableEntry& e) {
+    directivesAt(directives.lineOrder, directives.lines->line_number_table(), offset, [](const LineNumberTableEntry& e) {
         outText(".line ");
         outU(e.line_number);
         outChar('\n');
@@ -213,7 +213,7 @@ void printLocalVariableTableEntry(const ClassFile& cf, const CodeAttribute&, u4 
                                   DirectiveIndex& directives) {
     if (directives.vars == nullptr)
         return;
-    directivesAt(directives.varOrder, directives.vars->local_variable_table, offset,
+    directivesAt(directives.varOrder, directives.vars->local_variable_table(), offset,
              [&](const LocalVariableTableEntry& e) {
                  // A name the assembler cannot read loses its entry rather than the class.
                  if ((options & OPT_MODERN) && unwritableName_jasmin(cf, e.name_index, NameUse::Free)) {
@@ -236,7 +236,7 @@ void printLocalVariableTableEntry(const ClassFile& cf, const CodeAttribute&, u4 
 
 void printExceptionTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset,
                               DirectiveIndex& directives) {
-    directivesAt(directives.catchOrder, code.exception_table, offset, [&](const ExceptionTableEntry& e) {
+    directivesAt(directives.catchOrder, code.exception_table(), offset, [&](const ExceptionTableEntry& e) {
         // The assembler reads the word all as "any exception": a class of that name cannot be
         // written, and its line is made to fail.
         const bool namedAll = e.catch_type != 0 && className_jasmin(cf, e.catch_type) == "all";

@@ -95,7 +95,7 @@ StatusCode showMethods_jasmin(const ClassFile& cf, const AssembledClass* assembl
         showName_jasmin(cf, m.name_index, NameUse::MethodName);
         showName_jasmin(cf, m.descriptor_index, NameUse::MethodDescriptor);
         if (const auto* ex = findAttributeBody<ExceptionsAttribute>(m.attributes, AttributeKind::Exceptions)) {
-            for (u2 e : ex->exception_index_table) {
+            for (u2 e : ex->exception_index_table()) {
                 outText("\n    .throws ");
                 showClassName_jasmin(cf, e, NameUse::ClassDirective);
             }

@@ -388,7 +388,7 @@ void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method) 
             showNameLossText(cf, index);
         }
     if (const auto* ex = findAttributeBody<ExceptionsAttribute>(slots, AttributeKind::Exceptions))
-        for (u2 e : ex->exception_index_table)
+        for (u2 e : ex->exception_index_table())
             showClassNameLoss(cf, lines, e);
     showFlagLoss(lines, method.access_flags);
     showMark(lines, slots, AttributeKind::Synthetic, ".synthetic");

@@ -10,10 +10,12 @@ namespace tessor {
 
 void showAttributeExceptions(const ClassFile& cf, const ExceptionsAttribute& a) {
     outText("    throws ");
-    for (std::size_t i = 0; i < a.exception_index_table.size(); ++i) {
-        if (i != 0)
+    bool first = true;
+    for (u2 index : a.exception_index_table()) {
+        if (!first)
             outText(",\n           ");
-        showConstantClass(cf, a.exception_index_table[i]);
+        first = false;
+        showConstantClass(cf, index);
     }
 }
 
@@ -26,7 +28,7 @@ void showAttributeCode(const ClassFile& cf, const CodeAttribute& a) {
     showCode(cf, a);
     if (a.exception_table_length != 0) {
         outText("\nException table:\n   from   to  target type");
-        for (const ExceptionTableEntry& e : a.exception_table) {
+        for (const ExceptionTableEntry& e : a.exception_table()) {
             outText("\n ");
             outU(e.start_pc, 5);
             outChar(' ');
@@ -63,7 +65,7 @@ void showAttributeCode(const ClassFile& cf, const CodeAttribute& a) {
 
 void showAttributeLineNumberTable(const ClassFile&, const LineNumberTableAttribute& a) {
     outText("Line number table:\n    pc   line");
-    for (const LineNumberTableEntry& e : a.line_number_table) {
+    for (const LineNumberTableEntry& e : a.line_number_table()) {
         outText("\n ");
         outU(e.start_pc, 5);
         outText("  ");
@@ -85,7 +87,7 @@ void showLocalVariableColumns(const ClassFile& cf, u2 start_pc, u2 length, u2 in
 
 void showAttributeLocalVariableTable(const ClassFile& cf, const LocalVariableTableAttribute& a) {
     outText("Local variable table:\n  start length   slot");
-    for (const LocalVariableTableEntry& e : a.local_variable_table) {
+    for (const LocalVariableTableEntry& e : a.local_variable_table()) {
         outChar('\n');
         showLocalVariableColumns(cf, e.start_pc, e.length, e.index, e.name_index);
         showDescriptorNoArgs(cf, e.descriptor_index);

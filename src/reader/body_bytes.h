@@ -2,10 +2,6 @@
 // the model's storage; whoever reads it later walks the same structure again, through the
 // same decoders, with StoredBytes in place of the reader's input.
 #pragma once
-#include <cstddef>
-#include <new>
-#include <span>
-
 #include "base/status.h"
 #include "base/types.h"
 
@@ -30,16 +26,5 @@ inline StatusCode get_unsigned_word(StoredBytes& in, u2* value) {
 
 // The word at bytes, as get_unsigned_word reads it.
 inline u2 storedWord(const u1* bytes) { return static_cast<u2>(bytes[0] << 8 | bytes[1]); }
-
-// The count entries of type T that follow the record r in its storage: records with one list
-// of fixed-size entries keep it so, without an address of its own.
-template <typename T, typename R>
-std::span<const T> listAfter(const R* r, std::size_t count) {
-    static_assert(sizeof(R) % alignof(T) == 0 && alignof(R) >= alignof(T), "the list follows the record aligned");
-    if (count == 0)
-        return {};
-    const std::byte* first = reinterpret_cast<const std::byte*>(r) + sizeof(R);
-    return {std::launder(reinterpret_cast<const T*>(first)), count};
-}
 
 } // namespace tessor

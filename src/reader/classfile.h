@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -68,20 +69,40 @@ struct ExceptionTableEntry {
     u2 start_pc = 0, end_pc = 0, handler_pc = 0, catch_type = 0;
 };
 
+// The count entries of type T that follow the record r in its storage: records with one list
+// of fixed-size entries keep it so, without an address of its own.
+template <typename T, typename R>
+std::span<const T> listAfter(const R* r, std::size_t count) {
+    static_assert(sizeof(R) % alignof(T) == 0 && alignof(R) >= alignof(T), "the list follows the record aligned");
+    if (count == 0)
+        return {};
+    const std::byte* first = reinterpret_cast<const std::byte*>(r) + sizeof(R);
+    return {std::launder(reinterpret_cast<const T*>(first)), count};
+}
+
+// Only a method's first Code attribute is kept: any other (a second one on a method, one on
+// a field, the class, a record component, or in a Code's own list) is read and released at
+// once, and leaves its slot empty. The code bytes and the exception table take no more room
+// than their bytes: the exception table's entries lie in the model's storage.
 struct CodeAttribute {
     u2 max_stack = 0;
     u2 max_locals = 0;
     u4 code_length = 0;
     std::vector<u1> code;
     u2 exception_table_length = 0;
-    std::vector<ExceptionTableEntry> exception_table;
+    const ExceptionTableEntry* exception_entries = nullptr;
     u2 attributes_count = 0;
     std::vector<AttributeSlot> attributes;
+    std::span<const ExceptionTableEntry> exception_table() const {
+        return {exception_entries, exception_entries != nullptr ? exception_table_length : std::size_t{0}};
+    }
 };
 
+// The three tables below are records of one list: the count, then its entries at their exact
+// size (listAfter). Every empty table of a kind shares one record.
 struct ExceptionsAttribute {
     u2 number_of_exceptions = 0;
-    std::vector<u2> exception_index_table;
+    std::span<const u2> exception_index_table() const { return listAfter<u2>(this, number_of_exceptions); }
 };
 
 struct LineNumberTableEntry {
@@ -90,7 +111,9 @@ struct LineNumberTableEntry {
 
 struct LineNumberTableAttribute {
     u2 line_number_table_length = 0;
-    std::vector<LineNumberTableEntry> line_number_table;
+    std::span<const LineNumberTableEntry> line_number_table() const {
+        return listAfter<LineNumberTableEntry>(this, line_number_table_length);
+    }
 };
 
 struct LocalVariableTableEntry {
@@ -99,7 +122,9 @@ struct LocalVariableTableEntry {
 
 struct LocalVariableTableAttribute {
     u2 local_variable_table_length = 0;
-    std::vector<LocalVariableTableEntry> local_variable_table;
+    std::span<const LocalVariableTableEntry> local_variable_table() const {
+        return listAfter<LocalVariableTableEntry>(this, local_variable_table_length);
+    }
 };
 
 // Every attribute kind the reader knows, in the order their names are compared: the six

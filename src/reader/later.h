@@ -4,13 +4,14 @@
 #pragma once
 #include "reader/classfile.h"
 #include "reader/getbytes.h"
+#include "reader/reclass.h"
 
 namespace tessor {
 
 // Reads the body of the later attribute a (its kind, name and length already read) and
-// stores its record in a.body once the structure is complete. nesting counts the Code and
-// Record attributes around the attribute lists inside it. After a failure a holds no body.
-StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, int nesting);
+// stores its record in a.body once the structure is complete. inner is the place of the
+// attribute lists inside it (a Record's components). After a failure a holds no body.
+StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, ListPlace inner);
 // The annotation kinds among them (RuntimeVisible/Invisible(Parameter/Type)Annotations,
 // AnnotationDefault); called by readLaterAttribute.
 StatusCode readAnnotationAttribute(Input& in, ClassFile& cf, Attribute& a);

@@ -20,37 +20,6 @@ namespace tessor {
 
 namespace {
 
-// Reads a count (a byte or a word), then that many entries, each by readEntry.
-template <typename Source, typename Count, typename T, typename ReadEntry>
-StatusCode readTable(Source& in, Count& count, std::vector<T>& table, ReadEntry readEntry) {
-    if constexpr (sizeof(Count) == 1)
-        TRY(get_unsigned_byte(in, &count));
-    else
-        TRY(get_unsigned_word(in, &count));
-    reserveFor(table, count);
-    for (std::size_t i = 0; i < count; ++i)
-        TRY(readEntry(table.emplace_back()));
-    return STATUS_OK;
-}
-
-// Words read one after another into the given places.
-template <typename... Words>
-StatusCode readWords(Input& in, Words&... words) {
-    StatusCode s = STATUS_OK;
-    ((s = s == STATUS_OK ? get_unsigned_word(in, &words) : s), ...);
-    return s;
-}
-
-// A record of one list: its count read into the field count of head, then the entries by
-// readEntry; stored with its list as the body of a.
-template <typename T, typename R, typename Count, typename ReadEntry>
-StatusCode readRecordOfList(Input& in, Storage& store, Attribute& a, R& head, Count& count, ReadEntry readEntry) {
-    std::vector<T> list;
-    TRY(readTable(in, count, list, readEntry));
-    storeWithList(store, a, head, list);
-    return STATUS_OK;
-}
-
 // A record of classes or packages: a word count and that many pool indexes.
 template <typename R>
 StatusCode readIndexRecord(Input& in, Storage& store, Attribute& a, R& head, u2& count) {
@@ -108,12 +77,12 @@ struct GatheredComponents {
     }
 };
 
-StatusCode readRecord(Input& in, ClassFile& cf, Attribute& a, int nesting) {
+StatusCode readRecord(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
     RecordAttribute head;
     GatheredComponents g{cf, {}, {}};
     TRY(readTable(in, head.components_count, g.components, [&](RecordComponentInfo& c) -> StatusCode {
         TRY(readWords(in, c.name_index, c.descriptor_index, c.attributes_count));
-        TRY(readAttributeList(in, cf, g.slots, c.attributes_count, nesting));
+        TRY(readAttributeList(in, cf, g.slots, c.attributes_count, inner));
         if (!g.slots.empty()) {
             c.first_attribute = static_cast<AttributeSlot*>(allocate(cf.storage, sizeof(AttributeSlot) * g.slots.size(),
                                                                      alignof(AttributeSlot)));
@@ -139,7 +108,7 @@ struct IgnoreModuleParts {
 
 } // namespace
 
-StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, int nesting) {
+StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
     if (isAnnotationKind(a.kind))
         return readAnnotationAttribute(in, cf, a);
     Storage& store = cf.storage;
@@ -193,7 +162,7 @@ StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, int nestin
         setInlineBody(a, t);
         return STATUS_OK;
     }
-    case AttributeKind::Record: return readRecord(in, cf, a, nesting);
+    case AttributeKind::Record: return readRecord(in, cf, a, inner);
     case AttributeKind::SourceDebugExtension: {
         if (a.attribute_length == 0)
             return STATUS_OK; // the shared empty record stands for it

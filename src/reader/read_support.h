@@ -12,6 +12,7 @@
 
 #include "reader/classfile.h"
 #include "reader/getbytes.h"
+#include "reader/reclass.h"
 
 namespace tessor {
 
@@ -84,6 +85,48 @@ void storeWithList(Storage& store, Attribute& a, const R& head, const std::vecto
     std::memcpy(p + sizeof(R), list.data(), sizeof(T) * list.size());
 }
 
+// Reads a count (a byte or a word), then that many entries, each by readEntry.
+template <typename Source, typename Count, typename T, typename ReadEntry>
+StatusCode readTable(Source& in, Count& count, std::vector<T>& table, ReadEntry readEntry) {
+    if constexpr (sizeof(Count) == 1)
+        TRY(get_unsigned_byte(in, &count));
+    else
+        TRY(get_unsigned_word(in, &count));
+    reserveFor(table, count);
+    for (std::size_t i = 0; i < count; ++i)
+        TRY(readEntry(table.emplace_back()));
+    return STATUS_OK;
+}
+
+// Words read one after another into the given places.
+template <typename... Words>
+StatusCode readWords(Input& in, Words&... words) {
+    StatusCode s = STATUS_OK;
+    ((s = s == STATUS_OK ? get_unsigned_word(in, &words) : s), ...);
+    return s;
+}
+
+// A record of one list: its count read into the field count of head, then the entries by
+// readEntry; stored with its list as the body of a.
+template <typename T, typename R, typename Count, typename ReadEntry>
+StatusCode readRecordOfList(Input& in, Storage& store, Attribute& a, R& head, Count& count, ReadEntry readEntry) {
+    std::vector<T> list;
+    TRY(readTable(in, count, list, readEntry));
+    storeWithList(store, a, head, list);
+    return STATUS_OK;
+}
+
+// A copy of list in the model's storage, at its exact size; null for an empty list.
+template <typename T>
+const T* storeEntries(Storage& store, const std::vector<T>& list) {
+    static_assert(std::is_trivially_copyable_v<T>, "entries of numbers");
+    if (list.empty())
+        return nullptr;
+    void* p = allocate(store, sizeof(T) * list.size(), alignof(T));
+    std::memcpy(p, list.data(), sizeof(T) * list.size());
+    return std::launder(static_cast<const T*>(p));
+}
+
 // The reader's input for a body kept as its bytes: every number read is appended to bytes as
 // the file holds it, so that what is stored is exactly what the structure took.
 struct CapturingInput {
@@ -121,8 +164,8 @@ inline const u1* storeBytes(Storage& store, const std::vector<u1>& bytes) {
 // the file.
 StatusCode readByteRun(Input& in, std::vector<u1>& bytes, u4 count);
 
-// Reads a list of count attributes into slots, which hold no more room than they need when it
-// is complete; nesting counts the Code and Record attributes around them.
-StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot>& slots, u2 count, int nesting);
+// Reads a list of count attributes at place into slots, which hold no more room than they need
+// when it is complete.
+StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot>& slots, u2 count, ListPlace place);
 
 } // namespace tessor

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "base/options.h"
 #include "base/out.h"
@@ -85,11 +87,13 @@ StatusCode readLaterConstant(Input& in, ConstantPoolEntry& e) {
 } // namespace
 
 StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot>& slots, u2 count,
-                             int nesting) {
+                             ListPlace place) {
     reserveFor(slots, count);
     for (u2 i = 0; i < count; ++i) {
         slots.emplace_back();
-        TRY(readAttribute(in, cf, slots.back(), nesting));
+        TRY(readAttribute(in, cf, slots.back(), place));
+        if (place.code == CodeFate::KeepFirst && slots.back() != nullptr && slots.back()->kind == AttributeKind::Code)
+            place.code = CodeFate::Release; // the method's Code is kept; any after it is released
     }
     if (slots.capacity() != slots.size())
         slots.shrink_to_fit(); // the reservation grew by doubling
@@ -98,25 +102,26 @@ StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot
 
 namespace {
 
-StatusCode readCodeBody(Input& in, ClassFile& cf, CodeAttribute& c, int nesting) {
+StatusCode readCodeBody(Input& in, ClassFile& cf, CodeAttribute& c, ListPlace inner) {
     TRY(get_unsigned_word(in, &c.max_stack));
     TRY(get_unsigned_word(in, &c.max_locals));
     TRY(get_unsigned_dword(in, &c.code_length));
     TRY(readByteRun(in, c.code, c.code_length));
-    TRY(get_unsigned_word(in, &c.exception_table_length));
-    reserveFor(c.exception_table, c.exception_table_length);
-    for (u2 i = 0; i < c.exception_table_length; ++i) {
-        ExceptionTableEntry& e = c.exception_table.emplace_back();
-        TRY(get_unsigned_word(in, &e.start_pc));
-        TRY(get_unsigned_word(in, &e.end_pc));
-        TRY(get_unsigned_word(in, &e.handler_pc));
-        TRY(get_unsigned_word(in, &e.catch_type));
-    }
+    if (c.code.capacity() != c.code.size())
+        c.code.shrink_to_fit(); // the last chunk of a long run grew it by doubling
+    std::vector<ExceptionTableEntry> table;
+    TRY(readTable(in, c.exception_table_length, table, [&](ExceptionTableEntry& e) {
+        return readWords(in, e.start_pc, e.end_pc, e.handler_pc, e.catch_type);
+    }));
+    c.exception_entries = storeEntries(cf.storage, table);
     TRY(get_unsigned_word(in, &c.attributes_count));
-    return readAttributeList(in, cf, c.attributes, c.attributes_count, nesting);
+    return readAttributeList(in, cf, c.attributes, c.attributes_count, inner);
 }
 
-StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, int nesting) {
+// The bodies of the early kinds. Unlike the later ones they are read by their structure
+// alone, whatever their attribute_length says.
+StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
+    Storage& store = cf.storage;
     switch (a.kind) {
     case AttributeKind::SourceFile: {
         SourceFileAttribute b;
@@ -130,43 +135,50 @@ StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, int nesting) {
         setInlineBody(a, b);
         return STATUS_OK;
     }
-    case AttributeKind::Code: return readCodeBody(in, cf, newBody<CodeAttribute>(cf.storage, a), nesting);
+    case AttributeKind::Code: return readCodeBody(in, cf, newBody<CodeAttribute>(store, a), inner);
     case AttributeKind::Exceptions: {
-        auto& b = newBody<ExceptionsAttribute>(cf.storage, a);
-        TRY(get_unsigned_word(in, &b.number_of_exceptions));
-        reserveFor(b.exception_index_table, b.number_of_exceptions);
-        for (u2 i = 0; i < b.number_of_exceptions; ++i)
-            TRY(get_unsigned_word(in, &b.exception_index_table.emplace_back()));
-        return STATUS_OK;
+        ExceptionsAttribute t;
+        return readRecordOfList<u2>(in, store, a, t, t.number_of_exceptions,
+                                    [&](u2& index) { return get_unsigned_word(in, &index); });
     }
     case AttributeKind::LineNumberTable: {
-        auto& b = newBody<LineNumberTableAttribute>(cf.storage, a);
-        TRY(get_unsigned_word(in, &b.line_number_table_length));
-        reserveFor(b.line_number_table, b.line_number_table_length);
-        for (u2 i = 0; i < b.line_number_table_length; ++i) {
-            LineNumberTableEntry& e = b.line_number_table.emplace_back();
-            TRY(get_unsigned_word(in, &e.start_pc));
-            TRY(get_unsigned_word(in, &e.line_number));
-        }
-        return STATUS_OK;
+        LineNumberTableAttribute t;
+        return readRecordOfList<LineNumberTableEntry>(in, store, a, t, t.line_number_table_length,
+                                                      [&](LineNumberTableEntry& e) {
+                                                          return readWords(in, e.start_pc, e.line_number);
+                                                      });
     }
     default: break;
     }
-    auto& t = newBody<LocalVariableTableAttribute>(cf.storage, a);
-    TRY(get_unsigned_word(in, &t.local_variable_table_length));
-    reserveFor(t.local_variable_table, t.local_variable_table_length);
-    for (u2 i = 0; i < t.local_variable_table_length; ++i) {
-        LocalVariableTableEntry& e = t.local_variable_table.emplace_back();
-        TRY(get_unsigned_word(in, &e.start_pc));
-        TRY(get_unsigned_word(in, &e.length));
-        TRY(get_unsigned_word(in, &e.name_index));
-        TRY(get_unsigned_word(in, &e.descriptor_index));
-        TRY(get_unsigned_word(in, &e.index));
-    }
-    return STATUS_OK;
+    LocalVariableTableAttribute t;
+    return readRecordOfList<LocalVariableTableEntry>(
+        in, store, a, t, t.local_variable_table_length, [&](LocalVariableTableEntry& e) {
+            return readWords(in, e.start_pc, e.length, e.name_index, e.descriptor_index, e.index);
+        });
 }
 
-StatusCode readMembers(Input& in, ClassFile& cf, std::vector<MemberInfo>& members, u2 count) {
+// Reads a Code attribute that is not kept exactly as a kept one, then releases it with all it
+// holds. The outermost such read carves from storage of its own, given back with it, so that
+// what it held leaves nothing behind in the model.
+StatusCode readReleasedCode(Input& in, ClassFile& cf, const Attribute& header, ListPlace place) {
+    struct Release {
+        ClassFile& cf;
+        const bool ownStorage;
+        Attribute a;
+        Storage kept{};
+        ~Release() {
+            AttributeSlot held = &a;
+            freeAttribute(cf, held);
+            if (ownStorage)
+                cf.storage = std::move(kept); // and the blocks of the read go
+        }
+    } release{cf, place.code == CodeFate::Release, header};
+    if (release.ownStorage)
+        release.kept = std::exchange(cf.storage, Storage{});
+    return readBody(in, cf, release.a, {place.nesting + 1, CodeFate::InRelease});
+}
+
+StatusCode readMembers(Input& in, ClassFile& cf, std::vector<MemberInfo>& members, u2 count, CodeFate code) {
     reserveFor(members, count);
     for (u2 i = 0; i < count; ++i) {
         MemberInfo& m = members.emplace_back();
@@ -174,7 +186,7 @@ StatusCode readMembers(Input& in, ClassFile& cf, std::vector<MemberInfo>& member
         TRY(get_unsigned_word(in, &m.name_index));
         TRY(get_unsigned_word(in, &m.descriptor_index));
         TRY(get_unsigned_word(in, &m.attributes_count));
-        TRY(readAttributeList(in, cf, m.attributes, m.attributes_count, 0));
+        TRY(readAttributeList(in, cf, m.attributes, m.attributes_count, {0, code}));
     }
     return STATUS_OK;
 }
@@ -288,12 +300,13 @@ StatusCode readInterfaces(Input& in, ClassFile& cf) {
     return STATUS_OK;
 }
 
-StatusCode readFields(Input& in, ClassFile& cf) { return readMembers(in, cf, cf.fields, cf.fields_count); }
+StatusCode readFields(Input& in, ClassFile& cf) { return readMembers(in, cf, cf.fields, cf.fields_count, CodeFate::Release); }
 
-StatusCode readMethods(Input& in, ClassFile& cf) { return readMembers(in, cf, cf.methods, cf.methods_count); }
+StatusCode readMethods(Input& in, ClassFile& cf) { return readMembers(in, cf, cf.methods, cf.methods_count, CodeFate::KeepFirst);
+}
 
 StatusCode readAttributes(Input& in, ClassFile& cf) {
-    return readAttributeList(in, cf, cf.attributes, cf.attributes_count, 0);
+    return readAttributeList(in, cf, cf.attributes, cf.attributes_count, {});
 }
 
 namespace {
@@ -301,12 +314,12 @@ namespace {
 // A later attribute is read from exactly its attribute_length bytes, as the JVM takes it: a
 // structure that needs more ends the read (code 4), bytes after the structure are passed
 // over, and the next attribute begins where the length says.
-StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, int nesting) {
+StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
     if (a.attribute_length > bytesToLimit(in))
         return STATUS_EOF;
     const std::uint64_t end = inputOffset(in) + a.attribute_length;
     const std::uint64_t outer = setInputLimit(in, end);
-    StatusCode s = readLaterAttribute(in, cf, a, nesting);
+    StatusCode s = readLaterAttribute(in, cf, a, inner);
     if (s == STATUS_OK && inputOffset(in) < end) {
         const std::uint64_t left = end - inputOffset(in);
         if (options & OPT_VERBOSE) {
@@ -338,7 +351,7 @@ Attribute* sharedRecord(const Attribute& a) {
 
 } // namespace
 
-StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nesting) {
+StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlace place) {
     u2 nameIndex;
     TRY(get_unsigned_word(in, &nameIndex));
     const AttributeKind kind = attributeKindOf(cf, nameIndex);
@@ -358,21 +371,27 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nest
     }
     // Code and Record attributes hold attribute lists of their own, nested to any depth.
     const bool nests = kind == AttributeKind::Code || kind == AttributeKind::Record;
-    if (nests && nesting >= MAX_CODE_NESTING)
+    if (nests && place.nesting >= MAX_CODE_NESTING)
         return STATUS_NO_MEMORY;
     Attribute header;
     header.kind = kind;
     header.attribute_name_index = nameIndex;
     TRY(get_unsigned_dword(in, &header.attribute_length));
+    // The place of the lists inside it: a Code kept or a Record holds lists whose Code
+    // attributes are released; inside a Code being released, all goes with it.
+    const ListPlace inner{nests ? place.nesting + 1 : place.nesting,
+                          place.code == CodeFate::InRelease ? CodeFate::InRelease : CodeFate::Release};
     if (Attribute* shared = sharedRecord(header)) {
         slot = shared;
-        return readWithinLength(in, cf, header, nesting); // reads no body, passes over the rest
+        return readWithinLength(in, cf, header, inner); // reads no body, passes over the rest
     }
+    if (kind == AttributeKind::Code && place.code != CodeFate::KeepFirst)
+        return readReleasedCode(in, cf, header, place); // the slot stays empty
     slot = newRecord<Attribute>(cf.storage);
     *slot = header;
     if (isLaterAttribute(kind))
-        return readWithinLength(in, cf, *slot, nests ? nesting + 1 : nesting);
-    return readBody(in, cf, *slot, nests ? nesting + 1 : nesting);
+        return readWithinLength(in, cf, *slot, inner);
+    return readBody(in, cf, *slot, inner);
 }
 
 StatusCode readClassFile(Input& in, ClassFile** place) {
@@ -422,26 +441,14 @@ void freeMembers(const ClassFile& cf, std::vector<MemberInfo>& members) {
 void freeAttribute(const ClassFile& cf, AttributeSlot& attribute) {
     if (!attribute)
         return;
-    // Only the early records own memory of their own; the later ones are numbers and bytes
-    // in the storage, but for the attribute lists of a Record's components.
+    // Only a Code record owns memory of its own; the others are numbers and bytes in the
+    // storage, but for the attribute lists of a Record's components.
     switch (attribute->kind) {
     case AttributeKind::Code:
         if (auto* code = static_cast<CodeAttribute*>(attribute->body.record)) {
             freeSlots(cf, code->attributes);
             std::destroy_at(code);
         }
-        break;
-    case AttributeKind::Exceptions:
-        if (auto* b = static_cast<ExceptionsAttribute*>(attribute->body.record))
-            std::destroy_at(b);
-        break;
-    case AttributeKind::LineNumberTable:
-        if (auto* b = static_cast<LineNumberTableAttribute*>(attribute->body.record))
-            std::destroy_at(b);
-        break;
-    case AttributeKind::LocalVariableTable:
-        if (auto* b = static_cast<LocalVariableTableAttribute*>(attribute->body.record))
-            std::destroy_at(b);
         break;
     default:
         if (isLaterAttribute(attribute->kind))

@@ -8,6 +8,22 @@ namespace tessor {
 // Code attributes nested deeper than this inside one another fail the read with code 8.
 constexpr int MAX_CODE_NESTING = 1024;
 
+// What becomes of a Code attribute read in an attribute list. Only a method's first Code is
+// ever listed, so it alone is kept; every other is read all the same (the same checks, the
+// same failures) and then released at once, leaving its slot empty.
+enum class CodeFate : u1 {
+    KeepFirst, // a method's own list, until its first Code
+    Release,   // any other list: a Code in it is released once read
+    InRelease, // inside a Code being released: all that is read goes with it
+};
+
+// Where an attribute list is read: the Code and Record attributes around it, and the fate of
+// a Code attribute in it.
+struct ListPlace {
+    int nesting = 0;
+    CodeFate code = CodeFate::Release;
+};
+
 // 0 and the complete model in *place, which the caller releases with freeClassFile;
 // otherwise a status code, and *place is null (the partial model is already released).
 StatusCode readClassFile(Input& in, ClassFile** place);
@@ -17,8 +33,9 @@ StatusCode readInterfaces(Input& in, ClassFile& cf);
 StatusCode readFields(Input& in, ClassFile& cf);
 StatusCode readMethods(Input& in, ClassFile& cf);
 StatusCode readAttributes(Input& in, ClassFile& cf);
-// Reads one attribute into slot; nesting is the number of Code attributes around it.
-StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, int nesting = 0);
+// Reads one attribute into slot, in a list at place; slot stays null for an attribute that is
+// skipped or released.
+StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlace place = {});
 
 void resetClassFile(ClassFile& cf);
 void freeClassFile(ClassFile* cf);

@@ -4,6 +4,7 @@
 
 #include "base/options.h"
 #include "base/out.h"
+#include "reader/later_records.h"
 #include "support/model.h"
 
 using namespace testing_support;
@@ -52,14 +53,14 @@ TEST(Reader, BuildsTheWholeModel) {
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->code_length, 2u);
     EXPECT_EQ(code->code, (std::vector<u1>{0x04, 0xAC}));
-    ASSERT_EQ(code->exception_table.size(), 1u);
-    EXPECT_EQ(code->exception_table[0].handler_pc, 1);
+    ASSERT_EQ(code->exception_table().size(), 1u);
+    EXPECT_EQ(code->exception_table()[0].handler_pc, 1);
     ASSERT_EQ(code->attributes.size(), 2u);
     EXPECT_TRUE(code->attributes[0]);
     EXPECT_FALSE(code->attributes[1]);
     const auto* ex = findAttributeBody<ExceptionsAttribute>(m->methods[0].attributes, AttributeKind::Exceptions);
     ASSERT_NE(ex, nullptr);
-    EXPECT_EQ(ex->exception_index_table.size(), 1u);
+    EXPECT_EQ(ex->exception_index_table().size(), 1u);
     EXPECT_NE(findAttributeBody<SourceFileAttribute>(m->attributes, AttributeKind::SourceFile), nullptr);
 }
 
@@ -197,13 +198,169 @@ Bytes nestedCode(ClassBuilder& b, int depth) {
 }
 
 TEST(Reader, CodeNestingIsLimited) {
-    for (int depth : {1024, 1025}) {
+    // The same limit whether the outer Code is kept (a method's) or released (a field's).
+    for (bool onField : {false, true})
+        for (int depth : {1024, 1025}) {
+            ClassBuilder b;
+            Bytes nest = nestedCode(b, depth);
+            (onField ? b.fields : b.methods).push_back({0, b.utf8("m"), b.utf8("()V"), {nest}});
+            int status = -1;
+            Model m = readModel(b.build(), &status);
+            EXPECT_EQ(status, depth <= 1024 ? 0 : 8) << depth << (onField ? " on a field" : "");
+        }
+}
+
+// Where a Code attribute stands, and whether the model keeps it: only a method's first Code
+// is ever listed, so every other one is read and then leaves its slot empty.
+struct CodePlace {
+    std::string name;
+    bool modern;
+    std::function<const AttributeSlot*(const ClassFile&)> slot; // the slot of the Code in question
+    bool kept;
+};
+
+TEST(Reader, OnlyAMethodsFirstCodeIsKept) {
+    ClassBuilder b;
+    const Bytes code = b.code(1, 1, {0xB1}, {{0, 1, 0, 0}}, {b.lineNumbers({{0, 3}})});
+    const Bytes holder = b.code(1, 1, {0xB1}, {}, {code, b.lineNumbers({{0, 4}})});
+    Out component; // a Record with one component holding a Code
+    component.u2(b.utf8("Record")).u4(static_cast<std::uint32_t>(8 + code.size())).u2(1);
+    component.u2(b.utf8("x")).u2(b.utf8("I")).u2(1).raw(code);
+    b.major = 61;
+    b.fields.push_back({0, b.utf8("f"), b.utf8("I"), {code}});
+    b.methods.push_back({0, b.utf8("m"), b.utf8("()V"), {b.attribute("Odd", {}), code, code}});
+    b.methods.push_back({0, b.utf8("n"), b.utf8("()V"), {holder}});
+    b.attributes = {code, component.b};
+    const Bytes bytes = b.build();
+    auto method = [](std::size_t m, std::size_t i) {
+        return [=](const ClassFile& cf) { return &cf.methods[m].attributes[i]; };
+    };
+    const std::vector<CodePlace> places = {
+        {"a method's first Code", false, method(0, 1), true},
+        {"a method's second Code", false, method(0, 2), false},
+        {"a Code on a field", false, [](const ClassFile& cf) { return &cf.fields[0].attributes[0]; }, false},
+        {"a Code on the class", false, [](const ClassFile& cf) { return &cf.attributes[0]; }, false},
+        {"a Code in a Code",
+         false,
+         [](const ClassFile& cf) {
+             return &findAttributeBody<CodeAttribute>(cf.methods[1].attributes, AttributeKind::Code)->attributes[0];
+         },
+         false},
+        {"a record component's Code",
+         true,
+         [](const ClassFile& cf) {
+             const auto* r = findAttributeBody<RecordAttribute>(cf.attributes, AttributeKind::Record);
+             return &r->components()[0].attributes()[0];
+         },
+         false},
+    };
+    const std::uint8_t saved = options;
+    for (const CodePlace& p : places) {
+        options = p.modern ? (OPT_LVT | OPT_LNT | OPT_MODERN) : (OPT_LVT | OPT_LNT);
+        int status = -1;
+        Model m = readModel(bytes, &status);
+        ASSERT_EQ(status, 0) << p.name;
+        const AttributeSlot slot = *p.slot(*m);
+        EXPECT_EQ(slot != nullptr, p.kept) << p.name;
+        if (slot != nullptr) {
+            const auto* c = attributeBody<CodeAttribute>(*slot);
+            ASSERT_NE(c, nullptr) << p.name;
+            EXPECT_EQ(c->code.capacity(), c->code.size()) << p.name;
+            ASSERT_EQ(c->exception_table().size(), 1u) << p.name;
+            EXPECT_EQ(c->exception_table()[0].end_pc, 1) << p.name;
+        }
+        // The lists around a released Code go on after it as before.
+        const auto* outer = findAttributeBody<CodeAttribute>(m->methods[1].attributes, AttributeKind::Code);
+        ASSERT_NE(outer, nullptr);
+        ASSERT_EQ(outer->attributes.size(), 2u);
+        const auto* lines = attributeBody<LineNumberTableAttribute>(*outer->attributes[1]);
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines->line_number_table()[0].line_number, 4);
+    }
+    options = saved;
+}
+
+// The tables of the early kinds are records of one list, whose empty ones share one record.
+struct TableCase {
+    std::string name;
+    std::function<Bytes(ClassBuilder&, std::size_t)> make; // a table of n entries
+    AttributeKind kind;
+    std::function<std::vector<unsigned>(const Attribute&)> entries; // every number of the entries
+};
+
+TEST(Reader, EarlyTablesKeepTheirEntries) {
+    auto words = [](std::size_t n, std::size_t per) {
+        std::vector<unsigned> w;
+        for (std::size_t i = 0; i < n * per; ++i)
+            w.push_back(static_cast<unsigned>(100 + i));
+        return w;
+    };
+    const std::vector<TableCase> cases = {
+        {"Exceptions",
+         [&](ClassBuilder& b, std::size_t n) {
+             std::vector<unsigned> w = words(n, 1);
+             return b.exceptions(w);
+         },
+         AttributeKind::Exceptions,
+         [](const Attribute& a) {
+             const auto& t = *attributeBody<ExceptionsAttribute>(a);
+             EXPECT_EQ(t.exception_index_table().size(), t.number_of_exceptions);
+             return std::vector<unsigned>(t.exception_index_table().begin(), t.exception_index_table().end());
+         }},
+        {"LineNumberTable",
+         [&](ClassBuilder& b, std::size_t n) {
+             std::vector<unsigned> w = words(n, 2);
+             std::vector<std::pair<unsigned, unsigned>> e;
+             for (std::size_t i = 0; i < n; ++i)
+                 e.push_back({w[2 * i], w[2 * i + 1]});
+             return b.lineNumbers(e);
+         },
+         AttributeKind::LineNumberTable,
+         [](const Attribute& a) {
+             const auto& t = *attributeBody<LineNumberTableAttribute>(a);
+             EXPECT_EQ(t.line_number_table().size(), t.line_number_table_length);
+             std::vector<unsigned> w;
+             for (const LineNumberTableEntry& e : t.line_number_table())
+                 w.insert(w.end(), {e.start_pc, e.line_number});
+             return w;
+         }},
+        {"LocalVariableTable",
+         [&](ClassBuilder& b, std::size_t n) {
+             std::vector<unsigned> w = words(n, 5);
+             std::vector<std::vector<unsigned>> e;
+             for (std::size_t i = 0; i < n; ++i)
+                 e.emplace_back(w.begin() + static_cast<long>(5 * i), w.begin() + static_cast<long>(5 * i + 5));
+             return b.localVariables(e);
+         },
+         AttributeKind::LocalVariableTable,
+         [](const Attribute& a) {
+             const auto& t = *attributeBody<LocalVariableTableAttribute>(a);
+             EXPECT_EQ(t.local_variable_table().size(), t.local_variable_table_length);
+             std::vector<unsigned> w;
+             for (const LocalVariableTableEntry& e : t.local_variable_table())
+                 w.insert(w.end(), {e.start_pc, e.length, e.name_index, e.descriptor_index, e.index});
+             return w;
+         }},
+    };
+    for (const TableCase& c : cases) {
         ClassBuilder b;
-        Bytes nest = nestedCode(b, depth);
-        b.methods.push_back({0, b.utf8("m"), b.utf8("()V"), {nest}});
+        const std::vector<std::size_t> sizes = {0, 1, 3, 0, 300};
+        std::vector<Bytes> tables;
+        for (std::size_t n : sizes)
+            tables.push_back(c.make(b, n));
+        b.methods.push_back({0, b.utf8("m"), b.utf8("()V"), tables});
         int status = -1;
         Model m = readModel(b.build(), &status);
-        EXPECT_EQ(status, depth <= 1024 ? 0 : 8) << depth;
+        ASSERT_EQ(status, 0) << c.name;
+        const std::vector<AttributeSlot>& slots = m->methods[0].attributes;
+        ASSERT_EQ(slots.size(), sizes.size()) << c.name;
+        std::size_t per = c.kind == AttributeKind::Exceptions ? 1 : c.kind == AttributeKind::LineNumberTable ? 2 : 5;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            ASSERT_TRUE(slots[i] && slots[i]->kind == c.kind) << c.name << i;
+            EXPECT_EQ(c.entries(*slots[i]), words(sizes[i], per)) << c.name << " table " << i;
+        }
+        EXPECT_EQ(slots[0]->body.record, slots[3]->body.record) << c.name << ": empty tables share one record";
+        EXPECT_NE(slots[1]->body.record, slots[2]->body.record) << c.name;
     }
 }
 
@@ -267,6 +424,27 @@ std::vector<BrokenCase> brokenCases() {
              return truncated(all, all.size() - 2); // drop the class attribute count
          },
          7, ""},
+        {"end inside the code bytes of a method's second Code",
+         [] {
+             ClassBuilder b;
+             b.methods.push_back({0, b.utf8("m"), b.utf8("()V"), {b.code(1, 1, {0xB1}), b.code(1, 1, Bytes(10, 0))}});
+             Bytes all = b.build();
+             return truncated(all, all.size() - 2 - 2 - 2 - 2 - 6);
+         },
+         7, ""},
+        {"line table in a field's Code shorter than its count",
+         [] {
+             ClassBuilder b;
+             Out lnt;
+             lnt.u2(b.utf8("LineNumberTable")).u4(14).u2(3).u2(0).u2(1).u2(1).u2(2);
+             Bytes code = b.code(1, 1, {0xB1});
+             code.resize(code.size() - 2);
+             Out o;
+             o.raw(code).u2(1).raw(lnt.b);
+             b.fields.push_back({0, b.utf8("f"), b.utf8("I"), {o.b}});
+             return b.build();
+         },
+         4, ""},
         {"line table shorter than its count",
          [] {
              ClassBuilder b;
