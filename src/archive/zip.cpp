@@ -72,6 +72,8 @@ bool ByteStore::readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int*
     *err = 0;
     if (off > size || n > size - off)
         return false;
+    if (n == 0)
+        return true;
     if (fd < 0) {
         std::memcpy(dst, mem + off, n);
         return true;

@@ -70,8 +70,21 @@ int parseOptions(int argc, char** argv) {
     return -1;
 }
 
+// The run loop: every file argument from first, until standard input has been listed or
+// standard output has failed.
+void listFiles(int first, int argc, char** argv) {
+    for (int i = first; i < argc && !outputFailed(); ++i) {
+        const bool last = listArgument(argv[i], i == first, listInput);
+        endOfFile();
+        if (last)
+            return;
+    }
+}
+
+} // namespace
+
 // Reads, lists and releases one open input: every source of the run comes through here.
-void processInput(Input& in) {
+void listInput(Input& in) {
     ClassFile* cf = nullptr;
     StatusCode s = readClassFile(in, &cf);
     if (s != STATUS_OK) {
@@ -95,19 +108,6 @@ void processInput(Input& in) {
         text(err, "\n");
     freeClassFile(cf);
 }
-
-// The run loop: every file argument from first, until standard input has been listed or
-// standard output has failed.
-void listFiles(int first, int argc, char** argv) {
-    for (int i = first; i < argc && !outputFailed(); ++i) {
-        const bool last = listArgument(argv[i], i == first, processInput);
-        endOfFile();
-        if (last)
-            return;
-    }
-}
-
-} // namespace
 
 int runTessor(int argc, char** argv) {
     buf.clear();
