@@ -115,10 +115,18 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
             name.remove_suffix(1);
         const std::string path = joined(top.shown, name);
         const std::string leaf(name);
-        const int sub = ::openat(top.fd, leaf.c_str(), O_RDONLY | O_CLOEXEC | (c.directory ? O_DIRECTORY | O_NOFOLLOW : 0));
+        // Without blocking: a file replaced by a FIFO since it was looked at must not stall
+        // the walk; what is opened is checked to be a regular file or a directory.
+        const int sub = ::openat(top.fd, leaf.c_str(),
+                                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | (c.directory ? O_DIRECTORY | O_NOFOLLOW : 0));
         if (sub < 0) {
             buf = path;
             errorLine("Error: ", STATUS_CANT_OPEN, true, errno);
+            continue;
+        }
+        struct stat st;
+        if (::fstat(sub, &st) != 0 || (c.directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) {
+            ::close(sub);
             continue;
         }
         if (c.directory) {
@@ -200,7 +208,7 @@ void listArchive(const archive::ByteStore& store, const std::string& archiveName
     listEntries(zip, archiveName, sel, what, list);
 }
 
-// An open descriptor on a regular file of size bytes: true when it holds an archive.
+// An open descriptor on a regular file: true when it begins as an archive.
 bool isArchive(int fd) {
     std::uint8_t head[8];
     ssize_t n;
@@ -215,7 +223,7 @@ int openArchive(const std::string& path, std::uint64_t* size) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat opened;
