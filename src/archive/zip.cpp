@@ -59,7 +59,7 @@ bool readZip64Extra(const std::uint8_t* extra, std::size_t n, ZipEntry& e, bool 
                 return true;
             };
             return (!needSize || take(e.size)) && (!needPacked || take(e.compressedSize)) &&
-                   (!needOffset || take(e.localOffset));
+                   (!needOffset || take(e.offset));
         }
         at += 4 + len;
     }
@@ -116,7 +116,7 @@ std::uint8_t* Block::reserve(std::size_t n) {
 
 ZipStatus ZipArchive::open(const ByteStore& store, int* err) {
     store_ = store;
-    directory_.clear();
+    names_.clear();
     entries_.clear();
     byName_.clear();
     *err = 0;
@@ -188,9 +188,9 @@ ZipStatus ZipArchive::open(const ByteStore& store, int* err) {
         return ZipStatus::DamagedArchive; // the directory lies outside the file
     if (records > directorySize / DIRECTORY_RECORD)
         return ZipStatus::DamagedArchive; // more records than the directory could hold
-    ZipStatus s = readDirectory(base_ + directoryOffset, directorySize, records);
+    ZipStatus s = readDirectory(base_ + directoryOffset, directorySize, records, err);
     if (s != ZipStatus::Ok)
-        return s == ZipStatus::ReadError && *err == 0 ? ZipStatus::DamagedArchive : s;
+        return s;
     checkLocalHeaders(base_ + directoryOffset);
 
     byName_.resize(entries_.size());
@@ -200,41 +200,95 @@ ZipStatus ZipArchive::open(const ByteStore& store, int* err) {
     return ZipStatus::Ok;
 }
 
-ZipStatus ZipArchive::readDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records) {
-    int err = 0;
-    directory_.resize(static_cast<std::size_t>(size));
-    if (!store_.readAt(offset, directory_.data(), directory_.size(), &err))
-        return err ? ZipStatus::ReadError : ZipStatus::DamagedArchive;
+namespace {
+
+// The directory's bytes through a window of positioned reads: a record (at most 46 bytes and
+// three fields of up to 65,535) is always whole in the window when asked for.
+class DirectoryWindow {
+public:
+    DirectoryWindow(const ByteStore& store, std::uint64_t at, std::uint64_t size)
+        : store_(store), at_(at), end_(at + size), bytes_(WINDOW) {}
+    // n bytes at the cursor, or null when the directory ends first (*err set on a read error).
+    const std::uint8_t* need(std::size_t n, int* err) {
+        if (fill_ - pos_ < n) {
+            std::memmove(bytes_.data(), bytes_.data() + pos_, fill_ - pos_);
+            fill_ -= pos_;
+            pos_ = 0;
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(bytes_.size() - fill_, end_ - at_));
+            if (fill_ + want < n)
+                return nullptr;
+            if (!store_.readAt(at_, bytes_.data() + fill_, want, err))
+                return nullptr;
+            at_ += want;
+            fill_ += want;
+        }
+        return bytes_.data() + pos_;
+    }
+    void advance(std::size_t n) { pos_ += n; }
+    bool atEnd() const { return pos_ == fill_ && at_ == end_; }
+
+private:
+    static constexpr std::size_t WINDOW = 256 * 1024;
+    const ByteStore& store_;
+    std::uint64_t at_, end_;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t pos_ = 0, fill_ = 0;
+};
+
+} // namespace
+
+// Two passes over the directory: the first checks its records and counts their names' bytes,
+// the second keeps the entries and the names in memory of exactly that size.
+ZipStatus ZipArchive::readDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, int* err) {
+    std::uint64_t nameBytes = 0;
+    ZipStatus s = scanDirectory(offset, size, records, false, &nameBytes, err);
+    if (s != ZipStatus::Ok)
+        return s;
+    if (nameBytes > UINT32_MAX)
+        return ZipStatus::DamagedArchive;
+    names_.resize(static_cast<std::size_t>(nameBytes));
     entries_.reserve(static_cast<std::size_t>(records));
-    const std::uint8_t* d = directory_.data();
-    std::size_t at = 0;
+    return scanDirectory(offset, size, records, true, &nameBytes, err);
+}
+
+ZipStatus ZipArchive::scanDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, bool keep,
+                                    std::uint64_t* nameBytes, int* err) {
+    DirectoryWindow window(store_, offset, size);
+    std::uint64_t names = 0;
     for (std::uint64_t r = 0; r < records; ++r) {
-        if (size - at < DIRECTORY_RECORD || !signature(d + at, 1, 2))
-            return ZipStatus::DamagedArchive;
-        const std::uint8_t* p = d + at;
+        const std::uint8_t* p = window.need(DIRECTORY_RECORD, err);
+        if (p == nullptr || !signature(p, 1, 2))
+            return *err ? ZipStatus::ReadError : ZipStatus::DamagedArchive;
         const std::size_t nameLength = le16(p + 28), extraLength = le16(p + 30), commentLength = le16(p + 32);
         const std::size_t recordSize = DIRECTORY_RECORD + nameLength + extraLength + commentLength;
-        if (size - at < recordSize)
-            return ZipStatus::DamagedArchive;
-        ZipEntry e;
-        e.flags = le16(p + 8);
-        e.method = le16(p + 10);
-        e.crc = le32(p + 16);
-        e.compressedSize = le32(p + 20);
-        e.size = le32(p + 24);
-        e.localOffset = le32(p + 42);
-        e.nameOffset = static_cast<std::uint32_t>(at + DIRECTORY_RECORD);
-        e.nameLength = static_cast<std::uint16_t>(nameLength);
-        const bool needSize = e.size == SATURATED32, needPacked = e.compressedSize == SATURATED32,
-                   needOffset = e.localOffset == SATURATED32;
-        if ((needSize || needPacked || needOffset) &&
-            !readZip64Extra(p + DIRECTORY_RECORD + nameLength, extraLength, e, needSize, needPacked, needOffset))
-            e.damaged = true; // its Zip64 field is missing
-        entries_.push_back(e);
-        at += recordSize;
+        p = window.need(recordSize, err);
+        if (p == nullptr)
+            return *err ? ZipStatus::ReadError : ZipStatus::DamagedArchive;
+        if (keep) {
+            ZipEntry e;
+            e.flags = le16(p + 8);
+            e.method = le16(p + 10);
+            e.crc = le32(p + 16);
+            e.compressedSize = le32(p + 20);
+            e.size = le32(p + 24);
+            e.offset = le32(p + 42);
+            e.nameOffset = static_cast<std::uint32_t>(names);
+            e.nameLength = static_cast<std::uint16_t>(nameLength);
+            std::memcpy(names_.data() + names, p + DIRECTORY_RECORD, nameLength);
+            const bool needSize = e.size == SATURATED32, needPacked = e.compressedSize == SATURATED32,
+                       needOffset = e.offset == SATURATED32;
+            if ((needSize || needPacked || needOffset) &&
+                !readZip64Extra(p + DIRECTORY_RECORD + nameLength, extraLength, e, needSize, needPacked, needOffset))
+                e.damaged = true; // its Zip64 field is missing
+            entries_.push_back(e);
+        }
+        names += nameLength;
+        window.advance(recordSize);
     }
-    if (at != size)
+    if (!window.atEnd())
         return ZipStatus::DamagedArchive; // the count says fewer records than there are
+    *nameBytes = names;
     return ZipStatus::Ok;
 }
 
@@ -246,23 +300,23 @@ void ZipArchive::checkLocalHeaders(std::uint64_t dataEnd) {
     for (std::uint32_t i = 0; i < byOffset.size(); ++i)
         byOffset[i] = i;
     std::stable_sort(byOffset.begin(), byOffset.end(),
-                     [this](std::uint32_t a, std::uint32_t b) { return entries_[a].localOffset < entries_[b].localOffset; });
+                     [this](std::uint32_t a, std::uint32_t b) { return entries_[a].offset < entries_[b].offset; });
     std::vector<std::uint8_t> header(LOCAL_HEADER + 65535);
     std::uint64_t taken = base_; // everything before this belongs to an earlier entry
     for (std::uint32_t i : byOffset) {
         ZipEntry& e = entries_[i];
         if (e.damaged)
             continue;
-        if (e.localOffset > dataEnd - base_ || base_ + e.localOffset < taken ||
-            dataEnd - base_ - e.localOffset < LOCAL_HEADER + e.nameLength) {
+        if (e.offset > dataEnd - base_ || base_ + e.offset < taken ||
+            dataEnd - base_ - e.offset < LOCAL_HEADER + e.nameLength) {
             e.damaged = true;
             continue;
         }
-        const std::uint64_t at = base_ + e.localOffset;
+        const std::uint64_t at = base_ + e.offset;
         int err = 0;
         if (!store_.readAt(at, header.data(), LOCAL_HEADER + e.nameLength, &err) || !signature(header.data(), 3, 4) ||
             le16(&header[26]) != e.nameLength ||
-            std::memcmp(&header[LOCAL_HEADER], directory_.data() + e.nameOffset, e.nameLength) != 0 ||
+            std::memcmp(&header[LOCAL_HEADER], names_.data() + e.nameOffset, e.nameLength) != 0 ||
             le16(&header[8]) != e.method) {
             e.damaged = true;
             continue;
@@ -281,7 +335,7 @@ void ZipArchive::checkLocalHeaders(std::uint64_t dataEnd) {
             e.damaged = true; // the data runs into the directory or past the file
             continue;
         }
-        e.dataOffset = data;
+        e.offset = data;
         taken = data + e.compressedSize;
     }
 }
@@ -304,12 +358,12 @@ ZipStatus ZipArchive::read(std::size_t i, const std::uint8_t** bytes, std::size_
     const std::size_t size = static_cast<std::size_t>(e.size);
     std::uint8_t* plain = plain_.reserve(size);
     if (e.method == 0) {
-        if (!store_.readAt(e.dataOffset, plain, size, err))
+        if (!store_.readAt(e.offset, plain, size, err))
             return *err ? ZipStatus::ReadError : ZipStatus::DamagedEntry;
     } else {
         const std::size_t packedSize = static_cast<std::size_t>(e.compressedSize);
         std::uint8_t* packed = packed_.reserve(packedSize);
-        if (!store_.readAt(e.dataOffset, packed, packedSize, err))
+        if (!store_.readAt(e.offset, packed, packedSize, err))
             return *err ? ZipStatus::ReadError : ZipStatus::DamagedEntry;
         if (!inflateExactly(packed, packedSize, plain, size))
             return ZipStatus::DamagedEntry;

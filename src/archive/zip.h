@@ -36,8 +36,10 @@ enum class ZipStatus {
     ReadError,         // the system's read failed (errno given)
 };
 
+// 40 bytes an entry, less than the 46 of its directory record: with the names kept apart,
+// the reader's copy of the directory is never larger than the directory.
 struct ZipEntry {
-    std::uint32_t nameOffset = 0; // in the central directory's bytes
+    std::uint32_t nameOffset = 0; // in the names' bytes
     std::uint16_t nameLength = 0;
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
@@ -45,8 +47,9 @@ struct ZipEntry {
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0;
     std::uint64_t size = 0;
-    std::uint64_t localOffset = 0; // from the start of the zip (after a jmod header)
-    std::uint64_t dataOffset = 0;  // from the start of the file, once the local header passed
+    // The local header's offset from the start of the zip (after a jmod header); once the
+    // header passed its checks, the data's offset from the start of the file.
+    std::uint64_t offset = 0;
 };
 
 // An owned block of bytes that grows to the largest request and is not cleared.
@@ -64,7 +67,7 @@ public:
 
     std::size_t count() const { return entries_.size(); }
     std::string_view name(std::size_t i) const {
-        return {reinterpret_cast<const char*>(directory_.data()) + entries_[i].nameOffset, entries_[i].nameLength};
+        return {reinterpret_cast<const char*>(names_.data()) + entries_[i].nameOffset, entries_[i].nameLength};
     }
     const ZipEntry& entry(std::size_t i) const { return entries_[i]; }
     // Entry indices in byte order of their names; equal names in central-directory order.
@@ -74,12 +77,14 @@ public:
     ZipStatus read(std::size_t i, const std::uint8_t** bytes, std::size_t* n, int* err);
 
 private:
-    ZipStatus readDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records);
+    ZipStatus readDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, int* err);
+    ZipStatus scanDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, bool keep,
+                            std::uint64_t* nameBytes, int* err);
     void checkLocalHeaders(std::uint64_t dataEnd);
 
     ByteStore store_;
     std::uint64_t base_ = 0; // where the zip begins: 4 in a jmod file
-    std::vector<std::uint8_t> directory_;
+    std::vector<std::uint8_t> names_; // every entry's name, one after the other
     std::vector<ZipEntry> entries_;
     std::vector<std::uint32_t> byName_;
     Block packed_;           // compressed bytes of the entry being inflated

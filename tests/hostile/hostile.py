@@ -926,7 +926,9 @@ def main():
     halves = []
     for count in (32000, 64000):  # a count above 65535 needs Zip64
         data = many_entries(count)
-        r = c.archive(f"entries_{count}_stored", data, MEMORY_BASE + 4 * len(data), status=0)
+        directory = count * (46 + len(b"res/0000000.txt")) + 46 + len(b"A.class")
+        r = c.archive(f"entries_{count}_stored", data, MEMORY_BASE + 2 * 2 * len(slow_pipe_class()) + directory,
+                      status=0)
         halves.append(r)
     if halves[1].seconds > RATIO_LIMIT * halves[0].seconds + TIME_SLACK:
         c.fail("entries_stored", f"time not linear: {halves[0].seconds:.2f}s and {halves[1].seconds:.2f}s")
