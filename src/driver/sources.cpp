@@ -219,7 +219,9 @@ bool isArchive(int fd) {
 }
 
 // An existing regular file that begins as an archive: its descriptor (and size), else -1.
-int openArchive(const std::string& path, std::uint64_t* size) {
+// When it is not an archive but a class file by its name, *classFile receives its open
+// descriptor (when asked for), so that it is not opened twice.
+int openArchive(const std::string& path, std::uint64_t* size, int* classFile = nullptr) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
@@ -227,8 +229,12 @@ int openArchive(const std::string& path, std::uint64_t* size) {
     if (fd < 0)
         return -1;
     struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !isArchive(fd)) {
-        ::close(fd);
+    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    if (!regular || !isArchive(fd)) {
+        if (regular && classFile != nullptr && endsWithClass(path))
+            *classFile = fd;
+        else
+            ::close(fd);
         return -1;
     }
     *size = static_cast<std::uint64_t>(opened.st_size);
@@ -262,10 +268,13 @@ bool listModernArgument(const std::string& arg, ListStep list) {
             return true;
         }
         std::uint64_t size = 0;
-        const int fd = openArchive(arg, &size);
+        int classFile = -1;
+        const int fd = openArchive(arg, &size, &classFile);
         if (fd >= 0)
             listArchiveFile(fd, size, arg, Select::All, "", list);
-        return fd >= 0; // a name that exists as given is never split at "!/"
+        else if (classFile >= 0)
+            listOpenFile(classFile, list); // buf names it already
+        return fd >= 0 || classFile >= 0; // a name that exists as given is never split at "!/"
     }
     for (std::size_t at = arg.find("!/"); at != std::string::npos; at = arg.find("!/", at + 1)) {
         const std::string archiveName = arg.substr(0, at);
