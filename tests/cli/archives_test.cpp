@@ -100,6 +100,8 @@ TEST(Archives, DamagedArchivesAndEntries) {
         {"zip64 count lies", zip([](Bytes& b, const ZipLayout& l) { testing_support::put64(b, l.zip64End + zf::ZIP64_RECORDS - 8, 4); testing_support::put64(b, l.zip64End + zf::ZIP64_RECORDS, 4); }, false, zip64), "", damagedArchive},
         {"zip64 and end record disagree", zip([](Bytes& b, const ZipLayout& l) { testing_support::put16(b, l.end + zf::END_ON_DISK, 2); testing_support::put16(b, l.end + zf::END_RECORDS, 2); }, false, zip64), "", damagedArchive},
         {"zip64 locator outside", zip([](Bytes& b, const ZipLayout& l) { testing_support::put64(b, l.locator + zf::LOCATOR_OFFSET, 1ull << 40); }, false, zip64), "", damagedArchive},
+        {"zip64 field missing", zip([](Bytes& b, const ZipLayout& l) { testing_support::put16(b, l.central[1] + 46 + 7, 9); }, false, zip64), la + lc, damagedB},
+        {"local header inside the directory", zip([](Bytes& b, const ZipLayout& l) { testing_support::put32(b, l.central[1] + zf::CENTRAL_OFFSET, static_cast<std::uint32_t>(l.central[0])); }), la + lc, damagedB},
         {"local header missing", zip([](Bytes& b, const ZipLayout& l) { b[l.local[1]] = 'X'; }), la + lc, damagedB},
         {"local name disagrees", zip([](Bytes& b, const ZipLayout& l) { b[l.local[1] + zf::LOCAL_NAME] = 'X'; }), la + lc, damagedB},
         {"local sizes disagree", zip([](Bytes& b, const ZipLayout& l) { testing_support::put32(b, l.local[1] + zf::LOCAL_SIZE, 1); }), la + lc, damagedB},
