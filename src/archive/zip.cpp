@@ -275,7 +275,8 @@ ZipStatus ZipArchive::scanDirectory(std::uint64_t offset, std::uint64_t size, st
             e.offset = le32(p + 42);
             e.nameOffset = static_cast<std::uint32_t>(names);
             e.nameLength = static_cast<std::uint16_t>(nameLength);
-            std::memcpy(names_.data() + names, p + DIRECTORY_RECORD, nameLength);
+            if (nameLength > 0)
+                std::memcpy(names_.data() + names, p + DIRECTORY_RECORD, nameLength);
             const bool needSize = e.size == SATURATED32, needPacked = e.compressedSize == SATURATED32,
                        needOffset = e.offset == SATURATED32;
             if ((needSize || needPacked || needOffset) &&
@@ -316,7 +317,7 @@ void ZipArchive::checkLocalHeaders(std::uint64_t dataEnd) {
         int err = 0;
         if (!store_.readAt(at, header.data(), LOCAL_HEADER + e.nameLength, &err) || !signature(header.data(), 3, 4) ||
             le16(&header[26]) != e.nameLength ||
-            std::memcmp(&header[LOCAL_HEADER], names_.data() + e.nameOffset, e.nameLength) != 0 ||
+            (e.nameLength > 0 && std::memcmp(&header[LOCAL_HEADER], names_.data() + e.nameOffset, e.nameLength) != 0) ||
             le16(&header[8]) != e.method) {
             e.damaged = true;
             continue;

@@ -47,7 +47,8 @@ TEST(ArchiveReplay, EveryCommittedArchive) {
             tessor::discardOutput(true);
             tessor::listArchiveBytes(name, bytes.data(), bytes.size(), countAndList);
             tessor::discardOutput(false);
-            if (!damaged && name != "empty.zip" && (tessor::archive::canInflate() || name.find("stored") != std::string::npos)) {
+            const bool noClasses = name == "empty.zip" || name == "empty_name.zip";
+            if (!damaged && !noClasses && (tessor::archive::canInflate() || name.find("stored") != std::string::npos)) {
                 EXPECT_GE(listed, 2) << name;
             }
         }
