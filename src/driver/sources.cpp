@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "archive/inflate.h"
 #include "archive/zip.h"
 #include "base/options.h"
 #include "base/out.h"
