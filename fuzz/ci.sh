@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang, replays the committed corpus, then fuzzes for about two
-# minutes on the cores the machine has. Any crash, leak, undefined behaviour, timeout or
+# Builds the fuzz targets with clang, replays the committed corpus, then fuzzes the class-file
+# target for about two minutes and the whole-archive target for one, on the cores the machine
+# has. Any crash, leak, undefined behaviour, timeout or
 # out-of-memory fails the run; the reproducer path and the report are left in the log.
 # New inputs found here go to build-fuzz/ only and are not committed.
 #
 #   fuzz/ci.sh                 build, replay, fuzz 110 s
 #   FUZZ_SECONDS=600 fuzz/ci.sh   fuzz longer
+#   FUZZ_ARCHIVE_SECONDS=600 fuzz/ci.sh   fuzz the archive target longer
 #   FUZZ_WORKERS=4 fuzz/ci.sh     use 4 worker processes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${FUZZ_BUILD_DIR:-"$root/build-fuzz"}
 seconds=${FUZZ_SECONDS:-110}
+archive_seconds=${FUZZ_ARCHIVE_SECONDS:-60}
 cores=$(nproc 2>/dev/null || echo 2)
 workers=${FUZZ_WORKERS:-$(( cores > 2 ? cores - 1 : 1 ))}
 [ "$workers" -gt 12 ] && workers=12
@@ -35,8 +38,15 @@ target="$build/fuzz_tessor"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# 1. Replay: every committed input, one by one, must run clean.
-mapfile -t committed < <(find fuzz/corpus -type f | sort)
+# 1. Replay: every committed input, one by one, must run clean (archives through both targets).
+mapfile -t committed < <(find fuzz/corpus -type f -not -path 'fuzz/corpus/archives/*' | sort)
+mapfile -t archives < <(find fuzz/corpus/archives -type f | sort)
+echo "fuzz: replaying ${#archives[@]} committed archives"
+if ! "$build/fuzz_archive" -timeout=10 -rss_limit_mb=2048 "${archives[@]}" >"$build/replay-archives.log" 2>&1; then
+  cat "$build/replay-archives.log"
+  echo "fuzz: FAILED while replaying the committed archives (report above, log $build/replay-archives.log)" >&2
+  exit 1
+fi
 echo "fuzz: replaying ${#committed[@]} committed inputs"
 if ! "$target" -timeout=10 -rss_limit_mb=2048 "${committed[@]}" >"$build/replay.log" 2>&1; then
   cat "$build/replay.log"
@@ -56,23 +66,35 @@ if compgen -G "tests/fixtures/classes/*.class" >/dev/null; then
   cp -f tests/fixtures/classes/*.class "$work/"
 fi
 
-# 3. Fuzz.
-echo "fuzz: fuzzing for ${seconds}s with $workers workers (log $build/fuzz.log)"
-status=0
-"$target" -fork="$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-  -dict=fuzz/tessor.dict -artifact_prefix="$artifacts/" -print_final_stats=1 \
-  "$work" >"$build/fuzz.log" 2>&1 || status=$?
+# 3. Fuzz: fuzz_one TARGET CORPUS SECONDS MAX_LEN LOG [DICT]; any fault ends the run.
+fuzz_one() {
+  local target=$1 work=$2 secs=$3 max_len=$4 log=$5 dict=${6:-}
+  echo "fuzz: fuzzing $(basename "$target") for ${secs}s with $workers workers (log $log)"
+  local status=0
+  "$target" -fork="$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
+    -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
+    ${dict:+-dict="$dict"} -artifact_prefix="$artifacts/" -print_final_stats=1 \
+    "$work" >"$log" 2>&1 || status=$?
+  local found
+  found=$(find "$artifacts" -type f | sort)
+  if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+    # The report of the failing input: everything from the first sanitizer or libFuzzer error.
+    grep -n -A60 -m1 -E "ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error:|ALARM: working on the last Unit" \
+      "$log" || tail -n 80 "$log"
+    echo "fuzz: FAILED (exit $status); reproducers:" >&2
+    for f in $found; do echo "  $f" >&2; done
+    echo "fuzz: rerun one with: $target $artifacts/<file>" >&2
+    exit 1
+  fi
+  grep -E "^#[0-9]+: cov|stat::|INFO: exiting|DONE" "$log" | tail -n 6 || true
+  echo "fuzz: corpus now $(find "$work" -type f | wc -l) files; no faults"
+}
 
-found=$(find "$artifacts" -type f | sort)
-if [ "$status" -ne 0 ] || [ -n "$found" ]; then
-  # The report of the failing input: everything from the first sanitizer or libFuzzer error.
-  grep -n -A60 -m1 -E "ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error:|ALARM: working on the last Unit" \
-    "$build/fuzz.log" || tail -n 80 "$build/fuzz.log"
-  echo "fuzz: FAILED (exit $status); reproducers:" >&2
-  for f in $found; do echo "  $f" >&2; done
-  echo "fuzz: rerun one with: $target $artifacts/<file>" >&2
-  exit 1
-fi
-grep -E "^#[0-9]+: cov|stat::|INFO: exiting|DONE" "$build/fuzz.log" | tail -n 6 || true
-echo "fuzz: corpus now $(find "$work" -type f | wc -l) files; no faults"
+fuzz_one "$target" "$work" "$seconds" 8192 "$build/fuzz.log" fuzz/tessor.dict
+
+# The archive target: the committed archives, and more made by the zip writer.
+archive_work="$build/corpus-archives"
+mkdir -p "$archive_work"
+cp -f "${archives[@]}" "$archive_work/"
+"$build/make_archive_seeds" "$archive_work"
+fuzz_one "$build/fuzz_archive" "$archive_work" "$archive_seconds" 16384 "$build/fuzz-archives.log"

@@ -1,16 +1,15 @@
-// Option parsing and the file loop: form each name, open, read, list, release, close,
-// and report every failure by its status text.
+// Option parsing and the run loop: every argument's sources (driver/sources.h) go through
+// one step that reads, lists and releases them and reports a failure by its status text.
 #include "driver/driver.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <getopt.h>
-#include <unistd.h>
 
 #include "base/options.h"
 #include "base/out.h"
 #include "base/texts.h"
+#include "driver/report.h"
+#include "driver/sources.h"
 #include "jasmin/jasmin.h"
 #include "listing/listing.h"
 #include "reader/reclass.h"
@@ -28,36 +27,6 @@ StatusCode showClassFile(const ClassFile& cf) {
 }
 
 namespace {
-
-// With -m the exit status tells whether every file was listed.
-bool anyFileFailed = false;
-
-// "<prefix><status text>", with the file name in quotes when withName, and a line end. In
-// today's mode (OPT_MODERN) every error line names its file and, where the system gave one
-// (reason, an errno), its reason: `Error: Can't open file "x.class" (No such file or
-// directory)`; and the run's exit status becomes 2.
-void errorLine(const char* prefix, StatusCode code, bool withName, int reason = 0) {
-    const bool modern = options & OPT_MODERN;
-    text(err, prefix);
-    text(err, err_string[code]);
-    if (withName || modern) {
-        text(err, " \"");
-        errName(buf);
-        text(err, "\"");
-    }
-    if (modern && reason != 0) {
-        text(err, " (");
-        text(err, std::strerror(reason));
-        text(err, ")");
-    }
-    text(err, "\n");
-    anyFileFailed = true;
-}
-
-bool endsWithClass(const std::string& name) {
-    static const char suffix[] = ".class";
-    return name.size() >= 6 && name.compare(name.size() - 6, 6, suffix) == 0;
-}
 
 // Parses the options into `options`; returns -1 to go on with the files, or the exit status.
 int parseOptions(int argc, char** argv) {
@@ -101,8 +70,21 @@ int parseOptions(int argc, char** argv) {
     return -1;
 }
 
-// Reads, lists and releases one open input.
-void processInput(Input& in) {
+// The run loop: every file argument from first, until standard input has been listed or
+// standard output has failed.
+void listFiles(int first, int argc, char** argv) {
+    for (int i = first; i < argc && !outputFailed(); ++i) {
+        const bool last = listArgument(argv[i], i == first, listInput);
+        endOfFile();
+        if (last)
+            return;
+    }
+}
+
+} // namespace
+
+// Reads, lists and releases one open input: every source of the run comes through here.
+void listInput(Input& in) {
     ClassFile* cf = nullptr;
     StatusCode s = readClassFile(in, &cf);
     if (s != STATUS_OK) {
@@ -127,46 +109,9 @@ void processInput(Input& in) {
     freeClassFile(cf);
 }
 
-// One file argument: open, read, list, release, close. Returns true when it was standard
-// input, the last input of a run.
-bool listFile(const char* arg, bool first) {
-    buf = arg;
-    Input in;
-    if (first && buf == "-") {
-        openInput(in, 0, true);
-        processInput(in);
-        return true;
-    }
-    if (!endsWithClass(buf))
-        buf += ".class";
-    int fd = ::open(buf.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        errorLine("Error: ", STATUS_CANT_OPEN, true, errno);
-        return false;
-    }
-    openInput(in, fd, false);
-    processInput(in);
-    if (::close(fd) != 0)
-        errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
-    return false;
-}
-
-// The file loop: every file argument from first, until standard input has been listed or
-// standard output has failed.
-void listFiles(int first, int argc, char** argv) {
-    for (int i = first; i < argc && !outputFailed(); ++i) {
-        const bool last = listFile(argv[i], i == first);
-        endOfFile();
-        if (last)
-            return;
-    }
-}
-
-} // namespace
-
 int runTessor(int argc, char** argv) {
     buf.clear();
-    anyFileFailed = false;
+    clearFailures();
     startOutput();
     int status;
     if (argc <= 1) {
@@ -177,7 +122,7 @@ int runTessor(int argc, char** argv) {
         status = parseOptions(argc, argv);
         if (status < 0) {
             listFiles(optind, argc, argv);
-            status = (options & OPT_MODERN) && anyFileFailed ? 2 : 0;
+            status = (options & OPT_MODERN) && anyInputFailed() ? 2 : 0;
         }
     }
     // Output that could not be written makes the run a failure, whatever else happened.

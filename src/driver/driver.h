@@ -5,6 +5,7 @@
 #include "base/status.h"
 
 #include "reader/classfile.h"
+#include "reader/getbytes.h"
 
 namespace tessor {
 
@@ -13,6 +14,8 @@ extern std::string buf;
 
 // Parses the command line and lists every file argument; returns the exit status.
 int runTessor(int argc, char** argv);
+// Reads, lists and releases one input of any source, reporting a failure on standard error.
+void listInput(Input& in);
 // Prints the listing that the options choose; returns its status code.
 StatusCode showClassFile(const ClassFile& cf);
 

@@ -551,6 +551,21 @@ class Check:
         os.unlink(path)
         return r
 
+    def archive(self, case, data, limit, expect_err=None, status=2):
+        """Runs tessor -m on data as an archive; peak memory must stay within limit bytes."""
+        path = os.path.join(self.work, "hostile.jar")
+        with open(path, "wb") as f:
+            f.write(data)
+        r = run(self.binary, ["-m", "hostile.jar"], self.work)
+        os.unlink(path)
+        self.record(case + " -m", len(data), r, f"limit {limit / MIB:.1f} MiB")
+        self.basic(case, r, status)
+        if r.rss > limit:
+            self.fail(case, f"peak RSS {r.rss / MIB:.1f} MiB over {limit / MIB:.1f} MiB")
+        if expect_err is not None and expect_err.encode() not in r.err:
+            self.fail(case, f"stderr lacks {expect_err!r}: {r.err[-300:]!r}")
+        return r
+
     def linear(self, case, make, full, args=()):
         """Runs make(full) and make(full // 2) in the listing args choose; compares their costs."""
         label = case + (" " + " ".join(args) if args else "")
@@ -581,6 +596,123 @@ class Check:
         print(f"{'case':<46} {'bytes in':>11} {'bytes out':>11} {'seconds':>8} {'peak RSS':>10}  note")
         for case, size, out, secs, rss, note in self.rows:
             print(f"{case:<46} {size:>11} {out:>11} {secs:>8.2f} {rss / MIB:>7.1f} MiB  {note}")
+
+
+# ---------------------------------------------------------------- the cases: archives (-m)
+
+def zlocal(name, method, crc, packed, size):
+    return (b"PK\x03\x04" + struct.pack("<HHHHHIIIHH", 20, 0, method, 0, 0, crc, packed, size, len(name), 0) + name)
+
+
+def zcentral(name, method, crc, packed, size, offset):
+    return (b"PK\x01\x02" + struct.pack("<HHHHHHIIIHHHHHII", 20, 20, 0, method, 0, 0, crc, packed, size,
+                                        len(name), 0, 0, 0, 0, 0, offset) + name)
+
+
+def zend(records, directory_size, directory_offset, on_disk=None):
+    on_disk = records if on_disk is None else on_disk
+    return b"PK\x05\x06" + struct.pack("<HHHHIIH", 0, 0, on_disk & 0xFFFF, records & 0xFFFF,
+                                       directory_size & 0xFFFFFFFF, directory_offset & 0xFFFFFFFF, 0)
+
+
+def raw_deflate(data, level=9):
+    import zlib
+    c = zlib.compressobj(level, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush()
+
+
+def zip_of(members):
+    """A zip of (name, data, deflate) members."""
+    import zlib
+    body, directory = b"", b""
+    for name, data, deflate in members:
+        stored = raw_deflate(data) if deflate else data
+        crc = zlib.crc32(data)
+        method = 8 if deflate else 0
+        directory += zcentral(name, method, crc, len(stored), len(data), len(body))
+        body += zlocal(name, method, crc, len(stored), len(data)) + stored
+    return body + directory + zend(len(members), len(directory), len(body))
+
+
+def overlapping_bomb(entries, kernel_mib):
+    """The overlapping-entries construction: every entry's deflate data runs over the local
+    headers of the entries after it (each quoted by a stored block) into one shared kernel
+    of kernel_mib MiB of zeros, so that each would inflate to all the rest."""
+    import zlib
+    kernel_out = bytes(kernel_mib * MIB)
+    kernel = raw_deflate(kernel_out)
+    names = [b"B%05d.class" % i for i in range(entries)]
+    headers = [len(zlocal(n, 8, 0, 0, 0)) for n in names]
+    # Sizes from the last entry back: its data is the kernel alone.
+    packed = [0] * entries
+    plain = [0] * entries
+    for i in range(entries - 1, -1, -1):
+        if i == entries - 1:
+            packed[i], plain[i] = len(kernel), len(kernel_out)
+        else:
+            packed[i] = 5 + headers[i + 1] + packed[i + 1]
+            plain[i] = headers[i + 1] + plain[i + 1]
+    # The inflated text of entry i is header i+1, ..., header n-1, then the kernel's zeros.
+    # An entry's CRC-32 covers the later headers (and the zeros): computed from the last back.
+    crcs = [0] * entries
+    crc_kernel = zlib.crc32(kernel_out)
+    body_parts = []
+    header_bytes = [None] * entries
+    for i in range(entries - 1, -1, -1):
+        if i == entries - 1:
+            crcs[i] = crc_kernel
+        else:
+            text = b"".join(header_bytes[i + 1:])
+            crcs[i] = zlib.crc32(kernel_out, zlib.crc32(text))
+        header_bytes[i] = zlocal(names[i], 8, crcs[i], packed[i], plain[i])
+    offsets = []
+    at = 0
+    for i in range(entries):
+        offsets.append(at)
+        body_parts.append(header_bytes[i])
+        at += len(header_bytes[i])
+        if i < entries - 1:
+            n = len(header_bytes[i + 1])
+            body_parts.append(struct.pack("<BHH", 0, n, n ^ 0xFFFF))  # a stored block quoting the next header
+            at += 5
+    body_parts.append(kernel)
+    body = b"".join(body_parts)
+    directory = b"".join(zcentral(names[i], 8, crcs[i], packed[i], plain[i], offsets[i]) for i in range(entries))
+    return body + directory + zend(entries, len(directory), len(body))
+
+
+def declared_beyond_deflate(mib):
+    """One deflated entry of mib MiB of data that declares 1033 times that size."""
+    data = os.urandom(mib * MIB)
+    name = b"A.class"
+    size = 1033 * len(data)
+    body = zlocal(name, 8, 0, len(data), size & 0xFFFFFFFF) + data
+    directory = zcentral(name, 8, 0, len(data), size & 0xFFFFFFFF, 0)
+    return body + directory + zend(1, len(directory), len(body))
+
+
+def claimed_records(records):
+    """An end record claiming records entries over a directory that holds one."""
+    name = b"A.class"
+    body = zlocal(name, 0, 0, 0, 0)
+    directory = zcentral(name, 0, 0, 0, 0, 0)
+    return body + directory + zend(records, len(directory), len(body))
+
+
+def zip64_claims():
+    """A Zip64 end record claiming 2^60 entries in a directory of 2^62 bytes."""
+    body = zlocal(b"A.class", 0, 0, 0, 0)
+    z64_at = len(body)
+    record = b"PK\x06\x06" + struct.pack("<QHHIIQQQQ", 44, 45, 45, 0, 0, 1 << 60, 1 << 60, 1 << 62, 0)
+    locator = b"PK\x06\x07" + struct.pack("<IQI", 0, z64_at, 1)
+    return body + record + locator + zend(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)
+
+
+def many_entries(count):
+    """count stored entries that are not classes, and one class (count + 1 at most 65535)."""
+    members = [(b"res/%07d.txt" % i, b"x", False) for i in range(count)]
+    members.append((b"A.class", slow_pipe_class(), False))
+    return zip_of(members)
 
 
 def write_small_cases(directory):
@@ -780,6 +912,26 @@ def main():
             c.fail("file_without_read_permission", f"stderr {r.err!r}")
         if locked_dir != work:
             shutil.rmtree(locked_dir, ignore_errors=True)
+
+    # Archives (-m): nothing is allocated for what the checks refuse, memory stays within
+    # 16 MiB + 2 x (the largest entry's compressed + uncompressed size) + the central directory.
+    bomb = overlapping_bomb(2000, 4)
+    r = c.archive("overlapping_entries_2000_kernel_4MiB", bomb, MEMORY_BASE + 2 * (len(bomb) + 4 * MIB + 2000 * 60) + 2000 * 60,
+                  'Damaged entry "hostile.jar!/B01999.class"')
+    if r.err.count(b"Damaged entry") != 1999:
+        c.fail("overlapping_entries_2000_kernel_4MiB", f"{r.err.count(b'Damaged entry')} entries refused, not 1999")
+    c.archive("declared_1033x_of_1MiB", declared_beyond_deflate(1), MEMORY_BASE + 2 * MIB, 'Damaged entry "hostile.jar!/A.class"')
+    c.archive("records_65535_claimed_1_there", claimed_records(65535), MEMORY_BASE, 'Damaged archive "hostile.jar"')
+    c.archive("zip64_2^60_records_claimed", zip64_claims(), MEMORY_BASE, 'Damaged archive "hostile.jar"')
+    halves = []
+    for count in (32000, 64000):  # a count above 65535 needs Zip64
+        data = many_entries(count)
+        directory = count * (46 + len(b"res/0000000.txt")) + 46 + len(b"A.class")
+        r = c.archive(f"entries_{count}_stored", data, MEMORY_BASE + 2 * 2 * len(slow_pipe_class()) + directory,
+                      status=0)
+        halves.append(r)
+    if halves[1].seconds > RATIO_LIMIT * halves[0].seconds + TIME_SLACK:
+        c.fail("entries_stored", f"time not linear: {halves[0].seconds:.2f}s and {halves[1].seconds:.2f}s")
 
     c.table()
     shutil.rmtree(work, ignore_errors=True)

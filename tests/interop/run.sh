@@ -14,6 +14,8 @@
 #                    (the newest JDK's, which writes Java's shortest form), corpus and JDKs
 #   7. jasmin_names.py  names holding each kind of character, through the assembler listing
 #                    and jasmin: every name reads back byte for byte, or assembling fails
+#   8. archives.py   tessor -m on a selection of the jars and two JDK 17 jmods against the
+#                    same classes extracted, as files in entry-name order and as a directory
 # Environment: TESSOR (binary to test), TESSOR_CORPUS (corpus directory),
 # INTEROP_JOBS (parallel workers, default: all cores).
 set -uo pipefail
@@ -59,7 +61,7 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip jasmin_names; do
+for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip jasmin_names archives; do
   rc=0
   python3 "$here/$check.py" --corpus "$corpus_dir" --jobs "$jobs" || rc=$?
   case $rc in

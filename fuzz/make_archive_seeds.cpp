@@ -1,0 +1,78 @@
+// Writes small writer-made archives into the directory given, as seeds for the archive
+// fuzzer: stored, deflated (stored blocks), data descriptors, Zip64, a jmod header, and the
+// damaged forms the zip reader refuses (bad counts, overlapping entries, wrong CRC, ...).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/builder.h"
+#include "support/zip_writer.h"
+
+using namespace testing_support;
+
+namespace {
+
+bool save(const std::string& dir, const std::string& name, const Bytes& b) {
+    std::string path = dir + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+Bytes smallClass(const std::string& name) {
+    ClassBuilder b;
+    b.thisClass = b.cls(name);
+    b.superClass = b.cls("java/lang/Object");
+    Member m;
+    m.flags = 1;
+    m.name = b.utf8("run");
+    m.descriptor = b.utf8("()V");
+    b.methods.push_back(m);
+    b.attributes.push_back(b.sourceFile(name + ".java"));
+    return b.build();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_archive_seeds DIR\n");
+        return 1;
+    }
+    const std::string dir = argv[1];
+    const Bytes a = smallClass("A"), b = smallClass("p/B");
+    const std::vector<ZipMember> plain = {{"A.class", a}, {"META-INF/MANIFEST.MF", {'M', '\n'}}, {"p/B.class", b}};
+    std::vector<ZipMember> deflated = plain, described = plain;
+    for (auto& m : deflated)
+        m.deflate = true;
+    for (auto& m : described)
+        m.descriptor = true;
+    ZipOptions zip64, jmod;
+    zip64.zip64 = true;
+    jmod.header = {'J', 'M', 1, 0};
+    ZipLayout l;
+    bool ok = save(dir, "stored.zip", writeZip(plain)) && save(dir, "deflated.zip", writeZip(deflated)) &&
+              save(dir, "descriptors.zip", writeZip(described)) && save(dir, "zip64.zip", writeZip(plain, zip64)) &&
+              save(dir, "module.jmod", writeZip(deflated, jmod)) && save(dir, "empty.zip", endRecord(0, 0, 0));
+    Bytes crc = writeZip(plain, {}, &l);
+    put32(crc, l.central[0] + zipfield::CENTRAL_CRC, 1);
+    Bytes method = writeZip(plain, {}, &l);
+    put16(method, l.central[2] + zipfield::CENTRAL_METHOD, 14);
+    put16(method, l.local[2] + zipfield::LOCAL_METHOD, 14);
+    Bytes sameOffset = writeZip(plain, {}, &l);
+    put32(sameOffset, l.central[2] + zipfield::CENTRAL_OFFSET, 0);
+    Bytes counts = writeZip(plain, {}, &l);
+    put16(counts, l.end + zipfield::END_RECORDS, 7);
+    Bytes lying64 = writeZip(plain, zip64, &l);
+    put64(lying64, l.zip64End + zipfield::ZIP64_RECORDS, 2);
+    ok = ok && save(dir, "bad_crc.zip", crc) && save(dir, "method14.zip", method) &&
+         save(dir, "same_offset.zip", sameOffset) && save(dir, "bad_counts.zip", counts) &&
+         save(dir, "lying_zip64.zip", lying64);
+    if (!ok) {
+        std::fprintf(stderr, "make_archive_seeds: cannot write into %s\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}

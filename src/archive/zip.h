@@ -1,0 +1,94 @@
+// The zip container (zip and jar archives, jmod files): the end record, Zip64, the central
+// directory, the local headers and each entry's stored or inflated bytes. Every offset and
+// size is checked against the file before anything is allocated for it, and the bytes are
+// read with positioned reads, so memory follows the central directory and the largest entry
+// read, never the archive.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace tessor::archive {
+
+// Where an archive's bytes come from: a descriptor read with pread, or bytes in memory.
+struct ByteStore {
+    int fd = -1;
+    const std::uint8_t* mem = nullptr; // used when fd < 0
+    std::uint64_t size = 0;
+    // n bytes at off into dst: false when they are not all there (*err: errno, or 0 when the
+    // file ends first).
+    bool readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int* err) const;
+};
+
+// True when the first bytes (at least 8 of them, or all the file has) begin an archive: a
+// zip signature (PK\3\4, or PK\5\6 of an empty archive), or a jmod file's JM\1\0 before one.
+bool looksLikeArchive(const std::uint8_t* head, std::size_t n);
+
+enum class ZipStatus {
+    Ok,
+    DamagedArchive,    // no end record, a central directory outside the file, several disks, ...
+    DamagedEntry,      // a local header that disagrees, data outside the file or overlapping, ...
+    Encrypted,
+    UnsupportedMethod, // a compression method other than stored (0) and deflated (8)
+    CantInflate,       // deflated, and this build has no inflater
+    ReadError,         // the system's read failed (errno given)
+};
+
+// 40 bytes an entry, less than the 46 of its directory record: with the names kept apart,
+// the reader's copy of the directory is never larger than the directory.
+struct ZipEntry {
+    std::uint32_t nameOffset = 0; // in the names' bytes
+    std::uint16_t nameLength = 0;
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    bool damaged = false;         // refused by the checks of the directory or the local headers
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0;
+    // The local header's offset from the start of the zip (after a jmod header); once the
+    // header passed its checks, the data's offset from the start of the file.
+    std::uint64_t offset = 0;
+};
+
+// An owned block of bytes that grows to the largest request and is not cleared.
+struct Block {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+    std::uint8_t* reserve(std::size_t n);
+};
+
+class ZipArchive {
+public:
+    // Reads the end record, the central directory and every local header of store (which
+    // must stay valid while the archive is used): Ok, DamagedArchive, or ReadError (*err).
+    ZipStatus open(const ByteStore& store, int* err);
+
+    std::size_t count() const { return entries_.size(); }
+    std::string_view name(std::size_t i) const {
+        return {reinterpret_cast<const char*>(names_.data()) + entries_[i].nameOffset, entries_[i].nameLength};
+    }
+    const ZipEntry& entry(std::size_t i) const { return entries_[i]; }
+    // Entry indices in byte order of their names; equal names in central-directory order.
+    const std::vector<std::uint32_t>& byName() const { return byName_; }
+
+    // The bytes of entry i, valid until the next read: Ok, or why not.
+    ZipStatus read(std::size_t i, const std::uint8_t** bytes, std::size_t* n, int* err);
+
+private:
+    ZipStatus readDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, int* err);
+    ZipStatus scanDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, bool keep,
+                            std::uint64_t* nameBytes, int* err);
+    void checkLocalHeaders(std::uint64_t dataEnd);
+
+    ByteStore store_;
+    std::uint64_t base_ = 0; // where the zip begins: 4 in a jmod file
+    std::vector<std::uint8_t> names_; // every entry's name, one after the other
+    std::vector<ZipEntry> entries_;
+    std::vector<std::uint32_t> byName_;
+    Block packed_;           // compressed bytes of the entry being inflated
+    Block plain_;            // the entry's bytes
+};
+
+} // namespace tessor::archive
