@@ -8,7 +8,7 @@ byte to that entry's listing on standard output (tessor -m -o jasmin JAR cut at 
 listing's header, in byte order of the entry names), leave nothing else in T and exit as the
 run on standard output does. Then the tree assembles with jasmin (jasmin -d C1 $(find T -name
 '*.j')) into the same classes, byte for byte, and the same number of failing files, as the
-same listings written as single files side by side (jasmin -d C2 f000000.j ...).
+same listings written as single files (jasmin -d C2 000000/NAME.j ...).
 Entries of one name twice, or names that cannot be a path below T, are left to the command-
 line tests: such a jar is passed over with a line.
 
@@ -111,7 +111,10 @@ def check(job):
         os.makedirs(single)
         single_files = []
         for k, n in enumerate(sorted(expected)):
-            p = os.path.join(single, "f%06d.j" % k)
+            # One directory each, under the file's own name: the assembler names a class
+            # without .source after its file.
+            os.makedirs(os.path.join(single, "%06d" % k))
+            p = os.path.join(single, "%06d" % k, os.path.basename(n))
             with open(p, "wb") as fh:
                 fh.write(expected[n])
             single_files.append(p)
