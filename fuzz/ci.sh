@@ -8,6 +8,7 @@
 #   fuzz/ci.sh                 build, replay, fuzz 110 s
 #   FUZZ_SECONDS=600 fuzz/ci.sh   fuzz longer
 #   FUZZ_ARCHIVE_SECONDS=600 fuzz/ci.sh   fuzz the archive target longer
+#   FUZZ_OUTDIR_SECONDS=600 fuzz/ci.sh    fuzz the archive target's -d mode longer (default 30 s)
 #   FUZZ_WORKERS=4 fuzz/ci.sh     use 4 worker processes
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,7 @@ root=$(pwd)
 build=${FUZZ_BUILD_DIR:-"$root/build-fuzz"}
 seconds=${FUZZ_SECONDS:-110}
 archive_seconds=${FUZZ_ARCHIVE_SECONDS:-60}
+outdir_seconds=${FUZZ_OUTDIR_SECONDS:-30}
 cores=$(nproc 2>/dev/null || echo 2)
 workers=${FUZZ_WORKERS:-$(( cores > 2 ? cores - 1 : 1 ))}
 [ "$workers" -gt 12 ] && workers=12
@@ -98,3 +100,8 @@ mkdir -p "$archive_work"
 cp -f "${archives[@]}" "$archive_work/"
 "$build/make_archive_seeds" "$archive_work"
 fuzz_one "$build/fuzz_archive" "$archive_work" "$archive_seconds" 16384 "$build/fuzz-archives.log"
+
+# The archive target writing its listings with -d into a sandbox that it checks after every
+# input: nothing may appear outside the output directory.
+TESSOR_FUZZ_OUTDIR=1 fuzz_one "$build/fuzz_archive" "$archive_work" "$outdir_seconds" 16384 "$build/fuzz-outdir.log" \
+  fuzz/archive_names.dict

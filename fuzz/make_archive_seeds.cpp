@@ -70,6 +70,17 @@ int main(int argc, char** argv) {
     ok = ok && save(dir, "bad_crc.zip", crc) && save(dir, "method14.zip", method) &&
          save(dir, "same_offset.zip", sameOffset) && save(dir, "bad_counts.zip", counts) &&
          save(dir, "lying_zip64.zip", lying64);
+    // Entry names that would leave an output directory, for the -d mode of the fuzzer.
+    const std::vector<ZipMember> hostile = {{"../x.class", smallClass("a")},
+                                            {"a/../../x.class", smallClass("b")},
+                                            {"/tmp/x.class", smallClass("c")},
+                                            {"a//b.class", smallClass("d")},
+                                            {"./p/x.class", smallClass("e")},
+                                            {"p.j/q.class", smallClass("f")},
+                                            {"p.class", smallClass("g")},
+                                            {"p.class", smallClass("h")},
+                                            {"../../../../../../../../../../x.class", smallClass("i")}};
+    ok = ok && save(dir, "hostile_names.zip", writeZip(hostile));
     if (!ok) {
         std::fprintf(stderr, "make_archive_seeds: cannot write into %s\n", dir.c_str());
         return 1;

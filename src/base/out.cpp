@@ -124,6 +124,13 @@ void startOutput() {
     merged = out.fd >= 0 && err.fd >= 0 && sameFile(out.fd, err.fd);
 }
 
+void stopOutput(int e) {
+    flush(err);
+    if (out.error == 0)
+        out.error = e;
+    out.closed = true;
+}
+
 void endOfFile() {
     if (outTerminal)
         flush(out);

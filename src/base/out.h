@@ -87,6 +87,9 @@ void endOfFile();
 bool finishOutput();
 // True once standard output could not be written: no further input is to be read.
 inline bool outputFailed() { return out.error != 0; }
+// Another output of the run (a listing file under -d) failed with errno e, after its own
+// line on standard error: the run stops as it does when standard output fails.
+void stopOutput(int e);
 
 // Redirects standard output into a string (tests) or into nothing (fuzzing); null restores it.
 void captureOutput(std::string* into);

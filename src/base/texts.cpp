@@ -4,7 +4,7 @@
 namespace tessor {
 
 void print_usage() {
-    text(err, "Usage: Tessor [-fhmv] [[-n <info>]...] [-o <format>] [-]|[classfile ...]\n"
+    text(err, "Usage: Tessor [-fhmv] [-d <dir>] [[-n <info>]...] [-o <format>] [-]|[classfile ...]\n"
               "  Output is to stdout.\n"
               "  Tessor -h for more detailed help.\n");
 }
@@ -13,6 +13,7 @@ void print_help() {
     print_info(err);
     text(err, "Usage: Tessor [options] ClassFile[.class] ...\n"
               "  If the first classfile is '-' then Tessor will read from stdin.\n"
+              "        -d <dir>        Write each listing to a file under <dir>\n"
               "        -f              Fields only, don't display method bodies\n"
               "                            (ignored for jasmin output)\n"
               "        -h              This help screen\n"

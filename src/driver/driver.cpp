@@ -8,6 +8,7 @@
 #include "base/options.h"
 #include "base/out.h"
 #include "base/texts.h"
+#include "driver/outdir.h"
 #include "driver/report.h"
 #include "driver/sources.h"
 #include "jasmin/jasmin.h"
@@ -34,8 +35,9 @@ int parseOptions(int argc, char** argv) {
     optind = 0; // a full reset of getopt's state, so the parser may run more than once
     opterr = 1;
     int c;
-    while ((c = getopt(argc, argv, "+fhmvn:o:")) != -1) {
+    while ((c = getopt(argc, argv, "+d:fhmvn:o:")) != -1) {
         switch (c) {
+        case 'd': setOutputDirectory(optarg); break;
         case 'f': options |= OPT_FIELDS_ONLY; break;
         case 'h':
             print_help();
@@ -83,20 +85,16 @@ void listFiles(int first, int argc, char** argv) {
 
 } // namespace
 
-// Reads, lists and releases one open input: every source of the run comes through here.
-void listInput(Input& in) {
-    ClassFile* cf = nullptr;
-    StatusCode s = readClassFile(in, &cf);
-    if (s != STATUS_OK) {
-        errorLine("Error: ", s, false, s == STATUS_READ_ERROR ? in.error : 0);
-        return;
-    }
+namespace {
+
+// Lists the class that was read, on standard output (or into the writer's capture).
+void listClass(const ClassFile& cf) {
     if (options & OPT_VERBOSE) {
         text(err, "Disassembling \"");
         errName(buf);
         text(err, "\"");
     }
-    s = showClassFile(*cf);
+    const StatusCode s = showClassFile(cf);
     // The early format ends each listing's line on standard error, progress line or not; with
     // -m only a progress line is ended, and an error line begins a line of its own.
     const bool modern = options & OPT_MODERN;
@@ -106,6 +104,35 @@ void listInput(Input& in) {
     outChar('\n');
     if (!modern || (progress && s == STATUS_OK))
         text(err, "\n");
+}
+
+// With -d: the same listing, through the same writer, captured and written as its own file.
+void listClassToFile(const ClassFile& cf) {
+    std::string name;
+    if (!outputNameOf(cf, &name))
+        return;
+    std::string bytes;
+    std::string* const previous = out.capture;
+    captureOutput(&bytes);
+    listClass(cf);
+    captureOutput(previous);
+    writeListingFile(name, bytes);
+}
+
+} // namespace
+
+// Reads, lists and releases one open input: every source of the run comes through here.
+void listInput(Input& in) {
+    ClassFile* cf = nullptr;
+    StatusCode s = readClassFile(in, &cf);
+    if (s != STATUS_OK) {
+        errorLine("Error: ", s, false, s == STATUS_READ_ERROR ? in.error : 0);
+        return;
+    }
+    if (writingFiles())
+        listClassToFile(*cf);
+    else
+        listClass(*cf);
     freeClassFile(cf);
 }
 
@@ -119,12 +146,14 @@ int runTessor(int argc, char** argv) {
         status = 1;
     } else {
         options = OPT_LVT | OPT_LNT;
+        setOutputDirectory(nullptr);
         status = parseOptions(argc, argv);
         if (status < 0) {
             listFiles(optind, argc, argv);
             status = (options & OPT_MODERN) && anyInputFailed() ? 2 : 0;
         }
     }
+    setOutputDirectory(nullptr);
     // Output that could not be written makes the run a failure, whatever else happened.
     return finishOutput() ? status : 1;
 }

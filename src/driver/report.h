@@ -1,6 +1,8 @@
 // The status lines of the run on standard error, each about the input that buf names, and
 // the run's record of whether any input failed (exit status 2 with -m).
 #pragma once
+#include <string_view>
+
 #include "base/status.h"
 
 namespace tessor {
@@ -15,6 +17,12 @@ inline void errorLine(const char* prefix, StatusCode code, bool withName, int re
 void archiveError(const char* what, const char* detail = nullptr);
 // `WHAT "NAME"` and a line end, a progress line of -v.
 void progressLine(const char* what);
+
+// name on standard error with every control character written as "\ooo", in both modes.
+void escapedName(std::string_view name);
+// `Error: WHAT "NAME"`, the name escaped, and the input counted as failed: a name refused as
+// the name of an output file.
+void nameError(const char* what, std::string_view name);
 
 void clearFailures();
 bool anyInputFailed();

@@ -16,6 +16,7 @@
 #include "base/options.h"
 #include "base/out.h"
 #include "driver/driver.h"
+#include "driver/outdir.h"
 #include "driver/report.h"
 
 namespace tessor {
@@ -96,11 +97,12 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
     struct Level {
         int fd;
         std::string shown;
+        std::string below; // the path below the directory argument (the name under -d)
         std::vector<Child> children;
         std::size_t next = 0;
     };
     std::vector<Level> stack;
-    stack.push_back({fd, shown, childrenOf(fd)});
+    stack.push_back({fd, shown, "", childrenOf(fd)});
     while (!stack.empty() && !outputFailed()) {
         Level& top = stack.back();
         if (top.next == top.children.size()) {
@@ -113,6 +115,7 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
         if (c.directory)
             name.remove_suffix(1);
         const std::string path = joined(top.shown, name);
+        const std::string below = joined(top.below, name);
         const std::string leaf(name);
         // Without blocking: a file replaced by a FIFO since it was looked at must not stall
         // the walk; what is opened is checked to be a regular file or a directory.
@@ -130,10 +133,11 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
         }
         if (c.directory) {
             std::vector<Child> children = childrenOf(sub);
-            stack.push_back({sub, path, std::move(children)});
+            stack.push_back({sub, path, below, std::move(children)});
             continue;
         }
         buf = path;
+        nameFromSource(below);
         listOpenFile(sub, list);
         endOfFile();
     }
@@ -169,6 +173,7 @@ void listEntries(archive::ZipArchive& zip, const std::string& archiveName, Selec
         case archive::ZipStatus::Ok: {
             Input in;
             memoryInput(in, bytes, n);
+            nameFromSource(name);
             list(in);
             endOfFile();
             break;
@@ -272,7 +277,7 @@ bool listModernArgument(const std::string& arg, ListStep list) {
         if (fd >= 0)
             listArchiveFile(fd, size, arg, Select::All, "", list);
         else if (classFile >= 0)
-            listOpenFile(classFile, list); // buf names it already
+            listOpenFile(classFile, list); // buf names it already; the class names its file
         return fd >= 0 || classFile >= 0; // a name that exists as given is never split at "!/"
     }
     for (std::size_t at = arg.find("!/"); at != std::string::npos; at = arg.find("!/", at + 1)) {
@@ -298,6 +303,7 @@ bool listModernArgument(const std::string& arg, ListStep list) {
 
 bool listArgument(const char* arg, bool first, ListStep list) {
     buf = arg;
+    nameFromClass();
     if (first && buf == "-") {
         Input in;
         openInput(in, 0, true);

@@ -18,13 +18,14 @@ inline const std::string kBanner = "------- TESSOR (Tue 12-11-1996) --------\n"
                                    "      e-mail: tessor@example.org\n"
                                    "----------------------------------------\n";
 
-inline const std::string kUsage = "Usage: Tessor [-fhmv] [[-n <info>]...] [-o <format>] [-]|[classfile ...]\n"
+inline const std::string kUsage = "Usage: Tessor [-fhmv] [-d <dir>] [[-n <info>]...] [-o <format>] [-]|[classfile ...]\n"
                                   "  Output is to stdout.\n"
                                   "  Tessor -h for more detailed help.\n";
 
 inline const std::string kHelp = kBanner +
                                  "Usage: Tessor [options] ClassFile[.class] ...\n"
                                  "  If the first classfile is '-' then Tessor will read from stdin.\n"
+                                 "        -d <dir>        Write each listing to a file under <dir>\n"
                                  "        -f              Fields only, don't display method bodies\n"
                                  "                            (ignored for jasmin output)\n"
                                  "        -h              This help screen\n"

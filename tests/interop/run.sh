@@ -16,6 +16,9 @@
 #                    and jasmin: every name reads back byte for byte, or assembling fails
 #   8. archives.py   tessor -m on a selection of the jars and two JDK 17 jmods against the
 #                    same classes extracted, as files in entry-name order and as a directory
+#   9. outdir.py     tessor -m -o jasmin -d T on a selection of the jars: one file per class
+#                    entry, each equal to its listing on standard output, and the tree
+#                    assembles with jasmin into the same classes as the single files
 # Environment: TESSOR (binary to test), TESSOR_CORPUS (corpus directory),
 # INTEROP_JOBS (parallel workers, default: all cores).
 set -uo pipefail
@@ -61,7 +64,7 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip jasmin_names archives; do
+for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip jasmin_names archives outdir; do
   rc=0
   python3 "$here/$check.py" --corpus "$corpus_dir" --jobs "$jobs" || rc=$?
   case $rc in
