@@ -61,10 +61,13 @@ std::map<std::string, std::string> snapshot(const fs::path& root, const fs::path
         if (::lstat(p.c_str(), &st) != 0)
             continue;
         std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_size);
-        if (S_ISLNK(st.st_mode))
-            what += " -> " + fs::read_symlink(p).string();
-        else if (S_ISREG(st.st_mode))
-            what += " " + readFile(p);
+        if (S_ISLNK(st.st_mode)) {
+            what += " -> ";
+            what += fs::read_symlink(p).string();
+        } else if (S_ISREG(st.st_mode)) {
+            what += ' ';
+            what += readFile(p);
+        }
         tree[p.lexically_relative(root).string()] = what;
     }
     return tree;
