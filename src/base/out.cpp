@@ -229,10 +229,13 @@ void octal3(Writer& w, unsigned v) {
 }
 
 void errName(std::string_view s) {
-    if (!(options & OPT_MODERN)) {
+    if (options & OPT_MODERN)
+        errEscapedName(s);
+    else
         text(err, s);
-        return;
-    }
+}
+
+void errEscapedName(std::string_view s) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);

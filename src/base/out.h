@@ -67,6 +67,9 @@ void floatG(Writer& w, double v);    // "%g", with Inf, -Inf, NaN and 0 for nega
 // standard error: in today's mode (OPT_MODERN) every control character is written as "\ooo",
 // so that no name can steer a terminal; otherwise as it stands.
 void errName(std::string_view s);
+// The same with every control character as "\ooo" in both modes (names that came from a class
+// or an archive, which the early format never printed).
+void errEscapedName(std::string_view s);
 
 // The helpers through which the listings write to standard output, one per form.
 inline void outText(std::string_view s) { text(out, s); }

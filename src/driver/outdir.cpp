@@ -41,7 +41,7 @@ std::string shownPath(const std::string& name) {
 void cantWrite(const std::string& name, int e) {
     const std::string path = shownPath(name);
     text(err, "Error: Can't write file \"");
-    escapedName(path);
+    errEscapedName(path);
     text(err, "\" (");
     text(err, std::strerror(e));
     text(err, ")\n");

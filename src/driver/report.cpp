@@ -53,25 +53,11 @@ void progressLine(const char* what) {
     text(err, "\"\n");
 }
 
-void escapedName(std::string_view name) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c >= 0x20 && c != 0x7F)
-            continue;
-        text(err, name.substr(run, i - run));
-        text(err, "\\");
-        octal3(err, c);
-        run = i + 1;
-    }
-    text(err, name.substr(run));
-}
-
 void nameError(const char* what, std::string_view name) {
     text(err, "Error: ");
     text(err, what);
     text(err, " \"");
-    escapedName(name);
+    errEscapedName(name);
     text(err, "\"\n");
     failed = true;
 }

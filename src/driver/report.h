@@ -18,8 +18,6 @@ void archiveError(const char* what, const char* detail = nullptr);
 // `WHAT "NAME"` and a line end, a progress line of -v.
 void progressLine(const char* what);
 
-// name on standard error with every control character written as "\ooo", in both modes.
-void escapedName(std::string_view name);
 // `Error: WHAT "NAME"`, the name escaped, and the input counted as failed: a name refused as
 // the name of an output file.
 void nameError(const char* what, std::string_view name);
