@@ -12,15 +12,6 @@ using namespace testing_support;
 
 namespace {
 
-bool save(const std::string& dir, const std::string& name, const Bytes& b) {
-    std::string path = dir + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 Bytes smallClass(const std::string& name) {
     ClassBuilder b;
     b.thisClass = b.cls(name);
@@ -53,9 +44,9 @@ int main(int argc, char** argv) {
     zip64.zip64 = true;
     jmod.header = {'J', 'M', 1, 0};
     ZipLayout l;
-    bool ok = save(dir, "stored.zip", writeZip(plain)) && save(dir, "deflated.zip", writeZip(deflated)) &&
-              save(dir, "descriptors.zip", writeZip(described)) && save(dir, "zip64.zip", writeZip(plain, zip64)) &&
-              save(dir, "module.jmod", writeZip(deflated, jmod)) && save(dir, "empty.zip", endRecord(0, 0, 0));
+    bool ok = saveFile(dir, "stored.zip", writeZip(plain)) && saveFile(dir, "deflated.zip", writeZip(deflated)) &&
+              saveFile(dir, "descriptors.zip", writeZip(described)) && saveFile(dir, "zip64.zip", writeZip(plain, zip64)) &&
+              saveFile(dir, "module.jmod", writeZip(deflated, jmod)) && saveFile(dir, "empty.zip", endRecord(0, 0, 0));
     Bytes crc = writeZip(plain, {}, &l);
     put32(crc, l.central[0] + zipfield::CENTRAL_CRC, 1);
     Bytes method = writeZip(plain, {}, &l);
@@ -67,9 +58,9 @@ int main(int argc, char** argv) {
     put16(counts, l.end + zipfield::END_RECORDS, 7);
     Bytes lying64 = writeZip(plain, zip64, &l);
     put64(lying64, l.zip64End + zipfield::ZIP64_RECORDS, 2);
-    ok = ok && save(dir, "bad_crc.zip", crc) && save(dir, "method14.zip", method) &&
-         save(dir, "same_offset.zip", sameOffset) && save(dir, "bad_counts.zip", counts) &&
-         save(dir, "lying_zip64.zip", lying64);
+    ok = ok && saveFile(dir, "bad_crc.zip", crc) && saveFile(dir, "method14.zip", method) &&
+         saveFile(dir, "same_offset.zip", sameOffset) && saveFile(dir, "bad_counts.zip", counts) &&
+         saveFile(dir, "lying_zip64.zip", lying64);
     // Entry names that would leave an output directory, for the -d mode of the fuzzer.
     const std::vector<ZipMember> hostile = {{"../x.class", smallClass("a")},
                                             {"a/../../x.class", smallClass("b")},
@@ -80,7 +71,7 @@ int main(int argc, char** argv) {
                                             {"p.class", smallClass("g")},
                                             {"p.class", smallClass("h")},
                                             {"../../../../../../../../../../x.class", smallClass("i")}};
-    ok = ok && save(dir, "hostile_names.zip", writeZip(hostile));
+    ok = ok && saveFile(dir, "hostile_names.zip", writeZip(hostile));
     if (!ok) {
         std::fprintf(stderr, "make_archive_seeds: cannot write into %s\n", dir.c_str());
         return 1;

@@ -10,15 +10,6 @@ using namespace testing_support;
 
 namespace {
 
-bool save(const std::string& dir, const std::string& name, const Bytes& b) {
-    std::string path = dir + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 // One instruction of every defined opcode with operands that point at real constants.
 Bytes everyOpcode(unsigned fieldRef, unsigned methodRef, unsigned ifaceRef, unsigned classRef,
                   unsigned intConst, unsigned longConst) {
@@ -208,8 +199,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[1];
-    bool ok = save(dir, "builder_rich.class", richClass()) && save(dir, "builder_cut.class", truncatedSwitch()) &&
-              save(dir, "builder_nested.class", nestedAndOdd());
+    bool ok = saveFile(dir, "builder_rich.class", richClass()) && saveFile(dir, "builder_cut.class", truncatedSwitch()) &&
+              saveFile(dir, "builder_nested.class", nestedAndOdd());
     if (!ok) {
         std::perror(dir.c_str());
         return 1;

@@ -129,12 +129,7 @@ StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, ListPlace 
         return STATUS_OK;
     }
     case AttributeKind::BootstrapMethods: return readBootstrapMethods(in, store, a);
-    case AttributeKind::NestHost: {
-        NestHostAttribute t;
-        TRY(get_unsigned_word(in, &t.host_class_index));
-        setInlineBody(a, t);
-        return STATUS_OK;
-    }
+    case AttributeKind::NestHost: return readInlineWords(in, a, &NestHostAttribute::host_class_index);
     case AttributeKind::NestMembers: {
         NestMembersAttribute t;
         return readIndexRecord(in, store, a, t, t.number_of_classes);
@@ -150,18 +145,9 @@ StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, ListPlace 
                              e.inner_class_access_flags);
         });
     }
-    case AttributeKind::EnclosingMethod: {
-        EnclosingMethodAttribute t;
-        TRY(readWords(in, t.class_index, t.method_index));
-        setInlineBody(a, t);
-        return STATUS_OK;
-    }
-    case AttributeKind::Signature: {
-        SignatureAttribute t;
-        TRY(get_unsigned_word(in, &t.signature_index));
-        setInlineBody(a, t);
-        return STATUS_OK;
-    }
+    case AttributeKind::EnclosingMethod:
+        return readInlineWords(in, a, &EnclosingMethodAttribute::class_index, &EnclosingMethodAttribute::method_index);
+    case AttributeKind::Signature: return readInlineWords(in, a, &SignatureAttribute::signature_index);
     case AttributeKind::Record: return readRecord(in, cf, a, inner);
     case AttributeKind::SourceDebugExtension: {
         if (a.attribute_length == 0)
@@ -196,12 +182,7 @@ StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, ListPlace 
         ModulePackagesAttribute t;
         return readIndexRecord(in, store, a, t, t.package_count);
     }
-    case AttributeKind::ModuleMainClass: {
-        ModuleMainClassAttribute t;
-        TRY(get_unsigned_word(in, &t.main_class_index));
-        setInlineBody(a, t);
-        return STATUS_OK;
-    }
+    case AttributeKind::ModuleMainClass: return readInlineWords(in, a, &ModuleMainClassAttribute::main_class_index);
     default: skip_bytes(in, a.attribute_length); return STATUS_OK;
     }
 }

@@ -106,6 +106,16 @@ StatusCode readWords(Input& in, Words&... words) {
     return s;
 }
 
+// A body held in the attribute itself whose fields are words, read in file order: the record
+// of type T with the words read into the given fields, stored as the body of a.
+template <typename T, typename... Fields>
+StatusCode readInlineWords(Input& in, Attribute& a, Fields T::*... fields) {
+    T t{};
+    TRY(readWords(in, (t.*fields)...));
+    setInlineBody(a, t);
+    return STATUS_OK;
+}
+
 // A record of one list: its count read into the field count of head, then the entries by
 // readEntry; stored with its list as the body of a.
 template <typename T, typename R, typename Count, typename ReadEntry>

@@ -123,18 +123,8 @@ StatusCode readCodeBody(Input& in, ClassFile& cf, CodeAttribute& c, ListPlace in
 StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
     Storage& store = cf.storage;
     switch (a.kind) {
-    case AttributeKind::SourceFile: {
-        SourceFileAttribute b;
-        TRY(get_unsigned_word(in, &b.sourcefile_index));
-        setInlineBody(a, b);
-        return STATUS_OK;
-    }
-    case AttributeKind::ConstantValue: {
-        ConstantValueAttribute b;
-        TRY(get_unsigned_word(in, &b.constantvalue_index));
-        setInlineBody(a, b);
-        return STATUS_OK;
-    }
+    case AttributeKind::SourceFile: return readInlineWords(in, a, &SourceFileAttribute::sourcefile_index);
+    case AttributeKind::ConstantValue: return readInlineWords(in, a, &ConstantValueAttribute::constantvalue_index);
     case AttributeKind::Code: return readCodeBody(in, cf, newBody<CodeAttribute>(store, a), inner);
     case AttributeKind::Exceptions: {
         ExceptionsAttribute t;

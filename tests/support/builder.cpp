@@ -2,6 +2,7 @@
 #include "support/builder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <bit>
 
 namespace testing_support {
@@ -191,6 +192,15 @@ Bytes ClassBuilder::build() const {
     for (const auto& a : attributes)
         o.raw(a);
     return o.b;
+}
+
+bool saveFile(const std::string& dir, const std::string& name, const Bytes& bytes) {
+    const std::string path = dir + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 } // namespace testing_support

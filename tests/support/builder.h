@@ -69,4 +69,7 @@ struct ClassBuilder {
     Bytes build() const;
 };
 
+// Writes bytes to the file dir/name (seed generators); false when it cannot.
+bool saveFile(const std::string& dir, const std::string& name, const Bytes& bytes);
+
 } // namespace testing_support
