@@ -409,7 +409,6 @@ def compare_code(jc, tc, note, stats):
                 cls, nt = jt
                 ok = tt.endswith("." + nt) and (cls is None or tt == cls + "." + nt)
             elif jk in ("Float", "Double"):
-                stats["floating-constants"] += 1
                 ok = common.same_number(jt, tt, jk == "Float")
             else:
                 ok = tt == jt
