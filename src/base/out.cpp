@@ -177,24 +177,32 @@ char* decimalDigits(std::uint64_t v, char* end) {
     }
     return p;
 }
+
+unsigned decimalLength(std::uint64_t v) {
+    unsigned n = 1;
+    while (v >= 10000) {
+        v /= 10000;
+        n += 4;
+    }
+    return n + (v >= 10) + (v >= 100) + (v >= 1000);
+}
 } // namespace
 
 void unsignedNumber(Writer& w, std::uint64_t v, int width) {
-    // Digits end in the middle of the scratch area, so that a fixed-size copy of 24 bytes
-    // from their start never leaves it.
-    char scratch[48];
-    char* end = scratch + 24;
-    char* p = decimalDigits(v, end);
-    const std::size_t n = static_cast<std::size_t>(end - p);
+    // The digits go straight into the buffer when it has room: writing them to a scratch area
+    // and copying it out costs more than the digits (the copy waits on the stores).
+    const std::size_t n = decimalLength(v);
     const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
     if (w.flushFirst == nullptr && !w.autoflush && fill <= 8 && w.cap - w.len >= 32) {
         char* d = w.buf + w.len;
         std::memcpy(d, "        ", 8);
-        std::memcpy(d + fill, p, 24);
+        decimalDigits(v, d + fill + n);
         w.len += fill + n;
         return;
     }
-    padded(w, p, n, width);
+    char scratch[24];
+    char* end = scratch + sizeof scratch;
+    padded(w, decimalDigits(v, end), n, width);
 }
 
 void signedNumber(Writer& w, std::int64_t v, int width) {

@@ -13,6 +13,16 @@ namespace tessor {
 const char* const packages[9] = {"java/applet/", "java/awt/", "java/image/", "java/peer/", "java/io/",
                                  "java/lang/",   "java/net/", "java/util/",  ""};
 
+namespace {
+// The prefixes' lengths, measured once.
+const std::array<std::size_t, 8> packageLength = [] {
+    std::array<std::size_t, 8> n{};
+    for (std::size_t i = 0; i < n.size(); ++i)
+        n[i] = std::strlen(packages[i]);
+    return n;
+}();
+} // namespace
+
 void showUtf8(const u1* s, u2 abbreviate) {
     _showUtf8(s, static_cast<u2>(std::strlen(reinterpret_cast<const char*>(s))), abbreviate);
 }
@@ -62,14 +72,22 @@ const char* escapeOf(u1 c, u2 abbreviate) {
 void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
     const u1* p = s;
     std::size_t left = length;
-    // Every prefix of the table begins with "java/", so other names skip the search.
-    if (abbreviate && left >= 5 && std::memcmp(p, "java/", 5) == 0) {
-        for (int i = 0; packages[i][0] != '\0'; ++i) {
-            std::size_t n = std::strlen(packages[i]);
-            if (left >= n && std::memcmp(p, packages[i], n) == 0) {
-                p += n;
-                left -= n;
+    // Every prefix of the table begins with "java/", and they are taken off in table order
+    // (each one may follow the one before): the byte after "java/" picks the candidates.
+    if (abbreviate) {
+        int next = 0;
+        while (left > 5 && std::memcmp(p, "java/", 5) == 0) {
+            int i = next;
+            for (; packages[i][0] != '\0'; ++i) {
+                const std::size_t n = packageLength[i];
+                if (packages[i][5] == p[5] && left >= n && std::memcmp(p + 6, packages[i] + 6, n - 6) == 0)
+                    break;
             }
+            if (packages[i][0] == '\0')
+                break;
+            p += packageLength[i];
+            left -= packageLength[i];
+            next = i + 1;
         }
     }
     const u1* end = p + left;
