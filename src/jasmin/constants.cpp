@@ -18,14 +18,16 @@ void showConstant_jasmin(const ClassFile& cf, u2 index) {
     const ConstantPoolEntry* e = poolEntry(cf, index);
     if (e == nullptr)
         return;
-    switch (e->tag) {
-    case CONSTANT_Float:
+    // Floating constants and class names have the assembler's own forms; every other
+    // constant is written as the default listing writes it.
+    if (e->tag == CONSTANT_Float)
         outText(jasminFloatText(std::bit_cast<float>(static_cast<std::uint32_t>(e->value))).view());
-        return;
-    case CONSTANT_Double: outText(jasminDoubleText(std::bit_cast<double>(e->value)).view()); return;
-    case CONSTANT_Class: showClassName_jasmin(cf, index); return;
-    default: showConstant(cf, index); return;
-    }
+    else if (e->tag == CONSTANT_Double)
+        outText(jasminDoubleText(std::bit_cast<double>(e->value)).view());
+    else if (e->tag == CONSTANT_Class)
+        showClassName_jasmin(cf, index);
+    else
+        showConstant(cf, index);
 }
 
 bool lostNaNPayload_jasmin(const ClassFile& cf, u2 index) {

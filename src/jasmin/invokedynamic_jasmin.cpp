@@ -52,17 +52,47 @@ void showArgumentText(const ClassFile& cf, u2 textIndex) {
     });
 }
 
+// How the assembler writes a bootstrap argument of each kind of constant: the type that
+// stands before its value, or why it cannot write it.
+struct ArgumentForm {
+    std::string_view type;
+    std::string_view problem;
+};
+
+constexpr ArgumentForm argumentForm(PoolTag tag) {
+    switch (tag) {
+    case CONSTANT_Integer: return {"(I)", ""};
+    case CONSTANT_Long: return {"(J)", ""};
+    case CONSTANT_Float: return {"(F)", ""};
+    case CONSTANT_Double: return {"(D)", ""};
+    case CONSTANT_Class: return {"(Ljava/lang/Class;)", ""};
+    case CONSTANT_String: return {"(Ljava/lang/String;)", ""};
+    case CONSTANT_MethodHandle: return {"", "a MethodHandle argument"};
+    case CONSTANT_MethodType: return {"", "a MethodType argument"};
+    case CONSTANT_Dynamic: return {"", "a Dynamic argument"};
+    case CONSTANT_Empty:
+    case CONSTANT_Utf8:
+    case CONSTANT_Unicode:
+    case CONSTANT_Fieldref:
+    case CONSTANT_Methodref:
+    case CONSTANT_InterfaceMethodref:
+    case CONSTANT_NameAndType:
+    case CONSTANT_InvokeDynamic:
+    case CONSTANT_Module:
+    case CONSTANT_Package: return {"", "an argument of another kind"};
+    }
+    return {"", "an argument of another kind"};
+}
+
 // Two constants of one value (bootstrap arguments: numbers, strings, classes).
 bool sameConstant(const ClassFile& cf, u2 a, u2 b) {
     const ConstantPoolEntry* x = poolEntry(cf, a);
     const ConstantPoolEntry* y = poolEntry(cf, b);
     if (x == nullptr || y == nullptr || x->tag != y->tag)
         return false;
-    switch (x->tag) {
-    case CONSTANT_String:
-    case CONSTANT_Class: return poolString(cf, x->index1) == poolString(cf, y->index1);
-    default: return a == b || x->value == y->value;
-    }
+    if (x->tag == CONSTANT_String || x->tag == CONSTANT_Class)
+        return poolString(cf, x->index1) == poolString(cf, y->index1);
+    return a == b || x->value == y->value;
 }
 
 // The parts of an InvokeDynamic constant that the assembler keys its constants by: the name,
@@ -100,34 +130,20 @@ bool sameArguments(const ClassFile& cf, const BootstrapMethod& a, const Bootstra
     return true;
 }
 
+// An argument that callSiteProblem_jasmin lets through: a number, a Class or a String.
 void showBootstrapArgument(const ClassFile& cf, u2 arg) {
     const ConstantPoolEntry* c = poolEntry(cf, arg);
-    switch (c->tag) {
-    case CONSTANT_Integer:
-        outText("(I)");
+    outText(argumentForm(c->tag).type);
+    if (c->tag == CONSTANT_Integer)
         outD(static_cast<std::int32_t>(static_cast<u4>(c->value)));
-        return;
-    case CONSTANT_Long:
-        outText("(J)");
+    else if (c->tag == CONSTANT_Long)
         outD(static_cast<std::int64_t>(c->value));
-        return;
-    case CONSTANT_Float:
-        outText("(F)");
+    else if (c->tag == CONSTANT_Float)
         outText(javaFloatText(std::bit_cast<float>(static_cast<u4>(c->value))).view());
-        return;
-    case CONSTANT_Double:
-        outText("(D)");
+    else if (c->tag == CONSTANT_Double)
         outText(javaDoubleText(std::bit_cast<double>(c->value)).view());
-        return;
-    case CONSTANT_Class:
-        outText("(Ljava/lang/Class;)");
+    else
         showArgumentText(cf, c->index1);
-        return;
-    default:
-        outText("(Ljava/lang/String;)");
-        showArgumentText(cf, c->index1);
-        return;
-    }
 }
 
 } // namespace
@@ -193,22 +209,13 @@ std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserv
     if (site.methodType == nullptr || !poolString(cf, site.methodType->index2).ends_with(CALL_SITE_RESULT))
         return "a bootstrap method that does not return java/lang/invoke/CallSite";
     for (u2 arg : site.bootstrap->bootstrap_arguments()) {
-        switch (poolTag(cf, arg)) {
-        case CONSTANT_Integer:
-        case CONSTANT_Long:
-        case CONSTANT_Float:
-        case CONSTANT_Double: break;
-        case CONSTANT_Class:
-        case CONSTANT_String:
-            if (std::string_view why = argumentTextProblem(cf, poolEntry(cf, arg)->index1, poolTag(cf, arg) == CONSTANT_Class);
+        const PoolTag tag = poolTag(cf, arg);
+        if (const std::string_view why = argumentForm(tag).problem; !why.empty())
+            return why;
+        if (tag == CONSTANT_Class || tag == CONSTANT_String)
+            if (const std::string_view why = argumentTextProblem(cf, poolEntry(cf, arg)->index1, tag == CONSTANT_Class);
                 !why.empty())
                 return why;
-            break;
-        case CONSTANT_MethodHandle: return "a MethodHandle argument";
-        case CONSTANT_MethodType: return "a MethodType argument";
-        case CONSTANT_Dynamic: return "a Dynamic argument";
-        default: return "an argument of another kind";
-        }
     }
     if (index < mergedSites.size() && mergedSites[index])
         return "the name, type and bootstrap method of a call site with other arguments (the assembler merges them)";

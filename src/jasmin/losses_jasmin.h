@@ -13,10 +13,23 @@ namespace tessor {
 // "; lost: NAME" and the facts that say what the attribute held.
 void showAttributeLoss_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a);
 
-// The later attributes of an owner that its part of the listing does not write: every one
-// of another kind than written (writes(kind)), and every one after the first of a kind.
-template <typename Writes>
-void showOtherLosses_jasmin(const ClassFile& cf, JasminLines& lines, const std::vector<AttributeSlot>& slots, Writes&& writes) {
+// Where the assembler listing writes attributes of kind (ON_CLASS, ...): its row's written.
+constexpr unsigned writtenOn_jasmin(AttributeKind kind) {
+    switch (kind) {
+#define KIND(name, record, place, owners, read, release, section, loss, written)                \
+    case AttributeKind::name: return written;
+        TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+    case AttributeKind::Unknown: break;
+    }
+    return 0;
+}
+
+// The later attributes in the slots of an owner (ON_CLASS, ON_FIELD, ...) that its part of
+// the listing does not write: every one of a kind not written there, and every one after the
+// first of a kind.
+inline void showOtherLosses_jasmin(const ClassFile& cf, JasminLines& lines, const std::vector<AttributeSlot>& slots,
+                                   unsigned owner) {
     static_assert(static_cast<std::size_t>(AttributeKind::Unknown) <= 64, "one bit per kind");
     std::uint64_t seen = 0; // the kinds met so far, so that an owner with many attributes costs one pass
     for (const AttributeSlot& a : slots) {
@@ -25,10 +38,11 @@ void showOtherLosses_jasmin(const ClassFile& cf, JasminLines& lines, const std::
         const std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(a->kind);
         const bool first = (seen & bit) == 0;
         seen |= bit;
-        if (writes(a->kind) && first)
+        const bool writes = (writtenOn_jasmin(a->kind) & owner) != 0;
+        if (writes && first)
             continue;
         showAttributeLoss_jasmin(cf, lines, *a);
-        if (writes(a->kind))
+        if (writes)
             outText(" (a second one)");
     }
 }

@@ -329,19 +329,7 @@ void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assem
     // The assembler sets ACC_SUPER on every class it writes.
     if (!(cf.access_flags & (ACC_INTERFACE | 0x0020)))
         lost_jasmin(lines, "access flag super (0x0020) unset, which the assembler sets");
-    showOtherLosses_jasmin(cf, lines, slots, [](AttributeKind kind) {
-        switch (kind) {
-        case AttributeKind::Synthetic:
-        case AttributeKind::InnerClasses:
-        case AttributeKind::EnclosingMethod:
-        case AttributeKind::Deprecated:
-        case AttributeKind::Signature:
-        case AttributeKind::RuntimeVisibleAnnotations:
-        case AttributeKind::RuntimeInvisibleAnnotations:
-        case AttributeKind::BootstrapMethods: return true;
-        default: return false;
-        }
-    });
+    showOtherLosses_jasmin(cf, lines, slots, ON_CLASS);
     // The assembler builds BootstrapMethods from the invokedynamic lines.
     const auto unused = std::count(assembled.bootstrapUsed.begin(), assembled.bootstrapUsed.end(), false);
     if (unused != 0) {
@@ -372,10 +360,7 @@ void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
     const std::string_view obstacle = writesFieldAnnotations(field) ? "" : "on a field with a constant value";
     showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeVisibleAnnotations), false, obstacle);
     showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeInvisibleAnnotations), false, obstacle);
-    showOtherLosses_jasmin(cf, lines, slots, [](AttributeKind kind) {
-        return kind == AttributeKind::Synthetic || kind == AttributeKind::Deprecated || kind == AttributeKind::Signature ||
-               kind == AttributeKind::RuntimeVisibleAnnotations || kind == AttributeKind::RuntimeInvisibleAnnotations;
-    });
+    showOtherLosses_jasmin(cf, lines, slots, ON_FIELD);
 }
 
 void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method) {
@@ -400,25 +385,13 @@ void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method) 
          {AttributeKind::RuntimeVisibleParameterAnnotations, AttributeKind::RuntimeInvisibleParameterAnnotations})
         showParameterAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, kind));
     showAnnotationDefault_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::AnnotationDefault));
-    showOtherLosses_jasmin(cf, lines, slots, [](AttributeKind kind) {
-        switch (kind) {
-        case AttributeKind::Synthetic:
-        case AttributeKind::Deprecated:
-        case AttributeKind::Signature:
-        case AttributeKind::RuntimeVisibleAnnotations:
-        case AttributeKind::RuntimeInvisibleAnnotations:
-        case AttributeKind::RuntimeVisibleParameterAnnotations:
-        case AttributeKind::RuntimeInvisibleParameterAnnotations:
-        case AttributeKind::AnnotationDefault: return true;
-        default: return false;
-        }
-    });
+    showOtherLosses_jasmin(cf, lines, slots, ON_METHOD);
     lines.close();
 }
 
 void showCodeAttributes_jasmin(const ClassFile& cf, const CodeAttribute& code) {
     JasminLines lines{false, 4};
-    showOtherLosses_jasmin(cf, lines, code.attributes, [](AttributeKind) { return false; });
+    showOtherLosses_jasmin(cf, lines, code.attributes, ON_CODE);
     lines.close();
 }
 
@@ -471,13 +444,14 @@ bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn, c
     }
     case Operands::PoolByte:
     case Operands::PoolShort: {
-        std::string_view kind;
-        switch (poolTag(cf, insn.index)) {
-        case CONSTANT_MethodHandle: kind = "a MethodHandle"; break;
-        case CONSTANT_MethodType: kind = "a MethodType"; break;
-        case CONSTANT_Dynamic: kind = "a Dynamic"; break;
-        default: return false;
-        }
+        // The loadable constants of later class files; the others are written as in early ones.
+        const PoolTag tag = poolTag(cf, insn.index);
+        const std::string_view kind = tag == CONSTANT_MethodHandle ? "a MethodHandle"
+                                      : tag == CONSTANT_MethodType ? "a MethodType"
+                                      : tag == CONSTANT_Dynamic    ? "a Dynamic"
+                                                                   : "";
+        if (kind.empty())
+            return false;
         outText("; lost: ");
         outText(mnemonic(insn.op));
         outText(" of ");

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "base/options.h"
@@ -36,6 +37,12 @@ void showFlagWords(u2 flags, std::initializer_list<FlagWord> words) {
 void showConstantOfKind(const ClassFile& cf, u2 index, u1 tag) {
     if (poolEntryOfKind(cf, index, tag) != nullptr)
         showConstant(cf, index);
+}
+
+// The first line of a section: its name and a colon, or its name and its one value.
+void beginSection(SectionLines& lines, int indent, std::string_view header) {
+    lines.newLine(indent);
+    outText(header);
 }
 
 constexpr FlagWord SYNTHETIC{0x1000, "synthetic"};
@@ -146,8 +153,11 @@ void showStackMapTable(const ClassFile& cf, const StackMapTableAttribute& t, Sec
 
 // ---------------------------------------------------------------- Code and method sections
 
+// Shown with the local variable tables (OPT_LVT).
 void showLocalVariableTypeTable(const ClassFile& cf, const LocalVariableTypeTableAttribute& t, SectionLines& lines,
                                 int indent) {
+    if (!(options & OPT_LVT))
+        return;
     lines.newLine(indent);
     outText("LocalVariableTypeTable:");
     lines.newLine(indent);
@@ -224,8 +234,7 @@ void showInnerClasses(const ClassFile& cf, const InnerClassesAttribute& t, Secti
 }
 
 void showEnclosingMethod(const ClassFile& cf, const EnclosingMethodAttribute& t, SectionLines& lines, int indent) {
-    lines.newLine(indent);
-    outText("EnclosingMethod: ");
+    beginSection(lines, indent, "EnclosingMethod: ");
     showConstantClass(cf, t.class_index);
     if (t.method_index != 0) {
         outChar('.');
@@ -234,7 +243,11 @@ void showEnclosingMethod(const ClassFile& cf, const EnclosingMethodAttribute& t,
 }
 
 // The bytes split at each line feed, one line each; a final line feed ends the last line.
-void showSourceDebugExtension(std::span<const u1> bytes, SectionLines& lines, int indent) {
+void showSourceDebugExtension(const ClassFile&, const Attribute& a, SectionLines& lines, int indent) {
+    const auto* t = attributeBody<SourceDebugExtensionAttribute>(a);
+    if (t == nullptr)
+        return;
+    const std::span<const u1> bytes = debugExtension(a, *t);
     lines.newLine(indent);
     outText("SourceDebugExtension:");
     std::size_t start = 0;
@@ -352,87 +365,59 @@ void showRecord(const ClassFile& cf, const RecordAttribute& t, SectionLines& lin
     }
 }
 
+void showNestHost(const ClassFile& cf, const NestHostAttribute& t, SectionLines& lines, int indent) {
+    beginSection(lines, indent, "NestHost: ");
+    showConstantClass(cf, t.host_class_index);
+}
+
+void showNestMembers(const ClassFile& cf, const NestMembersAttribute& t, SectionLines& lines, int indent) {
+    showClassList(cf, "NestMembers:", t, lines, indent);
+}
+
+void showPermittedSubclasses(const ClassFile& cf, const PermittedSubclassesAttribute& t, SectionLines& lines,
+                             int indent) {
+    showClassList(cf, "PermittedSubclasses:", t, lines, indent);
+}
+
+// Synthetic and Deprecated.
+void showMark(const ClassFile&, const Attribute& a, SectionLines& lines, int indent) {
+    lines.newLine(indent);
+    outText(attribute_names[static_cast<std::size_t>(a.kind)]);
+    outText(": true");
+}
+
+void showSignature(const ClassFile& cf, const SignatureAttribute& t, SectionLines& lines, int indent) {
+    beginSection(lines, indent, "Signature: ");
+    showConstantUtf8(cf, t.signature_index, 0);
+}
+
+void showModuleMainClass(const ClassFile& cf, const ModuleMainClassAttribute& t, SectionLines& lines, int indent) {
+    beginSection(lines, indent, "ModuleMainClass: ");
+    showConstantClass(cf, t.main_class_index);
+}
+
+// The early kinds have their places of their own in the listing.
+void noSection(const ClassFile&, const Attribute&, SectionLines&, int) {}
+
+// Calls the section printer of a's kind: with its body when the printer takes a record (and
+// nothing when the attribute holds none), otherwise with the attribute.
+template <typename Record, typename Show>
+void showSectionOf(Show show, const ClassFile& cf, const Attribute& a, SectionLines& lines, int indent) {
+    if constexpr (std::is_invocable_v<Show, const ClassFile&, const Record&, SectionLines&, int>) {
+        if (const Record* t = attributeBody<Record>(a))
+            show(cf, *t, lines, indent);
+    } else {
+        show(cf, a, lines, indent);
+    }
+}
+
 void showSection(const ClassFile& cf, const Attribute& a, SectionLines& lines, int indent) {
     switch (a.kind) {
-    case AttributeKind::StackMapTable:
-        if (const auto* t = attributeBody<StackMapTableAttribute>(a))
-            showStackMapTable(cf, *t, lines, indent);
-        return;
-    case AttributeKind::LocalVariableTypeTable:
-        if (const auto* t = attributeBody<LocalVariableTypeTableAttribute>(a); t != nullptr && options & OPT_LVT)
-            showLocalVariableTypeTable(cf, *t, lines, indent);
-        return;
-    case AttributeKind::MethodParameters:
-        if (const auto* t = attributeBody<MethodParametersAttribute>(a))
-            showMethodParameters(cf, *t, lines, indent);
-        return;
-    case AttributeKind::BootstrapMethods:
-        if (const auto* t = attributeBody<BootstrapMethodsAttribute>(a))
-            showBootstrapMethods(cf, *t, lines, indent);
-        return;
-    case AttributeKind::NestHost:
-        if (const auto* t = attributeBody<NestHostAttribute>(a)) {
-            lines.newLine(indent);
-            outText("NestHost: ");
-            showConstantClass(cf, t->host_class_index);
-        }
-        return;
-    case AttributeKind::NestMembers:
-        if (const auto* t = attributeBody<NestMembersAttribute>(a))
-            showClassList(cf, "NestMembers:", *t, lines, indent);
-        return;
-    case AttributeKind::PermittedSubclasses:
-        if (const auto* t = attributeBody<PermittedSubclassesAttribute>(a))
-            showClassList(cf, "PermittedSubclasses:", *t, lines, indent);
-        return;
-    case AttributeKind::InnerClasses:
-        if (const auto* t = attributeBody<InnerClassesAttribute>(a))
-            showInnerClasses(cf, *t, lines, indent);
-        return;
-    case AttributeKind::EnclosingMethod:
-        if (const auto* t = attributeBody<EnclosingMethodAttribute>(a))
-            showEnclosingMethod(cf, *t, lines, indent);
-        return;
-    case AttributeKind::Synthetic:
-    case AttributeKind::Deprecated:
-        lines.newLine(indent);
-        outText(attribute_names[static_cast<std::size_t>(a.kind)]);
-        outText(": true");
-        return;
-    case AttributeKind::Signature:
-        if (const auto* t = attributeBody<SignatureAttribute>(a)) {
-            lines.newLine(indent);
-            outText("Signature: ");
-            showConstantUtf8(cf, t->signature_index, 0);
-        }
-        return;
-    case AttributeKind::Record:
-        if (const auto* t = attributeBody<RecordAttribute>(a))
-            showRecord(cf, *t, lines, indent);
-        return;
-    case AttributeKind::SourceDebugExtension:
-        if (const auto* t = attributeBody<SourceDebugExtensionAttribute>(a))
-            showSourceDebugExtension(debugExtension(a, *t), lines, indent);
-        return;
-    case AttributeKind::Module:
-        if (const auto* t = attributeBody<ModuleAttribute>(a))
-            showModule(cf, *t, lines, indent);
-        return;
-    case AttributeKind::ModulePackages:
-        if (const auto* t = attributeBody<ModulePackagesAttribute>(a))
-            showModulePackages(cf, *t, lines, indent);
-        return;
-    case AttributeKind::ModuleMainClass:
-        if (const auto* t = attributeBody<ModuleMainClassAttribute>(a)) {
-            lines.newLine(indent);
-            outText("ModuleMainClass: ");
-            showConstantClass(cf, t->main_class_index);
-        }
-        return;
-    default:
-        if (isAnnotationKind(a.kind))
-            showAnnotationAttribute(cf, a, lines, indent);
-        return; // the early kinds have their places of their own
+#define KIND(name, record, place, owners, read, release, section, ...)                          \
+    case AttributeKind::name: showSectionOf<record>(section, cf, a, lines, indent); return;
+        TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+    case AttributeKind::Unknown: return;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "reader/attribute_table.h"
 
 namespace tessor {
 
@@ -43,7 +44,7 @@ enum PoolTag : u1 {
 };
 
 struct ConstantPoolEntry {
-    u1 tag = 0;          // a PoolTag
+    PoolTag tag = CONSTANT_Empty;
     u1 reference_kind = 0; // MethodHandle
     // Class, String, MethodType, Module, Package: the name or descriptor; member references
     // and NameAndType: the class or name, then the name-and-type or descriptor;
@@ -127,45 +128,20 @@ struct LocalVariableTableAttribute {
     }
 };
 
-// Every attribute kind the reader knows, in the order their names are compared: the six
-// of the early format, then those of later class files, recognised only with OPT_MODERN.
-// Each with the type of its body and where the attribute holds it: Inline, a few numbers or
-// one address in the attribute itself; Record, the address of a record in the model's
-// storage; None, no body at all.
-#define TESSOR_ATTRIBUTE_KINDS(KIND)                                                            \
-    KIND(SourceFile, SourceFileAttribute, Inline)                                               \
-    KIND(ConstantValue, ConstantValueAttribute, Inline)                                         \
-    KIND(Code, CodeAttribute, Record)                                                           \
-    KIND(Exceptions, ExceptionsAttribute, Record)                                               \
-    KIND(LineNumberTable, LineNumberTableAttribute, Record)                                     \
-    KIND(LocalVariableTable, LocalVariableTableAttribute, Record)                               \
-    KIND(StackMapTable, StackMapTableAttribute, Inline)                                         \
-    KIND(BootstrapMethods, BootstrapMethodsAttribute, Record)                                   \
-    KIND(NestHost, NestHostAttribute, Inline)                                                   \
-    KIND(NestMembers, NestMembersAttribute, Record)                                             \
-    KIND(PermittedSubclasses, PermittedSubclassesAttribute, Record)                             \
-    KIND(InnerClasses, InnerClassesAttribute, Record)                                           \
-    KIND(EnclosingMethod, EnclosingMethodAttribute, Inline)                                     \
-    KIND(Synthetic, void, None)                                                                 \
-    KIND(Signature, SignatureAttribute, Inline)                                                 \
-    KIND(Record, RecordAttribute, Record)                                                       \
-    KIND(SourceDebugExtension, SourceDebugExtensionAttribute, Inline)                           \
-    KIND(LocalVariableTypeTable, LocalVariableTypeTableAttribute, Record)                       \
-    KIND(Deprecated, void, None)                                                                \
-    KIND(RuntimeVisibleAnnotations, AnnotationsAttribute, Inline)                               \
-    KIND(RuntimeInvisibleAnnotations, AnnotationsAttribute, Inline)                             \
-    KIND(RuntimeVisibleParameterAnnotations, ParameterAnnotationsAttribute, Inline)             \
-    KIND(RuntimeInvisibleParameterAnnotations, ParameterAnnotationsAttribute, Inline)           \
-    KIND(RuntimeVisibleTypeAnnotations, TypeAnnotationsAttribute, Inline)                       \
-    KIND(RuntimeInvisibleTypeAnnotations, TypeAnnotationsAttribute, Inline)                     \
-    KIND(AnnotationDefault, AnnotationDefaultAttribute, Inline)                                 \
-    KIND(MethodParameters, MethodParametersAttribute, Record)                                   \
-    KIND(Module, ModuleAttribute, Inline)                                                       \
-    KIND(ModulePackages, ModulePackagesAttribute, Record)                                       \
-    KIND(ModuleMainClass, ModuleMainClassAttribute, Inline)
+// An attribute kind's body when it has none (Synthetic, Deprecated).
+struct NoBody {};
+
+// Where an attribute kind may stand, and where a listing writes it: one bit per owner.
+enum AttributeOwners : unsigned {
+    ON_CLASS = 1,
+    ON_FIELD = 2,
+    ON_METHOD = 4,
+    ON_CODE = 8,
+    ON_COMPONENT = 16, // a record component
+};
 
 enum class AttributeKind : u1 {
-#define KIND(name, type, place) name,
+#define KIND(name, ...) name,
     TESSOR_ATTRIBUTE_KINDS(KIND)
 #undef KIND
     Unknown
@@ -173,37 +149,27 @@ enum class AttributeKind : u1 {
 
 // The attribute names, indexed by kind.
 constexpr std::string_view attribute_names[] = {
-#define KIND(name, type, place) #name,
+#define KIND(name, ...) #name,
     TESSOR_ATTRIBUTE_KINDS(KIND)
 #undef KIND
 };
 constexpr std::size_t EARLY_ATTRIBUTE_KINDS = 6;
 
+// A listing writes a kind only where it may stand.
+#define KIND(name, record, place, owners, read, release, section, loss, written)                \
+    static_assert(((written) & ~static_cast<unsigned>(owners)) == 0, #name " is written only where it stands");
+TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+
 inline bool isLaterAttribute(AttributeKind kind) {
     return static_cast<std::size_t>(kind) >= EARLY_ATTRIBUTE_KINDS && kind != AttributeKind::Unknown;
 }
 
-// The records of the later attributes; each is read, released and printed by the files of
-// its group.
-struct StackMapTableAttribute;
-struct BootstrapMethodsAttribute;
-struct NestHostAttribute;
-struct NestMembersAttribute;
-struct PermittedSubclassesAttribute;
-struct InnerClassesAttribute;
-struct EnclosingMethodAttribute;
-struct SignatureAttribute;
-struct RecordAttribute;
-struct SourceDebugExtensionAttribute;
-struct LocalVariableTypeTableAttribute;
-struct MethodParametersAttribute;
-struct ModuleAttribute;
-struct ModulePackagesAttribute;
-struct ModuleMainClassAttribute;
-struct AnnotationsAttribute;          // RuntimeVisibleAnnotations, RuntimeInvisibleAnnotations
-struct ParameterAnnotationsAttribute; // the two kinds of parameter annotations
-struct TypeAnnotationsAttribute;      // the two kinds of type annotations
-struct AnnotationDefaultAttribute;
+// The records of the later attributes, each declared, read and printed by the files of its
+// group (reader/later_records.h, reader/annotation_records.h).
+#define KIND(name, type, ...) struct type;
+TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
 
 // An attribute the reader recognised. A class may hold millions of them, each of a few bytes
 // in the file, so the record is 16 bytes: the body of a small kind stands in it, that of a
@@ -226,7 +192,7 @@ enum class BodyPlace : u1 { None, Inline, Record };
 // Where attributes hold a body of type T.
 template <typename T>
 constexpr BodyPlace bodyPlace() {
-#define KIND(name, type, place)                                                                 \
+#define KIND(name, type, place, ...)                                                            \
     if constexpr (std::is_same_v<T, type>)                                                      \
         return BodyPlace::place;                                                                \
     else
@@ -239,12 +205,13 @@ constexpr BodyPlace bodyPlace() {
 template <typename T>
 constexpr bool hasBodyOf(AttributeKind kind) {
     switch (kind) {
-#define KIND(name, type, place)                                                                 \
+#define KIND(name, type, ...)                                                                   \
     case AttributeKind::name: return std::is_same_v<T, type>;
         TESSOR_ATTRIBUTE_KINDS(KIND)
 #undef KIND
-    default: return false;
+    case AttributeKind::Unknown: return false;
     }
+    return false;
 }
 
 // The body of kind T of an attribute, or null when it has another kind.
@@ -314,9 +281,9 @@ inline const ConstantPoolEntry* poolEntry(const ClassFile& cf, u2 index) {
 }
 
 // The tag at index; an index outside the pool counts as an empty slot.
-inline u1 poolTag(const ClassFile& cf, u2 index) {
+inline PoolTag poolTag(const ClassFile& cf, u2 index) {
     const ConstantPoolEntry* e = poolEntry(cf, index);
-    return e != nullptr ? e->tag : u1{CONSTANT_Empty};
+    return e != nullptr ? e->tag : CONSTANT_Empty;
 }
 
 // The pool entry at index when it is of kind tag, otherwise null: every printer looks up

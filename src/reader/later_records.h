@@ -15,20 +15,6 @@
 
 namespace tessor {
 
-// The annotation kinds, whose records, readers and printers form a group of their own.
-inline bool isAnnotationKind(AttributeKind kind) {
-    switch (kind) {
-    case AttributeKind::RuntimeVisibleAnnotations:
-    case AttributeKind::RuntimeInvisibleAnnotations:
-    case AttributeKind::RuntimeVisibleParameterAnnotations:
-    case AttributeKind::RuntimeInvisibleParameterAnnotations:
-    case AttributeKind::RuntimeVisibleTypeAnnotations:
-    case AttributeKind::RuntimeInvisibleTypeAnnotations:
-    case AttributeKind::AnnotationDefault: return true;
-    default: return false;
-    }
-}
-
 // ---------------------------------------------------------------- StackMapTable
 
 // The tags of verification_type_info.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "reader/annotation_records.h"
-#include "reader/later.h"
+#include "reader/read_bodies.h"
 #include "reader/read_support.h"
 
 namespace tessor {
@@ -96,49 +96,45 @@ StatusCode readTypeAnnotation(Capture& in) {
     return readAnnotation(in, 1);
 }
 
-StatusCode readBody(Capture& in, AttributeKind kind) {
-    switch (kind) {
-    case AttributeKind::RuntimeVisibleAnnotations:
-    case AttributeKind::RuntimeInvisibleAnnotations: return readAnnotationList(in);
-    case AttributeKind::RuntimeVisibleParameterAnnotations:
-    case AttributeKind::RuntimeInvisibleParameterAnnotations: {
-        u1 num_parameters;
-        TRY(get_unsigned_byte(in, &num_parameters));
-        for (u1 i = 0; i < num_parameters; ++i)
-            TRY(readAnnotationList(in));
-        return STATUS_OK;
-    }
-    case AttributeKind::RuntimeVisibleTypeAnnotations:
-    case AttributeKind::RuntimeInvisibleTypeAnnotations: {
-        u2 num_annotations;
-        TRY(get_unsigned_word(in, &num_annotations));
-        for (u2 i = 0; i < num_annotations; ++i)
-            TRY(readTypeAnnotation(in));
-        return STATUS_OK;
-    }
-    default: return readElementValue(in, 1); // AnnotationDefault
-    }
+// Reads a body through read from a capture of the input, then stores the bytes it took as
+// the body of type T.
+template <typename T, typename Read>
+StatusCode readStored(Input& in, ClassFile& cf, Attribute& a, Read read) {
+    std::vector<u1> bytes;
+    Capture c{in, bytes};
+    TRY(read(c));
+    setInlineBody(a, T{storeBytes(cf.storage, bytes)});
+    return STATUS_OK;
 }
 
 } // namespace
 
-StatusCode readAnnotationAttribute(Input& in, ClassFile& cf, Attribute& a) {
-    std::vector<u1> bytes;
-    Capture c{in, bytes};
-    TRY(readBody(c, a.kind));
-    const u1* stored = storeBytes(cf.storage, bytes);
-    switch (a.kind) {
-    case AttributeKind::RuntimeVisibleAnnotations:
-    case AttributeKind::RuntimeInvisibleAnnotations: setInlineBody(a, AnnotationsAttribute{stored}); break;
-    case AttributeKind::RuntimeVisibleParameterAnnotations:
-    case AttributeKind::RuntimeInvisibleParameterAnnotations:
-        setInlineBody(a, ParameterAnnotationsAttribute{stored});
-        break;
-    case AttributeKind::RuntimeVisibleTypeAnnotations:
-    case AttributeKind::RuntimeInvisibleTypeAnnotations: setInlineBody(a, TypeAnnotationsAttribute{stored}); break;
-    default: setInlineBody(a, AnnotationDefaultAttribute{stored}); break;
-    }
-    return STATUS_OK;
+StatusCode readAnnotations(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    return readStored<AnnotationsAttribute>(in, cf, a, [](Capture& c) { return readAnnotationList(c); });
+}
+
+StatusCode readParameterAnnotations(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    return readStored<ParameterAnnotationsAttribute>(in, cf, a, [](Capture& c) -> StatusCode {
+        u1 num_parameters;
+        TRY(get_unsigned_byte(c, &num_parameters));
+        for (u1 i = 0; i < num_parameters; ++i)
+            TRY(readAnnotationList(c));
+        return STATUS_OK;
+    });
+}
+
+StatusCode readTypeAnnotations(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    return readStored<TypeAnnotationsAttribute>(in, cf, a, [](Capture& c) -> StatusCode {
+        u2 num_annotations;
+        TRY(get_unsigned_word(c, &num_annotations));
+        for (u2 i = 0; i < num_annotations; ++i)
+            TRY(readTypeAnnotation(c));
+        return STATUS_OK;
+    });
+}
+
+StatusCode readAnnotationDefault(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    return readStored<AnnotationDefaultAttribute>(in, cf, a, [](Capture& c) { return readElementValue(c, 1); });
 }
 
 } // namespace tessor

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "reader/annotation_records.h"
-#include "reader/later.h"
 #include "reader/later_records.h"
+#include "reader/read_bodies.h"
 #include "reader/read_support.h"
-#include "reader/reclass.h"
 
 namespace tessor {
 
@@ -28,7 +27,10 @@ StatusCode readIndexRecord(Input& in, Storage& store, Attribute& a, R& head, u2&
 
 // The bootstrap methods, gathered with their arguments apart, then stored as one record:
 // the table's head, the methods, and all their arguments.
-StatusCode readBootstrapMethods(Input& in, Storage& store, Attribute& a) {
+} // namespace
+
+StatusCode readBootstrapMethods(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    Storage& store = cf.storage;
     BootstrapMethodsAttribute head;
     std::vector<BootstrapMethod> methods; // arguments_at: the method's first argument in arguments
     std::vector<u2> arguments;
@@ -59,6 +61,8 @@ StatusCode readBootstrapMethods(Input& in, Storage& store, Attribute& a) {
     return STATUS_OK;
 }
 
+namespace {
+
 // The record components read so far, with the attribute list being read: when the read
 // fails before they are in the model, their attributes are released here.
 struct GatheredComponents {
@@ -76,6 +80,8 @@ struct GatheredComponents {
             freeAttribute(cf, slot);
     }
 };
+
+} // namespace
 
 StatusCode readRecord(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
     RecordAttribute head;
@@ -96,6 +102,8 @@ StatusCode readRecord(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
     return STATUS_OK;
 }
 
+namespace {
+
 // The reader's check of a Module body looks at no part of it.
 struct IgnoreModuleParts {
     void module(u2, u2, u2) {}
@@ -108,86 +116,95 @@ struct IgnoreModuleParts {
 
 } // namespace
 
-StatusCode readLaterAttribute(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
-    if (isAnnotationKind(a.kind))
-        return readAnnotationAttribute(in, cf, a);
-    Storage& store = cf.storage;
-    switch (a.kind) {
-    case AttributeKind::Synthetic:
-    case AttributeKind::Deprecated: return STATUS_OK;
-    case AttributeKind::StackMapTable: {
-        std::vector<u1> bytes;
-        CapturingInput c{in, bytes};
-        u2 count;
-        TRY(get_unsigned_word(c, &count));
-        IgnoreFrameParts ignore;
-        for (u2 i = 0; i < count; ++i) {
-            StackMapFrame f;
-            TRY(readFrame(c, f, ignore));
-        }
-        setInlineBody(a, StackMapTableAttribute{storeBytes(store, bytes)});
-        return STATUS_OK;
+StatusCode readNoBody(Input&, ClassFile&, Attribute&, ListPlace) { return STATUS_OK; }
+
+StatusCode readStackMapTable(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    std::vector<u1> bytes;
+    CapturingInput c{in, bytes};
+    u2 count;
+    TRY(get_unsigned_word(c, &count));
+    IgnoreFrameParts ignore;
+    for (u2 i = 0; i < count; ++i) {
+        StackMapFrame f;
+        TRY(readFrame(c, f, ignore));
     }
-    case AttributeKind::BootstrapMethods: return readBootstrapMethods(in, store, a);
-    case AttributeKind::NestHost: return readInlineWords(in, a, &NestHostAttribute::host_class_index);
-    case AttributeKind::NestMembers: {
-        NestMembersAttribute t;
-        return readIndexRecord(in, store, a, t, t.number_of_classes);
-    }
-    case AttributeKind::PermittedSubclasses: {
-        PermittedSubclassesAttribute t;
-        return readIndexRecord(in, store, a, t, t.number_of_classes);
-    }
-    case AttributeKind::InnerClasses: {
-        InnerClassesAttribute t;
-        return readRecordOfList<InnerClassEntry>(in, store, a, t, t.number_of_classes, [&](InnerClassEntry& e) {
-            return readWords(in, e.inner_class_info_index, e.outer_class_info_index, e.inner_name_index,
-                             e.inner_class_access_flags);
-        });
-    }
-    case AttributeKind::EnclosingMethod:
-        return readInlineWords(in, a, &EnclosingMethodAttribute::class_index, &EnclosingMethodAttribute::method_index);
-    case AttributeKind::Signature: return readInlineWords(in, a, &SignatureAttribute::signature_index);
-    case AttributeKind::Record: return readRecord(in, cf, a, inner);
-    case AttributeKind::SourceDebugExtension: {
-        if (a.attribute_length == 0)
-            return STATUS_OK; // the shared empty record stands for it
-        std::vector<u1> bytes;
-        TRY(readByteRun(in, bytes, a.attribute_length));
-        setInlineBody(a, SourceDebugExtensionAttribute{storeBytes(store, bytes)});
-        return STATUS_OK;
-    }
-    case AttributeKind::LocalVariableTypeTable: {
-        LocalVariableTypeTableAttribute t;
-        return readRecordOfList<LocalVariableTypeTableEntry>(
-            in, store, a, t, t.local_variable_type_table_length, [&](LocalVariableTypeTableEntry& e) {
-                return readWords(in, e.start_pc, e.length, e.name_index, e.signature_index, e.index);
-            });
-    }
-    case AttributeKind::MethodParameters: {
-        MethodParametersAttribute t;
-        return readRecordOfList<MethodParameter>(in, store, a, t, t.parameters_count, [&](MethodParameter& p) {
-            return readWords(in, p.name_index, p.access_flags);
-        });
-    }
-    case AttributeKind::Module: {
-        std::vector<u1> bytes;
-        CapturingInput c{in, bytes};
-        IgnoreModuleParts ignore;
-        TRY(readModuleBody(c, ignore));
-        setInlineBody(a, ModuleAttribute{storeBytes(store, bytes)});
-        return STATUS_OK;
-    }
-    case AttributeKind::ModulePackages: {
-        ModulePackagesAttribute t;
-        return readIndexRecord(in, store, a, t, t.package_count);
-    }
-    case AttributeKind::ModuleMainClass: return readInlineWords(in, a, &ModuleMainClassAttribute::main_class_index);
-    default: skip_bytes(in, a.attribute_length); return STATUS_OK;
-    }
+    setInlineBody(a, StackMapTableAttribute{storeBytes(cf.storage, bytes)});
+    return STATUS_OK;
 }
 
-void freeLaterAttribute(const ClassFile& cf, const Attribute& a) {
+StatusCode readNestHost(Input& in, ClassFile&, Attribute& a, ListPlace) {
+    return readInlineWords(in, a, &NestHostAttribute::host_class_index);
+}
+
+StatusCode readNestMembers(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    NestMembersAttribute t;
+    return readIndexRecord(in, cf.storage, a, t, t.number_of_classes);
+}
+
+StatusCode readPermittedSubclasses(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    PermittedSubclassesAttribute t;
+    return readIndexRecord(in, cf.storage, a, t, t.number_of_classes);
+}
+
+StatusCode readInnerClasses(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    InnerClassesAttribute t;
+    return readRecordOfList<InnerClassEntry>(in, cf.storage, a, t, t.number_of_classes, [&](InnerClassEntry& e) {
+        return readWords(in, e.inner_class_info_index, e.outer_class_info_index, e.inner_name_index,
+                         e.inner_class_access_flags);
+    });
+}
+
+StatusCode readEnclosingMethod(Input& in, ClassFile&, Attribute& a, ListPlace) {
+    return readInlineWords(in, a, &EnclosingMethodAttribute::class_index, &EnclosingMethodAttribute::method_index);
+}
+
+StatusCode readSignature(Input& in, ClassFile&, Attribute& a, ListPlace) {
+    return readInlineWords(in, a, &SignatureAttribute::signature_index);
+}
+
+StatusCode readSourceDebugExtension(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    if (a.attribute_length == 0)
+        return STATUS_OK; // the shared empty record stands for it
+    std::vector<u1> bytes;
+    TRY(readByteRun(in, bytes, a.attribute_length));
+    setInlineBody(a, SourceDebugExtensionAttribute{storeBytes(cf.storage, bytes)});
+    return STATUS_OK;
+}
+
+StatusCode readLocalVariableTypeTable(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    LocalVariableTypeTableAttribute t;
+    return readRecordOfList<LocalVariableTypeTableEntry>(
+        in, cf.storage, a, t, t.local_variable_type_table_length, [&](LocalVariableTypeTableEntry& e) {
+            return readWords(in, e.start_pc, e.length, e.name_index, e.signature_index, e.index);
+        });
+}
+
+StatusCode readMethodParameters(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    MethodParametersAttribute t;
+    return readRecordOfList<MethodParameter>(in, cf.storage, a, t, t.parameters_count, [&](MethodParameter& p) {
+        return readWords(in, p.name_index, p.access_flags);
+    });
+}
+
+StatusCode readModule(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    std::vector<u1> bytes;
+    CapturingInput c{in, bytes};
+    IgnoreModuleParts ignore;
+    TRY(readModuleBody(c, ignore));
+    setInlineBody(a, ModuleAttribute{storeBytes(cf.storage, bytes)});
+    return STATUS_OK;
+}
+
+StatusCode readModulePackages(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    ModulePackagesAttribute t;
+    return readIndexRecord(in, cf.storage, a, t, t.package_count);
+}
+
+StatusCode readModuleMainClass(Input& in, ClassFile&, Attribute& a, ListPlace) {
+    return readInlineWords(in, a, &ModuleMainClassAttribute::main_class_index);
+}
+
+void releaseRecord(const ClassFile& cf, const Attribute& a) {
     if (const RecordAttribute* r = attributeBody<RecordAttribute>(a))
         for (const RecordComponentInfo& c : r->components())
             for (AttributeSlot& slot : c.attributes())

@@ -13,7 +13,7 @@
 
 #include "base/options.h"
 #include "base/out.h"
-#include "reader/later.h"
+#include "reader/read_bodies.h"
 #include "reader/read_support.h"
 
 namespace tessor {
@@ -66,22 +66,15 @@ StatusCode readByteRun(Input& in, std::vector<u1>& bytes, u4 count) {
 
 namespace {
 
-
-// The constants of later class files; any other tag ends the read.
-StatusCode readLaterConstant(Input& in, ConstantPoolEntry& e) {
-    switch (e.tag) {
-    case CONSTANT_MethodHandle:
-        TRY(get_unsigned_byte(in, &e.reference_kind));
-        return get_unsigned_word(in, &e.index1);
-    case CONSTANT_MethodType:
-    case CONSTANT_Module:
-    case CONSTANT_Package: return get_unsigned_word(in, &e.index1);
-    case CONSTANT_Dynamic:
-    case CONSTANT_InvokeDynamic:
-        TRY(get_unsigned_word(in, &e.index1));
-        return get_unsigned_word(in, &e.index2);
-    default: return STATUS_BAD_CONSTANT;
-    }
+// The kind of constant that a tag byte names: false for a byte that names none (0, 13, 14,
+// past 20), and for the tags of later class files (15 to 20) without OPT_MODERN.
+bool poolTagOf(u1 byte, PoolTag& tag) {
+    if (byte == CONSTANT_Empty || byte == 13 || byte == 14 || byte > CONSTANT_Package)
+        return false;
+    if (byte > CONSTANT_NameAndType && !(options & OPT_MODERN))
+        return false;
+    tag = static_cast<PoolTag>(byte);
+    return true;
 }
 
 } // namespace
@@ -102,49 +95,17 @@ StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot
 
 namespace {
 
-StatusCode readCodeBody(Input& in, ClassFile& cf, CodeAttribute& c, ListPlace inner) {
-    TRY(get_unsigned_word(in, &c.max_stack));
-    TRY(get_unsigned_word(in, &c.max_locals));
-    TRY(get_unsigned_dword(in, &c.code_length));
-    TRY(readByteRun(in, c.code, c.code_length));
-    if (c.code.capacity() != c.code.size())
-        c.code.shrink_to_fit(); // the last chunk of a long run grew it by doubling
-    std::vector<ExceptionTableEntry> table;
-    TRY(readTable(in, c.exception_table_length, table, [&](ExceptionTableEntry& e) {
-        return readWords(in, e.start_pc, e.end_pc, e.handler_pc, e.catch_type);
-    }));
-    c.exception_entries = storeEntries(cf.storage, table);
-    TRY(get_unsigned_word(in, &c.attributes_count));
-    return readAttributeList(in, cf, c.attributes, c.attributes_count, inner);
-}
-
-// The bodies of the early kinds. Unlike the later ones they are read by their structure
-// alone, whatever their attribute_length says.
+// The body of a, by the reader that its kind's row names.
 StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
-    Storage& store = cf.storage;
     switch (a.kind) {
-    case AttributeKind::SourceFile: return readInlineWords(in, a, &SourceFileAttribute::sourcefile_index);
-    case AttributeKind::ConstantValue: return readInlineWords(in, a, &ConstantValueAttribute::constantvalue_index);
-    case AttributeKind::Code: return readCodeBody(in, cf, newBody<CodeAttribute>(store, a), inner);
-    case AttributeKind::Exceptions: {
-        ExceptionsAttribute t;
-        return readRecordOfList<u2>(in, store, a, t, t.number_of_exceptions,
-                                    [&](u2& index) { return get_unsigned_word(in, &index); });
+#define KIND(name, record, place, owners, read, ...)                                            \
+    case AttributeKind::name: return read(in, cf, a, inner);
+        TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+    case AttributeKind::Unknown: break; // passed over before it gets here
     }
-    case AttributeKind::LineNumberTable: {
-        LineNumberTableAttribute t;
-        return readRecordOfList<LineNumberTableEntry>(in, store, a, t, t.line_number_table_length,
-                                                      [&](LineNumberTableEntry& e) {
-                                                          return readWords(in, e.start_pc, e.line_number);
-                                                      });
-    }
-    default: break;
-    }
-    LocalVariableTableAttribute t;
-    return readRecordOfList<LocalVariableTableEntry>(
-        in, store, a, t, t.local_variable_table_length, [&](LocalVariableTableEntry& e) {
-            return readWords(in, e.start_pc, e.length, e.name_index, e.descriptor_index, e.index);
-        });
+    skip_bytes(in, a.attribute_length);
+    return STATUS_OK;
 }
 
 // Reads a Code attribute that is not kept exactly as a kept one, then releases it with all it
@@ -165,7 +126,7 @@ StatusCode readReleasedCode(Input& in, ClassFile& cf, const Attribute& header, L
     } release{cf, place.code == CodeFate::Release, header};
     if (release.ownStorage)
         release.kept = std::exchange(cf.storage, Storage{});
-    return readBody(in, cf, release.a, {place.nesting + 1, CodeFate::InRelease});
+    return readCode(in, cf, release.a, {place.nesting + 1, CodeFate::InRelease});
 }
 
 StatusCode readMembers(Input& in, ClassFile& cf, std::vector<MemberInfo>& members, u2 count, CodeFate code) {
@@ -230,8 +191,12 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
         pool.emplace_back(); // slot 0 is never read
     for (u4 i = 1; i < count; ++i) {
         ConstantPoolEntry& e = pool.emplace_back();
-        TRY(get_unsigned_byte(in, &e.tag));
+        u1 tagByte;
+        TRY(get_unsigned_byte(in, &tagByte));
+        if (!poolTagOf(tagByte, e.tag))
+            return STATUS_BAD_CONSTANT;
         switch (e.tag) {
+        case CONSTANT_Empty: return STATUS_BAD_CONSTANT; // no tag byte names it
         case CONSTANT_Utf8:
         case CONSTANT_Unicode: {
             TRY(get_unsigned_word(in, &e.length));
@@ -273,10 +238,19 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
             TRY(get_unsigned_word(in, &e.index1));
             TRY(get_unsigned_word(in, &e.index2));
             break;
-        default:
-            if (!(options & OPT_MODERN))
-                return STATUS_BAD_CONSTANT;
-            TRY(readLaterConstant(in, e));
+        case CONSTANT_MethodHandle:
+            TRY(get_unsigned_byte(in, &e.reference_kind));
+            TRY(get_unsigned_word(in, &e.index1));
+            break;
+        case CONSTANT_MethodType:
+        case CONSTANT_Module:
+        case CONSTANT_Package:
+            TRY(get_unsigned_word(in, &e.index1));
+            break;
+        case CONSTANT_Dynamic:
+        case CONSTANT_InvokeDynamic:
+            TRY(get_unsigned_word(in, &e.index1));
+            TRY(get_unsigned_word(in, &e.index2));
             break;
         }
     }
@@ -309,7 +283,7 @@ StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, ListPlace in
         return STATUS_EOF;
     const std::uint64_t end = inputOffset(in) + a.attribute_length;
     const std::uint64_t outer = setInputLimit(in, end);
-    StatusCode s = readLaterAttribute(in, cf, a, inner);
+    StatusCode s = readBody(in, cf, a, inner);
     if (s == STATUS_OK && inputOffset(in) < end) {
         const std::uint64_t left = end - inputOffset(in);
         if (options & OPT_VERBOSE) {
@@ -325,18 +299,24 @@ StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, ListPlace in
     return s;
 }
 
-// The records that attributes without a body share, one per kind (a Synthetic, a Deprecated,
-// an empty SourceDebugExtension): many small attributes then cost their slots alone. Nothing
-// writes to them, and the release passes them over.
-Attribute sharedRecords[] = {{0, AttributeKind::Synthetic, 0, {}},
-                             {0, AttributeKind::Deprecated, 0, {}},
-                             {0, AttributeKind::SourceDebugExtension, 0, {}}};
+// The records that attributes without a body share, one per kind (every Synthetic, every
+// Deprecated, every empty SourceDebugExtension): many small attributes then cost their slots
+// alone. Nothing writes to them, and their release frees nothing.
+Attribute sharedRecords[] = {
+#define KIND(name, ...) {0, AttributeKind::name, 0, {}},
+    TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+};
+constexpr bool bodyless[] = {
+#define KIND(name, record, ...) bodyPlace<record>() == BodyPlace::None,
+    TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+};
 
 Attribute* sharedRecord(const Attribute& a) {
-    for (Attribute& shared : sharedRecords)
-        if (shared.kind == a.kind && (a.kind != AttributeKind::SourceDebugExtension || a.attribute_length == 0))
-            return &shared;
-    return nullptr;
+    const auto k = static_cast<std::size_t>(a.kind);
+    const bool empty = a.kind == AttributeKind::SourceDebugExtension && a.attribute_length == 0;
+    return k < std::size(bodyless) && (bodyless[k] || empty) ? &sharedRecords[k] : nullptr;
 }
 
 } // namespace
@@ -431,19 +411,14 @@ void freeMembers(const ClassFile& cf, std::vector<MemberInfo>& members) {
 void freeAttribute(const ClassFile& cf, AttributeSlot& attribute) {
     if (!attribute)
         return;
-    // Only a Code record owns memory of its own; the others are numbers and bytes in the
-    // storage, but for the attribute lists of a Record's components.
+    // What a record owns (a Code's vectors and list, a Record's components' lists) is released
+    // by its kind's row; the records themselves go with the model's storage.
     switch (attribute->kind) {
-    case AttributeKind::Code:
-        if (auto* code = static_cast<CodeAttribute*>(attribute->body.record)) {
-            freeSlots(cf, code->attributes);
-            std::destroy_at(code);
-        }
-        break;
-    default:
-        if (isLaterAttribute(attribute->kind))
-            freeLaterAttribute(cf, *attribute);
-        break;
+#define KIND(name, record, place, owners, read, release, ...)                                   \
+    case AttributeKind::name: release(cf, *attribute); break;
+        TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+    case AttributeKind::Unknown: break;
     }
     attribute = nullptr; // its storage goes with the model's
 }

@@ -74,7 +74,7 @@ void showConstant(const ClassFile& cf, u2 index) {
     case CONSTANT_InvokeDynamic: showConstantDynamic(cf, index); break;
     case CONSTANT_Module:
     case CONSTANT_Package: showConstantUtf8(cf, e->index1, 0); break;
-    default: break;
+    case CONSTANT_Empty: break;
     }
 }
 

@@ -67,7 +67,7 @@ TEST(PoolBounds, IndexEqualToCountResolvesToNothing) {
 
     static const u1 ghost[] = "GHOST";
     ConstantPoolEntry planted;
-    planted.tag = 1;
+    planted.tag = CONSTANT_Utf8;
     planted.length = planted.text_length = 5;
     planted.bytes = ghost;
     m->constant_pool.reserve(count + 1);

@@ -1,0 +1,70 @@
+// Readers of the six attribute kinds of the early format. Unlike the later ones they are read
+// by their structure alone, whatever their attribute_length says.
+#include <vector>
+
+#include "reader/read_bodies.h"
+#include "reader/read_support.h"
+
+namespace tessor {
+
+StatusCode readSourceFile(Input& in, ClassFile&, Attribute& a, ListPlace) {
+    return readInlineWords(in, a, &SourceFileAttribute::sourcefile_index);
+}
+
+StatusCode readConstantValue(Input& in, ClassFile&, Attribute& a, ListPlace) {
+    return readInlineWords(in, a, &ConstantValueAttribute::constantvalue_index);
+}
+
+// The record is the attribute's body before anything is read into it, so that a failed read
+// leaves what it gathered where the release finds it.
+StatusCode readCode(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
+    CodeAttribute& c = newBody<CodeAttribute>(cf.storage, a);
+    TRY(get_unsigned_word(in, &c.max_stack));
+    TRY(get_unsigned_word(in, &c.max_locals));
+    TRY(get_unsigned_dword(in, &c.code_length));
+    TRY(readByteRun(in, c.code, c.code_length));
+    if (c.code.capacity() != c.code.size())
+        c.code.shrink_to_fit(); // the last chunk of a long run grew it by doubling
+    std::vector<ExceptionTableEntry> table;
+    TRY(readTable(in, c.exception_table_length, table, [&](ExceptionTableEntry& e) {
+        return readWords(in, e.start_pc, e.end_pc, e.handler_pc, e.catch_type);
+    }));
+    c.exception_entries = storeEntries(cf.storage, table);
+    TRY(get_unsigned_word(in, &c.attributes_count));
+    return readAttributeList(in, cf, c.attributes, c.attributes_count, inner);
+}
+
+StatusCode readExceptions(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    ExceptionsAttribute t;
+    return readRecordOfList<u2>(in, cf.storage, a, t, t.number_of_exceptions,
+                                [&](u2& index) { return get_unsigned_word(in, &index); });
+}
+
+StatusCode readLineNumberTable(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    LineNumberTableAttribute t;
+    return readRecordOfList<LineNumberTableEntry>(in, cf.storage, a, t, t.line_number_table_length,
+                                                  [&](LineNumberTableEntry& e) {
+                                                      return readWords(in, e.start_pc, e.line_number);
+                                                  });
+}
+
+StatusCode readLocalVariableTable(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
+    LocalVariableTableAttribute t;
+    return readRecordOfList<LocalVariableTableEntry>(
+        in, cf.storage, a, t, t.local_variable_table_length, [&](LocalVariableTableEntry& e) {
+            return readWords(in, e.start_pc, e.length, e.name_index, e.descriptor_index, e.index);
+        });
+}
+
+void releaseNothing(const ClassFile&, const Attribute&) {}
+
+// A Code record owns its vectors and the attributes of its list.
+void releaseCode(const ClassFile& cf, const Attribute& a) {
+    if (auto* code = static_cast<CodeAttribute*>(a.body.record)) {
+        for (AttributeSlot& slot : code->attributes)
+            freeAttribute(cf, slot);
+        std::destroy_at(code);
+    }
+}
+
+} // namespace tessor
