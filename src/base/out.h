@@ -55,6 +55,14 @@ inline void character(Writer& w, char c) {
     writeSlow(w, &c, 1);
 }
 
+// Room for n bytes written in place at the end of w's buffer, or null when w cannot take
+// them so (a stream that flushes first or after every write, or a buffer too full): the
+// caller then writes through text(). The bytes written count once done(w, end) is called.
+inline char* room(Writer& w, std::size_t n) {
+    return w.flushFirst == nullptr && !w.autoflush && w.cap - w.len >= n ? w.buf + w.len : nullptr;
+}
+inline void done(Writer& w, char* end) { w.len = static_cast<std::size_t>(end - w.buf); }
+
 // "%u" / "%5u" (width 5) and "%d" / "%5d": right-aligned in width blanks.
 void unsignedNumber(Writer& w, std::uint64_t v, int width = 0);
 void signedNumber(Writer& w, std::int64_t v, int width = 0);

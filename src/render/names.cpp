@@ -94,6 +94,22 @@ void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
     const bool modern = options & OPT_MODERN;
     const std::array<u1, 256>& byteClass = modern ? (abbreviate ? modernAbbreviatedClass : modernPlainClass)
                                                   : (abbreviate ? abbreviatedClass : plainClass);
+    // The bytes that print as themselves, and "/" shown as ".", go straight into the buffer
+    // while it has room for the whole text; the first other byte ends this and the loop below
+    // goes on from there.
+    if (char* d = room(out, left)) {
+        while (p < end) {
+            const u1 c = *p;
+            if (byteClass[c] == 0)
+                *d++ = static_cast<char>(c);
+            else if (c == '/' && abbreviate)
+                *d++ = '.';
+            else
+                break;
+            ++p;
+        }
+        done(out, d);
+    }
     while (p < end) {
         const u1* run = p; // bytes that print as themselves go out in one piece
         while (p < end && byteClass[*p] == 0)
