@@ -1,4 +1,4 @@
-// Descriptor and access-flag printers. Every scan stops at the end of the descriptor text.
+// Descriptor printers. Every scan stops at the end of the descriptor text.
 #include "render/descriptors.h"
 
 #include <cstring>
@@ -94,18 +94,6 @@ void showDescriptorArgs(const ClassFile& cf, u2 index) {
         p = showFieldType(cf, p, end);
         brackets(dims);
     }
-}
-
-void showAccessFlags(u2 flags) {
-    static const struct {
-        u2 bit;
-        std::string_view word;
-    } words[] = {{0x0001, "public "}, {0x0002, "private "},      {0x0004, "protected "}, {0x0008, "static "},
-                 {0x0010, "final "},  {0x0020, "synchronized "}, {0x0040, "volatile "},  {0x0080, "transient "},
-                 {0x0100, "native "}, {0x0400, "abstract "}};
-    for (const auto& w : words)
-        if (flags & w.bit)
-            outText(w.word);
 }
 
 } // namespace tessor

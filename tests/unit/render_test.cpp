@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "render/descriptors.h"
+#include "render/flag_words.h"
 #include "render/lltoa.h"
 #include "render/names.h"
 #include "render/shconst.h"
@@ -127,6 +128,34 @@ TEST(AccessFlags, WordsInFixedOrder) {
     };
     for (const auto& [flags, words] : cases)
         EXPECT_EQ(captured([&] { showAccessFlags(flags); }), words) << flags;
+}
+
+TEST(FlagWords, EachTableAndMask) {
+    const struct {
+        u2 flags;
+        FlagWords words;
+        FlagBlank blank;
+        std::string_view printed;
+    } cases[] = {
+        {0xFFFF, member_flag_words, FlagBlank::After,
+         "public private protected static final synchronized volatile transient native interface abstract strictfp "
+         "synthetic annotation enum "},
+        {0xFFFF & LATER_WORD_BITS, member_flag_words, FlagBlank::After, "strictfp annotation enum "},
+        {0xFFFF & INNER_CLASS_WORD_BITS, member_flag_words, FlagBlank::After,
+         "public private protected static final synchronized volatile transient native abstract synthetic annotation "
+         "enum "},
+        {0xFFFF & ASSEMBLER_WORD_BITS, member_flag_words, FlagBlank::After,
+         "public private protected static final synchronized volatile transient native interface abstract strictfp "
+         "annotation enum "},
+        {0x9010, parameter_flag_words, FlagBlank::Before, " final synthetic mandated"},
+        {0x8000, parameter_flag_words, FlagBlank::Before, " mandated"},
+        {0xFFFF, module_flag_words, FlagBlank::After, "open synthetic mandated "},
+        {0xFFFF & EXPORTS_WORD_BITS, module_flag_words, FlagBlank::After, "synthetic mandated "},
+        {0xFFFF, requires_flag_words, FlagBlank::After, "transitive static synthetic mandated "},
+        {0x0000, requires_flag_words, FlagBlank::After, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(captured([&] { showFlagWords(c.flags, c.words, c.blank); }), c.printed) << c.flags;
 }
 
 TEST(Lltoa, RadixAndSign) {
