@@ -1,9 +1,12 @@
-// Names, strings, descriptors, access flags and constants as the listings print them.
+// Names, strings, descriptors, flag words and constants as the listings print them, and the
+// composition of their lines.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
+#include "base/lines.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/lltoa.h"
@@ -156,6 +159,28 @@ TEST(FlagWords, EachTableAndMask) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(captured([&] { showFlagWords(c.flags, c.words, c.blank); }), c.printed) << c.flags;
+}
+
+// A line at the composer's indentation, one two blanks deep, one at its own again, then the end.
+TEST(Lines, PrefixesAfterAnOpenLine) {
+    const std::tuple<bool, int, std::string_view> cases[] = {
+        {false, 0, "a\n  b\nc\n"},
+        {true, 0, "\na\n  b\nc\n"},
+        {false, 4, "    a\n  b\n    c\n"},
+    };
+    for (const auto& [open, indent, printed] : cases)
+        EXPECT_EQ(captured([&] {
+                      Lines lines{open, indent};
+                      lines.begin();
+                      outChar('a');
+                      lines.newLine(2);
+                      outChar('b');
+                      lines.begin();
+                      outChar('c');
+                      lines.close();
+                  }),
+                  printed);
+    EXPECT_EQ(captured([] { Lines{false}.close(); }), "") << "no line, no line end";
 }
 
 TEST(Lltoa, RadixAndSign) {
