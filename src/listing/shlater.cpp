@@ -14,6 +14,7 @@
 #include "reader/later_records.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
+#include "render/joined.h"
 #include "render/names.h"
 #include "render/shconst.h"
 
@@ -31,16 +32,6 @@ void showConstantOfKind(const ClassFile& cf, u2 index, u1 tag) {
 void beginSection(SectionLines& lines, int indent, std::string_view header) {
     lines.newLine(indent);
     outText(header);
-}
-
-// A list of pool entries, each printed by show, joined by ",".
-template <typename Show>
-void showJoined(std::span<const u2> indexes, Show show) {
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        if (i != 0)
-            outChar(',');
-        show(indexes[i]);
-    }
 }
 
 void showClassList(const ClassFile& cf, std::string_view header, const ClassListAttribute& t, SectionLines& lines,
@@ -76,7 +67,7 @@ struct FramePrinter {
     int indent;
     std::uint64_t pc = 0;
     bool first = true;
-    bool firstType = true;
+    Separator types{}; // between the types of one list
 
     void frame(const StackMapFrame& f) {
         // Each frame after the first stands offset_delta + 1 past the one before.
@@ -111,12 +102,10 @@ struct FramePrinter {
         outChar(' ');
         outText(name);
         outText("=[");
-        firstType = true;
+        types = {};
     }
     void type(const VerificationTypeInfo& v) {
-        if (!firstType)
-            outChar(',');
-        firstType = false;
+        types.next();
         showVerificationType(cf, v);
     }
     void end() { outChar(']'); }
@@ -253,7 +242,7 @@ struct ModulePrinter {
     const ClassFile& cf;
     SectionLines& lines;
     int indent;
-    bool anyIndex = false; // an index of the entry's list has been printed
+    Separator indexes{}; // between the indexes of the entry's list
 
     void version(u2 index) {
         if (index != 0) {
@@ -283,7 +272,7 @@ struct ModulePrinter {
         if (e.to_count != 0)
             outText(" to ");
         listTag = CONSTANT_Module;
-        anyIndex = false;
+        indexes = {};
     }
     void uses(u2 index) {
         lines.newLine(indent + 2);
@@ -297,14 +286,12 @@ struct ModulePrinter {
         if (p.provides_with_count != 0)
             outText(" with ");
         listTag = CONSTANT_Class;
-        anyIndex = false;
+        indexes = {};
     }
     // One module of an exports or opens entry, or one implementation of a provides entry,
     // joined by ",".
     void index(u2 i) {
-        if (anyIndex)
-            outChar(',');
-        anyIndex = true;
+        indexes.next();
         if (listTag == CONSTANT_Class)
             showConstantClass(cf, i);
         else

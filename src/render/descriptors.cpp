@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/out.h"
+#include "render/joined.h"
 #include "render/names.h"
 #include "render/shconst.h"
 
@@ -81,11 +82,9 @@ void showDescriptorArgs(const ClassFile& cf, u2 index) {
     const u1* text = reinterpret_cast<const u1*>(whole.data());
     const u1* end = text + whole.size();
     const u1* p = text + 1; // past the "(", unexamined
-    bool first = true;
+    Separator comma;
     while (p < end && *p != ')') {
-        if (!first)
-            outChar(',');
-        first = false;
+        comma.next();
         int dims = 0;
         while (p < end && *p == '[') {
             ++dims;

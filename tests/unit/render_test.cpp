@@ -1,5 +1,5 @@
 // Names, strings, descriptors, flag words and constants as the listings print them, and the
-// composition of their lines.
+// composition of their lines and lists.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "base/lines.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
+#include "render/joined.h"
 #include "render/lltoa.h"
 #include "render/names.h"
 #include "render/shconst.h"
@@ -181,6 +182,20 @@ TEST(Lines, PrefixesAfterAnOpenLine) {
                   }),
                   printed);
     EXPECT_EQ(captured([] { Lines{false}.close(); }), "") << "no line, no line end";
+}
+
+TEST(Joined, SeparatorBeforeEveryItemButTheFirst) {
+    const std::pair<std::size_t, std::string_view> commas[] = {{0, ""}, {1, "x"}, {3, "x,x,x"}};
+    for (const auto& [count, printed] : commas)
+        EXPECT_EQ(captured([&] { showJoined(count, [] { outChar('x'); }); }), printed) << count;
+    EXPECT_EQ(captured([] {
+                  Separator lines{",\n "};
+                  for (char c : {'a', 'b', 'c'}) {
+                      lines.next();
+                      outChar(c);
+                  }
+              }),
+              "a,\n b,\n c");
 }
 
 TEST(Lltoa, RadixAndSign) {
