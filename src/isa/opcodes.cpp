@@ -266,13 +266,13 @@ namespace tessor {
     ROW(254, "NO_OPCODE",          -1, None) \
     ROW(255, "NO_OPCODE",          -1, None)
 
-const char* const opcode_name[256] = {
+constexpr const char* opcode_name[256] = {
 #define ROW(op, name, length, operands) name,
     TESSOR_OPCODE_ROWS(ROW)
 #undef ROW
 };
 
-const std::int16_t opcode_length[256] = {
+constexpr std::int16_t opcode_length[256] = {
 #define ROW(op, name, length, operands) length,
     TESSOR_OPCODE_ROWS(ROW)
 #undef ROW
@@ -280,9 +280,10 @@ const std::int16_t opcode_length[256] = {
 
 namespace {
 
+// The early rows: the names and lengths of the tables above, with the operand forms.
 constexpr std::array<OpcodeRow, 256> earlyRows() {
     std::array<OpcodeRow, 256> rows{};
-#define ROW(op, name, length, operands) rows[op] = {name, length, Operands::operands};
+#define ROW(op, name, length, operands) rows[op] = {opcode_name[op], opcode_length[op], Operands::operands};
     TESSOR_OPCODE_ROWS(ROW)
 #undef ROW
     return rows;

@@ -39,15 +39,14 @@ struct OpcodeRow {
     Operands operands;
 };
 
-// The early instruction set, and the same with the later meanings of opcodes (186 is
-// invokedynamic) that later class files use. OPT_MODERN chooses between them.
-extern const OpcodeRow early_opcode_rows[256];
-extern const OpcodeRow later_opcode_rows[256];
-const OpcodeRow& opcodeRow(u1 op);
-
-// The early table in the form the rest of the world knows it; derived from the rows.
+// The early instruction set's names and lengths, in the form the rest of the world knows
+// them; the rows take theirs from these.
 extern const char* const opcode_name[256];
 extern const std::int16_t opcode_length[256];
+
+// The row of op in the early instruction set, or, with OPT_MODERN, in the same with the
+// later meanings of opcodes (186 is invokedynamic) that later class files use.
+const OpcodeRow& opcodeRow(u1 op);
 
 inline std::string_view mnemonic(u1 op) { return opcodeRow(op).name; }
 inline Operands operandsOf(u1 op) { return opcodeRow(op).operands; }

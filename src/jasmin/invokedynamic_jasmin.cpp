@@ -12,6 +12,7 @@
 #include "jasmin/later_lines.h"
 #include "jasmin/refs.h"
 #include "render/javafloat.h"
+#include "render/joined.h"
 #include "render/shconst.h"
 
 namespace tessor {
@@ -234,10 +235,10 @@ void showCallSite_jasmin(const ClassFile& cf, const JasminCallSite& site) {
     showName_jasmin(cf, site.methodType->index1, NameUse::MethodMember);
     showName_jasmin(cf, site.methodType->index2, NameUse::MethodDescriptor);
     outChar('(');
-    for (std::size_t i = 0; i < site.bootstrap->bootstrap_arguments().size(); ++i) {
-        if (i != 0)
-            outChar(',');
-        showBootstrapArgument(cf, site.bootstrap->bootstrap_arguments()[i]);
+    Separator comma;
+    for (u2 arg : site.bootstrap->bootstrap_arguments()) {
+        comma.next();
+        showBootstrapArgument(cf, arg);
     }
     outChar(')');
 }

@@ -17,6 +17,7 @@ int qsort_label_cmp(const void* a, const void* b);
 long removeDuplicateLabels(u4* array, long count);
 // The label number of offset (1-based position), or 0 when it has none.
 long isLabel(const u4* array, long count, u4 offset);
+// isLabel under its second name, the one the code listing asks by.
 long getLabel(const u4* array, long count, u4 offset);
 
 } // namespace tessor

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lines.h"
 #include "base/out.h"
 #include "jasmin/refs.h"
 #include "reader/classfile.h"
@@ -13,25 +14,9 @@
 
 namespace tessor {
 
-// The lines of one part of the listing, composed by prefixes: each line begins with "\n"
-// when the line before it is still open, then the part's indentation.
-struct JasminLines {
-    bool open;
-    int indent;
-    void begin() {
-        if (open)
-            outChar('\n');
-        for (int i = 0; i < indent; ++i)
-            outChar(' ');
-        open = true;
-    }
-    // Whole lines: the last one gets its line end.
-    void close() {
-        if (open)
-            outChar('\n');
-        open = false;
-    }
-};
+// The assembler listing's lines: every line begins with begin(), at the one indentation of
+// the directives it stands among.
+using JasminLines = Lines;
 
 inline void lost_jasmin(JasminLines& lines, std::string_view what) {
     lines.begin();

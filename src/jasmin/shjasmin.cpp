@@ -6,7 +6,7 @@
 #include "jasmin/jasmin.h"
 #include "jasmin/refs.h"
 #include "jasmin/shlater_jasmin.h"
-#include "render/descriptors.h"
+#include "render/flag_words.h"
 #include "render/shconst.h"
 
 namespace tessor {

@@ -21,6 +21,7 @@
 #include "jasmin/refs.h"
 #include "reader/annotation_records.h"
 #include "reader/later_records.h"
+#include "render/flag_words.h"
 #include "render/shconst.h"
 
 namespace tessor {
@@ -29,26 +30,8 @@ namespace {
 
 // ------------------------------------------------------------------ access flags
 
-struct FlagWord {
-    u2 bit;
-    std::string_view word;
-};
-constexpr FlagWord laterFlagWords[] = {{0x0800, "strictfp "}, {0x2000, "annotation "}, {0x4000, "enum "}};
-// The early printer's words, for the inner-class entries, which have no printer of their own.
-constexpr FlagWord innerFlagWords[] = {
-    {0x0001, "public "},   {0x0002, "private "},  {0x0004, "protected "}, {0x0008, "static "},
-    {0x0010, "final "},    {0x0020, "synchronized "}, {0x0040, "volatile "}, {0x0080, "transient "},
-    {0x0100, "native "},   {0x0200, "interface "}, {0x0400, "abstract "}, {0x0800, "strictfp "},
-    {0x2000, "annotation "}, {0x4000, "enum "}};
-// Bits no word of the assembler gives.
-constexpr u2 UNWRITABLE_FLAGS = 0x9000;
-
-template <std::size_t N>
-void showFlagWords(u2 flags, const FlagWord (&words)[N]) {
-    for (const FlagWord& w : words)
-        if (flags & w.bit)
-            outText(w.word);
-}
+// Bits no word of the assembler gives: synthetic and 0x8000.
+constexpr u2 UNWRITABLE_FLAGS = static_cast<u2>(~ASSEMBLER_WORD_BITS);
 
 // cls: the flags of a class, whose 0x8000 says it is a module.
 void showFlagLoss(JasminLines& lines, u2 flags, bool cls = false) {
@@ -211,7 +194,7 @@ void showInnerClasses(const ClassFile& cf, JasminLines& lines, const InnerClasse
             else
                 outText("\"null\"");
             outChar(' ');
-            showFlagWords(e.inner_class_access_flags, innerFlagWords);
+            showFlagWords(e.inner_class_access_flags & ASSEMBLER_WORD_BITS, member_flag_words);
             outText(".end .inner_class_spec_attr");
         }
         lines.begin();
@@ -287,7 +270,7 @@ void showVersionLoss_jasmin(const ClassFile& cf, const AssembledClass& a) {
     }
 }
 
-void showLaterFlags_jasmin(u2 flags) { showFlagWords(flags, laterFlagWords); }
+void showLaterFlags_jasmin(u2 flags) { showFlagWords(flags & LATER_WORD_BITS, member_flag_words); }
 
 void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assembled, bool lineOpen) {
     JasminLines lines{lineOpen, 0};

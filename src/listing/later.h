@@ -2,25 +2,13 @@
 #pragma once
 #include <vector>
 
-#include "base/out.h"
+#include "base/lines.h"
 #include "reader/classfile.h"
 
 namespace tessor {
 
-// The lines of the sections, composed by prefixes: every line begins with newLine(indent),
-// which first ends the line before it when that one still awaits its end.
-struct SectionLines {
-    bool open;            // the line before still awaits its end
-    bool printed = false; // a line has been begun
-
-    void newLine(int indent) {
-        if (open)
-            outChar('\n');
-        open = printed = true;
-        for (int i = 0; i < indent; ++i)
-            outChar(' ');
-    }
-};
+// The lines of the sections: every line begins with newLine(indent), the depth of its own.
+using SectionLines = Lines;
 
 // Prints a section for every later attribute in slots, in slot order, each line indented
 // by indent blanks. Each line begins with "\n" when lineOpen says that the line before it

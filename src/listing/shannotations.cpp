@@ -9,6 +9,7 @@
 #include "listing/later.h"
 #include "reader/annotation_records.h"
 #include "render/descriptors.h"
+#include "render/joined.h"
 #include "render/names.h"
 #include "render/shconst.h"
 
@@ -45,16 +46,6 @@ void showCharLiteral(std::uint16_t c) {
     outChar('\'');
     _showUtf8(bytes, n, 0);
     outChar('\'');
-}
-
-// Shows count items, each by show (which reads it from the body), a comma between them.
-template <typename Show>
-void commaJoined(std::size_t count, Show show) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i != 0)
-            outChar(',');
-        show();
-    }
 }
 
 void showAnnotation(const ClassFile& cf, StoredBytes& in);
@@ -114,7 +105,7 @@ void showElementValue(const ClassFile& cf, StoredBytes& in) {
     case '@': showAnnotation(cf, in); break;
     case '[':
         outChar('{');
-        commaJoined(v.num_values, [&] { showElementValue(cf, in); });
+        showJoined(v.num_values, [&] { showElementValue(cf, in); });
         outChar('}');
         break;
     default: break;
@@ -129,7 +120,7 @@ void showAnnotation(const ClassFile& cf, StoredBytes& in) {
     if (an.num_element_value_pairs == 0)
         return;
     outChar('(');
-    commaJoined(an.num_element_value_pairs, [&] {
+    showJoined(an.num_element_value_pairs, [&] {
         u2 name;
         get_unsigned_word(in, &name);
         showConstantUtf8(cf, name, 0);
@@ -200,7 +191,7 @@ void showTarget(const TypeAnnotation& ta, StoredBytes& in) {
     case TargetInfoKind::Localvar:
         if (t.table_length != 0)
             outChar(' ');
-        commaJoined(t.table_length, [&] {
+        showJoined(t.table_length, [&] {
             LocalvarTargetEntry e;
             readLocalvarTargetEntry(in, e);
             outText("{start_pc=");
@@ -230,7 +221,7 @@ void showTypePath(StoredBytes& in) {
     if (path_length == 0)
         return;
     outText(" location=[");
-    commaJoined(path_length, [&] {
+    showJoined(path_length, [&] {
         TypePathEntry e;
         readTypePathEntry(in, e);
         switch (e.type_path_kind) {

@@ -4,17 +4,16 @@
 #include "base/out.h"
 #include "listing/listing.h"
 #include "render/descriptors.h"
+#include "render/joined.h"
 #include "render/shconst.h"
 
 namespace tessor {
 
 void showAttributeExceptions(const ClassFile& cf, const ExceptionsAttribute& a) {
     outText("    throws ");
-    bool first = true;
+    Separator comma{",\n           "}; // each class after the first on a line of its own
     for (u2 index : a.exception_index_table()) {
-        if (!first)
-            outText(",\n           ");
-        first = false;
+        comma.next();
         showConstantClass(cf, index);
     }
 }

@@ -9,6 +9,7 @@
 #include "listing/later.h"
 #include "listing/listing.h"
 #include "render/descriptors.h"
+#include "render/flag_words.h"
 #include "render/shconst.h"
 
 namespace tessor {

@@ -3,11 +3,9 @@
 // line); its entries stand two blanks deeper, an entry's further lines two deeper still.
 // Names, types and members are written in the listing's own notation; every pool index
 // is looked up through the checked accessors, so a bad one prints nothing.
-#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 
 #include "base/options.h"
 #include "base/out.h"
@@ -15,23 +13,14 @@
 #include "listing/listing.h"
 #include "reader/later_records.h"
 #include "render/descriptors.h"
+#include "render/flag_words.h"
+#include "render/joined.h"
 #include "render/names.h"
 #include "render/shconst.h"
 
 namespace tessor {
 
 namespace {
-
-using FlagWord = std::pair<u2, std::string_view>;
-
-// The words of the set bits, each followed by a blank.
-void showFlagWords(u2 flags, std::initializer_list<FlagWord> words) {
-    for (const FlagWord& w : words)
-        if (flags & w.first) {
-            outText(w.second);
-            outChar(' ');
-        }
-}
 
 // The constant at index when it is of kind tag; nothing otherwise.
 void showConstantOfKind(const ClassFile& cf, u2 index, u1 tag) {
@@ -43,19 +32,6 @@ void showConstantOfKind(const ClassFile& cf, u2 index, u1 tag) {
 void beginSection(SectionLines& lines, int indent, std::string_view header) {
     lines.newLine(indent);
     outText(header);
-}
-
-constexpr FlagWord SYNTHETIC{0x1000, "synthetic"};
-constexpr FlagWord MANDATED{0x8000, "mandated"};
-
-// A list of pool entries, each printed by show, joined by ",".
-template <typename Show>
-void showJoined(std::span<const u2> indexes, Show show) {
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        if (i != 0)
-            outChar(',');
-        show(indexes[i]);
-    }
 }
 
 void showClassList(const ClassFile& cf, std::string_view header, const ClassListAttribute& t, SectionLines& lines,
@@ -91,7 +67,7 @@ struct FramePrinter {
     int indent;
     std::uint64_t pc = 0;
     bool first = true;
-    bool firstType = true;
+    Separator types{}; // between the types of one list
 
     void frame(const StackMapFrame& f) {
         // Each frame after the first stands offset_delta + 1 past the one before.
@@ -126,12 +102,10 @@ struct FramePrinter {
         outChar(' ');
         outText(name);
         outText("=[");
-        firstType = true;
+        types = {};
     }
     void type(const VerificationTypeInfo& v) {
-        if (!firstType)
-            outChar(',');
-        firstType = false;
+        types.next();
         showVerificationType(cf, v);
     }
     void end() { outChar(']'); }
@@ -178,11 +152,7 @@ void showMethodParameters(const ClassFile& cf, const MethodParametersAttribute& 
         lines.newLine(indent + 2);
         outU(i);
         outChar(':');
-        for (const FlagWord& w : {FlagWord{0x0010, "final"}, SYNTHETIC, MANDATED})
-            if (p.access_flags & w.first) {
-                outChar(' ');
-                outText(w.second);
-            }
+        showFlagWords(p.access_flags, parameter_flag_words, FlagBlank::Before);
         if (p.name_index != 0) {
             outChar(' ');
             showConstantUtf8(cf, p.name_index, 0);
@@ -218,8 +188,7 @@ void showInnerClasses(const ClassFile& cf, const InnerClassesAttribute& t, Secti
     for (const InnerClassEntry& e : t.classes()) {
         lines.newLine(indent + 2);
         const u2 flags = e.inner_class_access_flags;
-        showAccessFlags(flags);
-        showFlagWords(flags, {SYNTHETIC, {0x2000, "annotation"}, {0x4000, "enum"}});
+        showFlagWords(flags & INNER_CLASS_WORD_BITS, member_flag_words);
         outText(flags & ACC_INTERFACE ? "interface " : "class ");
         showConstantClass(cf, e.inner_class_info_index);
         if (e.outer_class_info_index != 0) {
@@ -273,7 +242,7 @@ struct ModulePrinter {
     const ClassFile& cf;
     SectionLines& lines;
     int indent;
-    bool anyIndex = false; // an index of the entry's list has been printed
+    Separator indexes{}; // between the indexes of the entry's list
 
     void version(u2 index) {
         if (index != 0) {
@@ -284,26 +253,26 @@ struct ModulePrinter {
     void module(u2 name, u2 flags, u2 moduleVersion) {
         lines.newLine(indent);
         outText("Module: ");
-        showFlagWords(flags, {{0x0020, "open"}, SYNTHETIC, MANDATED});
+        showFlagWords(flags, module_flag_words);
         showConstantOfKind(cf, name, CONSTANT_Module);
         version(moduleVersion);
     }
     void requirement(const ModuleRequires& r) {
         lines.newLine(indent + 2);
         outText("requires ");
-        showFlagWords(r.requires_flags, {{0x0020, "transitive"}, {0x0040, "static"}, SYNTHETIC, MANDATED});
+        showFlagWords(r.requires_flags, requires_flag_words);
         showConstantOfKind(cf, r.requires_index, CONSTANT_Module);
         version(r.requires_version_index);
     }
     void packages(std::string_view word, const ModulePackageTargets& e) {
         lines.newLine(indent + 2);
         outText(word);
-        showFlagWords(e.flags, {SYNTHETIC, MANDATED});
+        showFlagWords(e.flags & EXPORTS_WORD_BITS, module_flag_words);
         showConstantOfKind(cf, e.index, CONSTANT_Package);
         if (e.to_count != 0)
             outText(" to ");
         listTag = CONSTANT_Module;
-        anyIndex = false;
+        indexes = {};
     }
     void uses(u2 index) {
         lines.newLine(indent + 2);
@@ -317,14 +286,12 @@ struct ModulePrinter {
         if (p.provides_with_count != 0)
             outText(" with ");
         listTag = CONSTANT_Class;
-        anyIndex = false;
+        indexes = {};
     }
     // One module of an exports or opens entry, or one implementation of a provides entry,
     // joined by ",".
     void index(u2 i) {
-        if (anyIndex)
-            outChar(',');
-        anyIndex = true;
+        indexes.next();
         if (listTag == CONSTANT_Class)
             showConstantClass(cf, i);
         else

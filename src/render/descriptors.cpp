@@ -1,9 +1,10 @@
-// Descriptor and access-flag printers. Every scan stops at the end of the descriptor text.
+// Descriptor printers. Every scan stops at the end of the descriptor text.
 #include "render/descriptors.h"
 
 #include <cstring>
 
 #include "base/out.h"
+#include "render/joined.h"
 #include "render/names.h"
 #include "render/shconst.h"
 
@@ -81,11 +82,9 @@ void showDescriptorArgs(const ClassFile& cf, u2 index) {
     const u1* text = reinterpret_cast<const u1*>(whole.data());
     const u1* end = text + whole.size();
     const u1* p = text + 1; // past the "(", unexamined
-    bool first = true;
+    Separator comma;
     while (p < end && *p != ')') {
-        if (!first)
-            outChar(',');
-        first = false;
+        comma.next();
         int dims = 0;
         while (p < end && *p == '[') {
             ++dims;
@@ -94,18 +93,6 @@ void showDescriptorArgs(const ClassFile& cf, u2 index) {
         p = showFieldType(cf, p, end);
         brackets(dims);
     }
-}
-
-void showAccessFlags(u2 flags) {
-    static const struct {
-        u2 bit;
-        std::string_view word;
-    } words[] = {{0x0001, "public "}, {0x0002, "private "},      {0x0004, "protected "}, {0x0008, "static "},
-                 {0x0010, "final "},  {0x0020, "synchronized "}, {0x0040, "volatile "},  {0x0080, "transient "},
-                 {0x0100, "native "}, {0x0400, "abstract "}};
-    for (const auto& w : words)
-        if (flags & w.bit)
-            outText(w.word);
 }
 
 } // namespace tessor

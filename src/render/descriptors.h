@@ -1,4 +1,4 @@
-// Type descriptors in source-like form (int, String[], ...) and access-flag words.
+// Type descriptors in source-like form (int, String[], ...).
 #pragma once
 #include "reader/classfile.h"
 
@@ -11,6 +11,5 @@ const u1* showFieldType(const ClassFile& cf, const u1* p, const u1* end);
 void showDescriptorNoArgs(const ClassFile& cf, u2 index);
 // The parameter types of a method descriptor, separated by ",", without parentheses.
 void showDescriptorArgs(const ClassFile& cf, u2 index);
-void showAccessFlags(u2 flags);
 
 } // namespace tessor

@@ -1,10 +1,15 @@
-// Names, strings, descriptors, access flags and constants as the listings print them.
+// Names, strings, descriptors, flag words and constants as the listings print them, and the
+// composition of their lines and lists.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
+#include "base/lines.h"
 #include "render/descriptors.h"
+#include "render/flag_words.h"
+#include "render/joined.h"
 #include "render/lltoa.h"
 #include "render/names.h"
 #include "render/shconst.h"
@@ -127,6 +132,70 @@ TEST(AccessFlags, WordsInFixedOrder) {
     };
     for (const auto& [flags, words] : cases)
         EXPECT_EQ(captured([&] { showAccessFlags(flags); }), words) << flags;
+}
+
+TEST(FlagWords, EachTableAndMask) {
+    const struct {
+        u2 flags;
+        FlagWords words;
+        FlagBlank blank;
+        std::string_view printed;
+    } cases[] = {
+        {0xFFFF, member_flag_words, FlagBlank::After,
+         "public private protected static final synchronized volatile transient native interface abstract strictfp "
+         "synthetic annotation enum "},
+        {0xFFFF & LATER_WORD_BITS, member_flag_words, FlagBlank::After, "strictfp annotation enum "},
+        {0xFFFF & INNER_CLASS_WORD_BITS, member_flag_words, FlagBlank::After,
+         "public private protected static final synchronized volatile transient native abstract synthetic annotation "
+         "enum "},
+        {0xFFFF & ASSEMBLER_WORD_BITS, member_flag_words, FlagBlank::After,
+         "public private protected static final synchronized volatile transient native interface abstract strictfp "
+         "annotation enum "},
+        {0x9010, parameter_flag_words, FlagBlank::Before, " final synthetic mandated"},
+        {0x8000, parameter_flag_words, FlagBlank::Before, " mandated"},
+        {0xFFFF, module_flag_words, FlagBlank::After, "open synthetic mandated "},
+        {0xFFFF & EXPORTS_WORD_BITS, module_flag_words, FlagBlank::After, "synthetic mandated "},
+        {0xFFFF, requires_flag_words, FlagBlank::After, "transitive static synthetic mandated "},
+        {0x0000, requires_flag_words, FlagBlank::After, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(captured([&] { showFlagWords(c.flags, c.words, c.blank); }), c.printed) << c.flags;
+}
+
+// A line at the composer's indentation, one two blanks deep, one at its own again, then the end.
+TEST(Lines, PrefixesAfterAnOpenLine) {
+    const std::tuple<bool, int, std::string_view> cases[] = {
+        {false, 0, "a\n  b\nc\n"},
+        {true, 0, "\na\n  b\nc\n"},
+        {false, 4, "    a\n  b\n    c\n"},
+    };
+    for (const auto& [open, indent, printed] : cases)
+        EXPECT_EQ(captured([&] {
+                      Lines lines{open, indent};
+                      lines.begin();
+                      outChar('a');
+                      lines.newLine(2);
+                      outChar('b');
+                      lines.begin();
+                      outChar('c');
+                      lines.close();
+                  }),
+                  printed);
+    EXPECT_EQ(captured([] { Lines{false}.close(); }), "") << "no line, no line end";
+}
+
+TEST(Joined, SeparatorBeforeEveryItemButTheFirst) {
+    const std::pair<std::size_t, std::string_view> commas[] = {{0, ""}, {1, "x"}, {3, "x,x,x"}};
+    for (const auto& [count, printed] : commas)
+        EXPECT_EQ(captured([&] { showJoined(count, [] { outChar('x'); }); }), printed) << count;
+    EXPECT_EQ(captured([] {
+                  Separator lines{",\n "};
+                  for (char c : {'a', 'b', 'c'}) {
+                      lines.next();
+                      outChar(c);
+                  }
+              }),
+              "a,\n b,\n c");
 }
 
 TEST(Lltoa, RadixAndSign) {
