@@ -292,7 +292,7 @@ void showAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const
     }
 }
 
-bool writesAnnotations_jasmin(const ClassFile& cf, const std::vector<AttributeSlot>& slots, bool method) {
+bool writesAnnotations_jasmin(const ClassFile& cf, std::span<const AttributeSlot> slots, bool method) {
     for (AttributeKind kind : {AttributeKind::RuntimeVisibleAnnotations, AttributeKind::RuntimeInvisibleAnnotations}) {
         const Attribute* a = findAttributeOfKind(slots, kind);
         const auto* t = a != nullptr ? attributeBody<AnnotationsAttribute>(*a) : nullptr;

@@ -26,6 +26,6 @@ void showAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const
 
 // Whether the listing writes any annotation attribute of one owner (parameter annotations
 // only on a method), by the rules of the printers above.
-bool writesAnnotations_jasmin(const ClassFile& cf, const std::vector<AttributeSlot>& slots, bool method);
+bool writesAnnotations_jasmin(const ClassFile& cf, std::span<const AttributeSlot> slots, bool method);
 
 } // namespace tessor

@@ -28,7 +28,7 @@ constexpr unsigned writtenOn_jasmin(AttributeKind kind) {
 // The later attributes in the slots of an owner (ON_CLASS, ON_FIELD, ...) that its part of
 // the listing does not write: every one of a kind not written there, and every one after the
 // first of a kind.
-inline void showOtherLosses_jasmin(const ClassFile& cf, JasminLines& lines, const std::vector<AttributeSlot>& slots,
+inline void showOtherLosses_jasmin(const ClassFile& cf, JasminLines& lines, std::span<const AttributeSlot> slots,
                                    unsigned owner) {
     static_assert(static_cast<std::size_t>(AttributeKind::Unknown) <= 64, "one bit per kind");
     std::uint64_t seen = 0; // the kinds met so far, so that an owner with many attributes costs one pass

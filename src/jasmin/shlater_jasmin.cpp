@@ -216,14 +216,14 @@ void showInnerClasses(const ClassFile& cf, JasminLines& lines, const InnerClasse
 }
 
 // A directive without operands for an attribute without a body (.synthetic, .deprecated).
-void showMark(JasminLines& lines, const std::vector<AttributeSlot>& slots, AttributeKind kind, std::string_view directive) {
+void showMark(JasminLines& lines, std::span<const AttributeSlot> slots, AttributeKind kind, std::string_view directive) {
     if (findAttributeOfKind(slots, kind) != nullptr) {
         lines.begin();
         outText(directive);
     }
 }
 
-void showSignature(const ClassFile& cf, JasminLines& lines, const std::vector<AttributeSlot>& slots) {
+void showSignature(const ClassFile& cf, JasminLines& lines, std::span<const AttributeSlot> slots) {
     if (const Attribute* a = findAttributeOfKind(slots, AttributeKind::Signature))
         if (const auto* t = attributeBody<SignatureAttribute>(*a)) {
             lines.begin();
@@ -274,7 +274,7 @@ void showLaterFlags_jasmin(u2 flags) { showFlagWords(flags & LATER_WORD_BITS, me
 
 void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assembled, bool lineOpen) {
     JasminLines lines{lineOpen, 0};
-    const std::vector<AttributeSlot>& slots = cf.attributes;
+    std::span<const AttributeSlot> slots = cf.attributes;
     showClassNameLoss(cf, lines, cf.this_class);
     showClassNameLoss(cf, lines, cf.super_class);
     for (u2 i : cf.interfaces)
@@ -323,7 +323,7 @@ void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assem
 }
 
 void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
-    const std::vector<AttributeSlot>& slots = field.attributes;
+    std::span<const AttributeSlot> slots = field.attributes;
     if (findAttributeOfKind(slots, AttributeKind::Synthetic))
         outText(" .synthetic"); // a field's .synthetic stands on its .field line
     JasminLines lines{true, 0};
@@ -347,7 +347,7 @@ void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
 }
 
 void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method) {
-    const std::vector<AttributeSlot>& slots = method.attributes;
+    std::span<const AttributeSlot> slots = method.attributes;
     JasminLines lines{false, 4};
     for (const auto& [index, use] : {std::pair{method.name_index, NameUse::MethodName},
                                      std::pair{method.descriptor_index, NameUse::MethodDescriptor}})

@@ -14,9 +14,9 @@ using SectionLines = Lines;
 // by indent blanks. Each line begins with "\n" when lineOpen says that the line before it
 // still awaits its end, and the last line is left open. Returns whether a line is open
 // afterwards (lineOpen when nothing was printed).
-bool showLaterAttributes(const ClassFile& cf, const std::vector<AttributeSlot>& slots, int indent, bool lineOpen);
+bool showLaterAttributes(const ClassFile& cf, std::span<const AttributeSlot> slots, int indent, bool lineOpen);
 // True when slots hold an attribute of a later kind, which has a section of its own.
-inline bool hasLaterAttributes(const std::vector<AttributeSlot>& slots) {
+inline bool hasLaterAttributes(std::span<const AttributeSlot> slots) {
     for (const AttributeSlot& slot : slots)
         if (slot != nullptr && isLaterAttribute(slot->kind))
             return true;

@@ -396,7 +396,7 @@ void showSections(const ClassFile& cf, std::span<const AttributeSlot> slots, Sec
 
 } // namespace
 
-bool showLaterAttributes(const ClassFile& cf, const std::vector<AttributeSlot>& slots, int indent, bool lineOpen) {
+bool showLaterAttributes(const ClassFile& cf, std::span<const AttributeSlot> slots, int indent, bool lineOpen) {
     SectionLines lines{lineOpen};
     showSections(cf, slots, lines, indent);
     return lines.printed ? lines.open : lineOpen;

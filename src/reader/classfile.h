@@ -83,17 +83,18 @@ std::span<const T> listAfter(const R* r, std::size_t count) {
 
 // Only a method's first Code attribute is kept: any other (a second one on a method, one on
 // a field, the class, a record component, or in a Code's own list) is read and released at
-// once, and leaves its slot empty. The code bytes and the exception table take no more room
-// than their bytes: the exception table's entries lie in the model's storage.
+// once, and leaves its slot empty. Like every body, it lies in the model's storage with all it
+// holds: the code bytes, the exception table's entries and the slots of its own attributes
+// (whose records its release frees).
 struct CodeAttribute {
     u2 max_stack = 0;
     u2 max_locals = 0;
     u4 code_length = 0;
-    std::vector<u1> code;
+    std::span<const u1> code;
     u2 exception_table_length = 0;
     const ExceptionTableEntry* exception_entries = nullptr;
     u2 attributes_count = 0;
-    std::vector<AttributeSlot> attributes;
+    std::span<AttributeSlot> attributes;
     std::span<const ExceptionTableEntry> exception_table() const {
         return {exception_entries, exception_entries != nullptr ? exception_table_length : std::size_t{0}};
     }
@@ -313,7 +314,7 @@ bool poolTextIs(const ClassFile& cf, u2 index, std::string_view name);
 
 // The first attribute of kind in slots, or null; empty slots are passed over. The reader
 // gives each attribute it keeps the kind its name stands for, so this is the lookup by name.
-inline const Attribute* findAttributeOfKind(const std::vector<AttributeSlot>& slots, AttributeKind kind) {
+inline const Attribute* findAttributeOfKind(std::span<const AttributeSlot> slots, AttributeKind kind) {
     for (const AttributeSlot& slot : slots)
         if (slot != nullptr && slot->kind == kind)
             return slot;
@@ -322,7 +323,7 @@ inline const Attribute* findAttributeOfKind(const std::vector<AttributeSlot>& sl
 
 // The body of type T of the first attribute of kind in slots, or null.
 template <typename T>
-const T* findAttributeBody(const std::vector<AttributeSlot>& slots, AttributeKind kind) {
+const T* findAttributeBody(std::span<const AttributeSlot> slots, AttributeKind kind) {
     const Attribute* a = findAttributeOfKind(slots, kind);
     return a != nullptr ? attributeBody<T>(*a) : nullptr;
 }

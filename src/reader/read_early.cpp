@@ -15,23 +15,29 @@ StatusCode readConstantValue(Input& in, ClassFile&, Attribute& a, ListPlace) {
     return readInlineWords(in, a, &ConstantValueAttribute::constantvalue_index);
 }
 
-// The record is the attribute's body before anything is read into it, so that a failed read
-// leaves what it gathered where the release finds it.
+// The record is stored once the whole structure is read; until then the attributes of its own
+// list are held by a guard that releases them when the read fails.
 StatusCode readCode(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
-    CodeAttribute& c = newBody<CodeAttribute>(cf.storage, a);
+    CodeAttribute c;
     TRY(get_unsigned_word(in, &c.max_stack));
     TRY(get_unsigned_word(in, &c.max_locals));
     TRY(get_unsigned_dword(in, &c.code_length));
-    TRY(readByteRun(in, c.code, c.code_length));
-    if (c.code.capacity() != c.code.size())
-        c.code.shrink_to_fit(); // the last chunk of a long run grew it by doubling
+    std::vector<u1> code;
+    TRY(readByteRun(in, code, c.code_length));
+    c.code = {storeEntries(cf.storage, code), code.size()};
+    std::vector<u1>().swap(code);
     std::vector<ExceptionTableEntry> table;
     TRY(readTable(in, c.exception_table_length, table, [&](ExceptionTableEntry& e) {
         return readWords(in, e.start_pc, e.end_pc, e.handler_pc, e.catch_type);
     }));
     c.exception_entries = storeEntries(cf.storage, table);
     TRY(get_unsigned_word(in, &c.attributes_count));
-    return readAttributeList(in, cf, c.attributes, c.attributes_count, inner);
+    GatheredSlots gathered{cf, {}};
+    TRY(readAttributeList(in, cf, gathered.slots, c.attributes_count, inner));
+    c.attributes = gathered.store();
+    a.body.record = newRecord<CodeAttribute>(cf.storage);
+    *static_cast<CodeAttribute*>(a.body.record) = c;
+    return STATUS_OK;
 }
 
 StatusCode readExceptions(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
@@ -56,15 +62,19 @@ StatusCode readLocalVariableTable(Input& in, ClassFile& cf, Attribute& a, ListPl
         });
 }
 
+std::span<AttributeSlot> GatheredSlots::store() {
+    std::span<AttributeSlot> stored{storeEntries(cf.storage, slots), slots.size()};
+    slots.clear();
+    return stored;
+}
+
 void releaseNothing(const ClassFile&, const Attribute&) {}
 
-// A Code record owns its vectors and the attributes of its list.
+// A Code's own attributes.
 void releaseCode(const ClassFile& cf, const Attribute& a) {
-    if (auto* code = static_cast<CodeAttribute*>(a.body.record)) {
+    if (const auto* code = attributeBody<CodeAttribute>(a))
         for (AttributeSlot& slot : code->attributes)
             freeAttribute(cf, slot);
-        std::destroy_at(code);
-    }
 }
 
 } // namespace tessor

@@ -63,12 +63,11 @@ StatusCode readBootstrapMethods(Input& in, ClassFile& cf, Attribute& a, ListPlac
 
 namespace {
 
-// The record components read so far, with the attribute list being read: when the read
-// fails before they are in the model, their attributes are released here.
+// The record components read so far: when the read fails before they are in the model,
+// their attributes are released here.
 struct GatheredComponents {
     const ClassFile& cf;
     std::vector<RecordComponentInfo> components;
-    std::vector<AttributeSlot> slots;
     bool stored = false;
     ~GatheredComponents() {
         if (stored)
@@ -76,8 +75,6 @@ struct GatheredComponents {
         for (RecordComponentInfo& c : components)
             for (AttributeSlot& slot : c.attributes())
                 freeAttribute(cf, slot);
-        for (AttributeSlot& slot : slots)
-            freeAttribute(cf, slot);
     }
 };
 
@@ -85,16 +82,12 @@ struct GatheredComponents {
 
 StatusCode readRecord(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
     RecordAttribute head;
-    GatheredComponents g{cf, {}, {}};
+    GatheredComponents g{cf, {}};
     TRY(readTable(in, head.components_count, g.components, [&](RecordComponentInfo& c) -> StatusCode {
         TRY(readWords(in, c.name_index, c.descriptor_index, c.attributes_count));
-        TRY(readAttributeList(in, cf, g.slots, c.attributes_count, inner));
-        if (!g.slots.empty()) {
-            c.first_attribute = static_cast<AttributeSlot*>(allocate(cf.storage, sizeof(AttributeSlot) * g.slots.size(),
-                                                                     alignof(AttributeSlot)));
-            std::uninitialized_copy(g.slots.begin(), g.slots.end(), c.first_attribute);
-            g.slots.clear();
-        }
+        GatheredSlots slots{cf, {}};
+        TRY(readAttributeList(in, cf, slots.slots, c.attributes_count, inner));
+        c.first_attribute = slots.store().data();
         return STATUS_OK;
     }));
     g.stored = true;

@@ -42,16 +42,6 @@ T* newRecord(Storage& store) {
     return new (allocate(store, sizeof(T), alignof(T))) T;
 }
 
-// A new record of type T made the body of a before anything is read into it, so that a
-// failed read leaves it where the release finds it (the records that own memory).
-template <typename T>
-T& newBody(Storage& store, Attribute& a) {
-    static_assert(bodyPlace<T>() == BodyPlace::Record);
-    T* t = newRecord<T>(store);
-    a.body.record = t;
-    return *t;
-}
-
 // Makes t the body of a, held in the attribute itself.
 template <typename T>
 void setInlineBody(Attribute& a, const T& t) {
@@ -128,14 +118,26 @@ StatusCode readRecordOfList(Input& in, Storage& store, Attribute& a, R& head, Co
 
 // A copy of list in the model's storage, at its exact size; null for an empty list.
 template <typename T>
-const T* storeEntries(Storage& store, const std::vector<T>& list) {
+T* storeEntries(Storage& store, const std::vector<T>& list) {
     static_assert(std::is_trivially_copyable_v<T>, "entries of numbers");
     if (list.empty())
         return nullptr;
     void* p = allocate(store, sizeof(T) * list.size(), alignof(T));
     std::memcpy(p, list.data(), sizeof(T) * list.size());
-    return std::launder(static_cast<const T*>(p));
+    return std::launder(static_cast<T*>(p));
 }
+
+// An attribute list being read: its slots are gathered here, then stored in the model's
+// storage once the list is complete. A list whose read fails is released with the guard.
+struct GatheredSlots {
+    ClassFile& cf;
+    std::vector<AttributeSlot> slots;
+    ~GatheredSlots() {
+        for (AttributeSlot& slot : slots)
+            freeAttribute(cf, slot);
+    }
+    std::span<AttributeSlot> store();
+};
 
 // The reader's input for a body kept as its bytes: every number read is appended to bytes as
 // the file holds it, so that what is stored is exactly what the structure took.

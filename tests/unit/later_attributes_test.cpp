@@ -67,7 +67,7 @@ struct Later {
 
 // The body of the first attribute of kind T among slots.
 template <typename T>
-const T* bodyIn(const std::vector<AttributeSlot>& slots) {
+const T* bodyIn(std::span<const AttributeSlot> slots) {
     for (AttributeSlot s : slots)
         if (s != nullptr)
             if (const T* t = attributeBody<T>(*s))

@@ -52,7 +52,7 @@ TEST(Reader, BuildsTheWholeModel) {
     const auto* code = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->code_length, 2u);
-    EXPECT_EQ(code->code, (std::vector<u1>{0x04, 0xAC}));
+    EXPECT_EQ(std::vector<u1>(code->code.begin(), code->code.end()), (std::vector<u1>{0x04, 0xAC}));
     ASSERT_EQ(code->exception_table().size(), 1u);
     EXPECT_EQ(code->exception_table()[0].handler_pc, 1);
     ASSERT_EQ(code->attributes.size(), 2u);
@@ -265,7 +265,7 @@ TEST(Reader, OnlyAMethodsFirstCodeIsKept) {
         if (slot != nullptr) {
             const auto* c = attributeBody<CodeAttribute>(*slot);
             ASSERT_NE(c, nullptr) << p.name;
-            EXPECT_EQ(c->code.capacity(), c->code.size()) << p.name;
+            EXPECT_EQ(c->code.size(), c->code_length) << p.name;
             ASSERT_EQ(c->exception_table().size(), 1u) << p.name;
             EXPECT_EQ(c->exception_table()[0].end_pc, 1) << p.name;
         }
