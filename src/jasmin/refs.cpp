@@ -8,7 +8,7 @@ namespace tessor {
 
 namespace {
 
-bool plainInName(unsigned c, bool first) {
+constexpr bool plainInName(unsigned c, bool first) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
         return true;
     switch (c) {
@@ -25,6 +25,20 @@ bool plainInName(unsigned c, bool first) {
     default: return !first && c >= '0' && c <= '9'; // a leading digit begins a number
     }
 }
+
+// Per byte below 0x80: whether it stands as itself in a name, first or later.
+struct PlainBytes {
+    bool first[128];
+    bool later[128];
+};
+constexpr PlainBytes plainBytes = [] {
+    PlainBytes t{};
+    for (unsigned c = 0; c < 128; ++c) {
+        t.first[c] = plainInName(c, true);
+        t.later[c] = plainInName(c, false);
+    }
+    return t;
+}();
 
 // The characters that cannot stand in a name of each use, escaped or not.
 std::string_view forbiddenIn(NameUse use) {
@@ -44,6 +58,15 @@ std::string_view forbiddenIn(NameUse use) {
 
 bool writableName_jasmin(std::string_view name, NameUse use) {
     const std::string_view forbidden = forbiddenIn(use);
+    // Most names are ASCII without a forbidden character: one pass over the bytes says so.
+    bool ascii = true;
+    for (const char ch : name)
+        if (static_cast<unsigned char>(ch) >= 0x80 || ch == '.' || ch == '/' || ch == '(') {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return true;
     bool writable = true;
     const bool wellFormed = forEachUnit_jasmin(name, [&](unsigned c) {
         writable = writable && (c >= 0x80 || forbidden.find(static_cast<char>(c)) == std::string_view::npos);
@@ -57,8 +80,19 @@ void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
         return;
     if (!writableName_jasmin(name, use))
         outChar('=');
-    bool first = true;
-    forEachUnit_jasmin(name, [&](unsigned c) {
+    // The leading bytes that stand as themselves go out in one piece.
+    std::size_t plain = 0;
+    while (plain < name.size()) {
+        const auto c = static_cast<unsigned char>(name[plain]);
+        if (c >= 0x80 || !(plain == 0 ? plainBytes.first[c] : plainBytes.later[c]))
+            break;
+        ++plain;
+    }
+    outText(name.substr(0, plain));
+    if (plain == name.size())
+        return;
+    bool first = plain == 0;
+    forEachUnit_jasmin(name.substr(plain), [&](unsigned c) {
         if (plainInName(c, first)) {
             outChar(static_cast<char>(c));
         } else {
