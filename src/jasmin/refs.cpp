@@ -58,13 +58,20 @@ std::string_view forbiddenIn(NameUse use) {
 
 bool writableName_jasmin(std::string_view name, NameUse use) {
     const std::string_view forbidden = forbiddenIn(use);
-    // Most names are ASCII without a forbidden character: one pass over the bytes says so.
+    // Most names are ASCII: one pass over the bytes decides, the first other byte sends the
+    // name to the decoding below.
+    const bool dot = forbidden.find('.') != std::string_view::npos;
+    const bool slash = forbidden.find('/') != std::string_view::npos;
+    const bool paren = forbidden.find('(') != std::string_view::npos;
     bool ascii = true;
-    for (const char ch : name)
-        if (static_cast<unsigned char>(ch) >= 0x80 || ch == '.' || ch == '/' || ch == '(') {
+    for (const char ch : name) {
+        if (static_cast<unsigned char>(ch) >= 0x80) {
             ascii = false;
             break;
         }
+        if ((ch == '.' && dot) || (ch == '/' && slash) || (ch == '(' && paren))
+            return false;
+    }
     if (ascii)
         return true;
     bool writable = true;
