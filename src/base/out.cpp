@@ -186,6 +186,13 @@ unsigned decimalLength(std::uint64_t v) {
     }
     return n + (v >= 10) + (v >= 100) + (v >= 1000);
 }
+// The number through a scratch area: the buffer has no room, or the stream writes at once. Kept
+// out of line, so that the common case below needs no stack frame of its own.
+[[gnu::noinline]] void scratchNumber(Writer& w, std::uint64_t v, std::size_t n, int width) {
+    char scratch[24];
+    char* end = scratch + sizeof scratch;
+    padded(w, decimalDigits(v, end), n, width);
+}
 } // namespace
 
 void unsignedNumber(Writer& w, std::uint64_t v, int width) {
@@ -200,9 +207,7 @@ void unsignedNumber(Writer& w, std::uint64_t v, int width) {
         w.len += fill + n;
         return;
     }
-    char scratch[24];
-    char* end = scratch + sizeof scratch;
-    padded(w, decimalDigits(v, end), n, width);
+    scratchNumber(w, v, n, width);
 }
 
 void signedNumber(Writer& w, std::int64_t v, int width) {

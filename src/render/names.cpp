@@ -67,6 +67,50 @@ const char* escapeOf(u1 c, u2 abbreviate) {
     }
 }
 
+
+// The text from p on, byte by byte with its escapes: the rest of a text whose first bytes
+// went out in one piece. Kept out of line, so that the common case needs no stack frame.
+[[gnu::noinline]] void showRest(const u1* p, const u1* end, u2 abbreviate, const std::array<u1, 256>& byteClass) {
+    while (p < end) {
+        const u1* run = p; // bytes that print as themselves go out in one piece
+        while (p < end && byteClass[*p] == 0)
+            ++p;
+        if (p > run)
+            outText({reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run)});
+        if (p == end)
+            return;
+        const u1 c = *p;
+        if (byteClass[c] == 3) {
+            outChar('\\');
+            outOctal3(c);
+            ++p;
+        } else if (c < 0x80) {
+            outText(escapeOf(c, abbreviate));
+            ++p;
+        } else if ((c & 0xE0) == 0xC0) {
+            if (end - p < 2)
+                return; // cut short by the end of the text
+            unsigned v = (c & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+            if (v <= 0xFF) {
+                outChar('\\');
+                outOctal3(v);
+            } else {
+                outText("\\u");
+                outHex4(v);
+            }
+            p += 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            if (end - p < 3)
+                return;
+            unsigned v = (c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            outText("\\u");
+            outHex4(v);
+            p += 3;
+        } else {
+            ++p; // a byte that begins no character
+        }
+    }
+}
 } // namespace
 
 void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
@@ -110,45 +154,8 @@ void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
         }
         done(out, d);
     }
-    while (p < end) {
-        const u1* run = p; // bytes that print as themselves go out in one piece
-        while (p < end && byteClass[*p] == 0)
-            ++p;
-        if (p > run)
-            outText({reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run)});
-        if (p == end)
-            return;
-        const u1 c = *p;
-        if (byteClass[c] == 3) {
-            outChar('\\');
-            outOctal3(c);
-            ++p;
-        } else if (c < 0x80) {
-            outText(escapeOf(c, abbreviate));
-            ++p;
-        } else if ((c & 0xE0) == 0xC0) {
-            if (end - p < 2)
-                return; // cut short by the end of the text
-            unsigned v = (c & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-            if (v <= 0xFF) {
-                outChar('\\');
-                outOctal3(v);
-            } else {
-                outText("\\u");
-                outHex4(v);
-            }
-            p += 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            if (end - p < 3)
-                return;
-            unsigned v = (c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            outText("\\u");
-            outHex4(v);
-            p += 3;
-        } else {
-            ++p; // a byte that begins no character
-        }
-    }
+    if (p < end)
+        showRest(p, end, abbreviate, byteClass);
 }
 
 } // namespace tessor
