@@ -81,14 +81,9 @@ std::uint64_t setInputLimit(Input& in, std::uint64_t limit) {
     return before;
 }
 
-StatusCode get_unsigned_byte(Input& in, u1* value) { return nextByte(in, value); }
+StatusCode get_unsigned_byte_refill(Input& in, u1* value) { return nextByte(in, value); }
 
-StatusCode get_unsigned_word(Input& in, u2* value) {
-    if (in.len - in.pos >= 2) {
-        *value = static_cast<u2>(in.window[in.pos] << 8 | in.window[in.pos + 1]);
-        in.pos += 2;
-        return STATUS_OK;
-    }
+StatusCode get_unsigned_word_refill(Input& in, u2* value) {
     u1 hi, lo;
     StatusCode s = nextByte(in, &hi);
     if (s == STATUS_OK)
@@ -98,7 +93,7 @@ StatusCode get_unsigned_word(Input& in, u2* value) {
     return s;
 }
 
-StatusCode get_unsigned_dword(Input& in, u4* value) {
+StatusCode get_unsigned_dword_refill(Input& in, u4* value) {
     u4 v = 0;
     for (int i = 0; i < 4; ++i) {
         u1 b;

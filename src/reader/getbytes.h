@@ -37,9 +37,37 @@ void openInput(Input& in, int fd, bool isStandardInput);
 // An input over bytes in memory (tests and fuzzing).
 void memoryInput(Input& in, const u1* bytes, std::size_t n);
 
-StatusCode get_unsigned_byte(Input& in, u1* value);
-StatusCode get_unsigned_word(Input& in, u2* value);
-StatusCode get_unsigned_dword(Input& in, u4* value);
+// The numbers: inline while the window holds them, through the refill otherwise.
+StatusCode get_unsigned_byte_refill(Input& in, u1* value);
+StatusCode get_unsigned_word_refill(Input& in, u2* value);
+StatusCode get_unsigned_dword_refill(Input& in, u4* value);
+
+inline StatusCode get_unsigned_byte(Input& in, u1* value) {
+    if (in.pos < in.len) {
+        *value = in.window[in.pos++];
+        return STATUS_OK;
+    }
+    return get_unsigned_byte_refill(in, value);
+}
+
+inline StatusCode get_unsigned_word(Input& in, u2* value) {
+    if (in.len - in.pos >= 2) {
+        *value = static_cast<u2>(in.window[in.pos] << 8 | in.window[in.pos + 1]);
+        in.pos += 2;
+        return STATUS_OK;
+    }
+    return get_unsigned_word_refill(in, value);
+}
+
+inline StatusCode get_unsigned_dword(Input& in, u4* value) {
+    if (in.len - in.pos >= 4) {
+        const u1* p = in.window + in.pos;
+        *value = static_cast<u4>(p[0]) << 24 | static_cast<u4>(p[1]) << 16 | static_cast<u4>(p[2]) << 8 | p[3];
+        in.pos += 4;
+        return STATUS_OK;
+    }
+    return get_unsigned_dword_refill(in, value);
+}
 // Exactly count bytes into buffer, or code 7 after the "ftell(fp) = %ld" line.
 StatusCode get_bytes(Input& in, u1* buffer, u4 count);
 // Skips count bytes forward; reaching the end of input is not an error here.
