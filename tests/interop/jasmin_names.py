@@ -31,6 +31,8 @@ import sys
 import tempfile
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(REPO, "tests"))
+from pytools import writer  # noqa: E402
 HANG_SECONDS = 15   # far beyond the second a run of a few listings takes
 # The assembler reads its source in the locale's character set: under a UTF-8 locale a raw
 # non-ASCII character reads back, under the C locale it turns into U+FFFD. A listing must not
@@ -89,85 +91,38 @@ def place(text, tag, p):
 
 # ---------------------------------------------------------------- class files
 
-def mutf8(s):
-    """Java's modified UTF-8: U+0000 as C0 80, characters past U+FFFF as two surrogates."""
-    out = bytearray()
-    for ch in s:
-        c = ord(ch)
-        units = [c] if c < 0x10000 else [0xD800 + ((c - 0x10000) >> 10), 0xDC00 + (c & 0x3FF)]
-        for u in units:
-            if 0 < u < 0x80:
-                out.append(u)
-            elif u < 0x800:
-                out += bytes([0xC0 | (u >> 6), 0x80 | (u & 0x3F)])
-            else:
-                out += bytes([0xE0 | (u >> 12), 0x80 | ((u >> 6) & 0x3F), 0x80 | (u & 0x3F)])
-    return bytes(out)
-
-
-class Pool:
-    def __init__(self):
-        self.raw = []
-        self.index = {}
-
-    def _add(self, key, raw):
-        if key not in self.index:
-            self.raw.append(raw)
-            self.index[key] = len(self.raw)
-        return self.index[key]
-
-    def utf8(self, s):
-        b = mutf8(s)
-        return self._add(("u", b), struct.pack(">BH", 1, len(b)) + b)
-
-    def cls(self, name):
-        return self._add(("c", name), struct.pack(">BH", 7, self.utf8(name)))
-
-    def ref(self, tag, owner, name, desc):
-        nt = self._add(("nt", name, desc),
-                       struct.pack(">BHH", 12, self.utf8(name), self.utf8(desc)))
-        return self._add(("r", tag, owner, name, desc),
-                         struct.pack(">BHH", tag, self.cls(owner), nt))
-
-    def data(self):
-        return struct.pack(">H", len(self.raw) + 1) + b"".join(self.raw)
-
-
 def class_file(n, source):
     """A class whose names are those of n (role -> name): two fields, one static method whose
     code reads, writes and calls them, casts, loads a class constant and catches."""
-    p = Pool()
+    p = writer.Pool()
     this = p.cls(n["class"])
     ldc = p.cls(n["ldc"])            # early, so that its index fits ldc's one byte
     ftype = "L%s;" % n["type"]
     mdesc = "(%sI)V" % ftype
+
+    def ref(tag, owner, name, desc):
+        p.name_and_type(name, desc)  # a reference's name and type before its class
+        return p.ref(tag, owner, name, desc)
+
     op2 = lambda op, k: struct.pack(">BH", op, k)  # noqa: E731
-    code = (op2(0xB2, p.ref(9, n["class"], n["sfield"], ftype))       # getstatic
+    code = (op2(0xB2, ref(9, n["class"], n["sfield"], ftype))       # getstatic
             + b"\x57\x01" + op2(0xC0, p.cls(n["cast"])) + b"\x57"      # pop null checkcast pop
             + struct.pack(">BB", 0x12, ldc) + b"\x57"                   # ldc pop
-            + b"\x2a\x01" + op2(0xB5, p.ref(9, n["class"], n["ifield"], ftype))   # putfield
-            + b"\x2a\x1b" + op2(0xB8, p.ref(10, n["class"], n["method"], mdesc))  # invokestatic
+            + b"\x2a\x01" + op2(0xB5, ref(9, n["class"], n["ifield"], ftype))   # putfield
+            + b"\x2a\x1b" + op2(0xB8, ref(10, n["class"], n["method"], mdesc))  # invokestatic
             + b"\xb1\xbf")                                               # return; handler: athrow
     end = len(code) - 1
     catch = p.cls(n["catch"])
-
-    def attribute(name, body):
-        return struct.pack(">HI", p.utf8(name), len(body)) + body
-
-    lvt = attribute("LocalVariableTable",
-                    struct.pack(">HHHHHH", 1, 0, len(code), p.utf8(n["local"]), p.utf8(ftype), 0))
-    code_attr = attribute("Code", struct.pack(">HHI", 3, 2, len(code)) + code
-                          + struct.pack(">HHHHHH", 1, 0, end, end, catch, 1) + lvt)
-    fields = b"".join(struct.pack(">HHHH", flags, p.utf8(n[role]), p.utf8(ftype), 0)
-                      for flags, role in ((0x0009, "sfield"), (0x0001, "ifield")))
-    method = (struct.pack(">HHHH", 0x0009, p.utf8(n["method"]), p.utf8(mdesc), 2) + code_attr
-              + attribute("Exceptions", struct.pack(">HH", 1, catch)))
-    src = attribute("SourceFile", struct.pack(">H", p.utf8(source)))
+    lvt = writer.attribute(p, "LocalVariableTable",
+                           struct.pack(">HHHHHH", 1, 0, len(code), p.utf8(n["local"]), p.utf8(ftype), 0))
+    code_attr = writer.code_attribute(p, code, 3, 2, [(0, end, end, catch)], [lvt])
+    fields = [writer.member(p, flags, n[role], ftype)
+              for flags, role in ((0x0009, "sfield"), (0x0001, "ifield"))]
+    method = writer.member(p, 0x0009, n["method"], mdesc,
+                           [code_attr, writer.attribute(p, "Exceptions", struct.pack(">HH", 1, catch))])
+    src = writer.attribute(p, "SourceFile", struct.pack(">H", p.utf8(source)))
     superc, iface = p.cls(n["super"]), p.cls(n["iface"])
-    return (struct.pack(">IHH", 0xCAFEBABE, 0, 49) + p.data()
-            + struct.pack(">HHHHH", 0x0021, this, superc, 1, iface)
-            + struct.pack(">H", 2) + fields + struct.pack(">H", 1) + method
-            + struct.pack(">H", 1) + src)
+    return writer.class_file(p, this, superc, fields, [method], [src], interfaces=[iface], version=(49, 0))
 
 
 def names(data):

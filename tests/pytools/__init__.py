@@ -1,0 +1,13 @@
+"""The Python side of the test tools: what the checks, the fixture generators and the benchmarks
+share.
+
+    classfile  reads a class file: constant pool, members, attributes and their bodies
+    javap      reads javap's output: classes, constant pool, members, code and sections
+    writer     writes class files: a constant pool, members, attributes, whole files
+    cache      folders made from the machine's jars and JDKs, kept under a key of their sources
+
+A script puts the folder above this package (tests/) on sys.path and imports from here:
+
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    from pytools import classfile
+"""
