@@ -9,6 +9,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from pytools import classfile  # noqa: E402
 
 PACKAGES = ["java/applet/", "java/awt/", "java/image/", "java/peer/",
             "java/io/", "java/lang/", "java/net/", "java/util/"]
@@ -46,26 +48,6 @@ def run(cmd, **kw):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
 
 
-def mutf8(s):
-    """Java's modified UTF-8 form of a string as javap prints it."""
-    out = bytearray()
-    for ch in s:
-        c = ord(ch)
-        if c == 0:
-            out += b"\xc0\x80"
-        elif c < 0x80:
-            out.append(c)
-        elif c < 0x800:
-            out += bytes([0xC0 | (c >> 6), 0x80 | (c & 0x3F)])
-        elif c < 0x10000:
-            out += bytes([0xE0 | (c >> 12), 0x80 | ((c >> 6) & 0x3F), 0x80 | (c & 0x3F)])
-        else:
-            c -= 0x10000
-            for u in (0xD800 + (c >> 10), 0xDC00 + (c & 0x3FF)):
-                out += bytes([0xE0 | (u >> 12), 0x80 | ((u >> 6) & 0x3F), 0x80 | (u & 0x3F)])
-    return bytes(out)
-
-
 ESC = {0x08: "\\b", 0x09: "\\t", 0x0A: "\\n", 0x0C: "\\f", 0x0D: "\\r",
        0x22: '\\"', 0x27: "\\'", 0x5C: "\\\\"}
 
@@ -73,7 +55,7 @@ ESC = {0x08: "\\b", 0x09: "\\t", 0x0A: "\\n", 0x0C: "\\f", 0x0D: "\\r",
 def show_utf8(data, abbrev=False):
     """Render stored text bytes as Tessor prints them (escapes, abbreviation)."""
     if isinstance(data, str):
-        data = mutf8(data)
+        data = classfile.mutf8(data)
     if abbrev:
         for p in PACKAGES:
             pb = p.encode()
@@ -213,70 +195,20 @@ def log(*a):
     print(*a, file=sys.stderr, flush=True)
 
 
-POOL_ENTRY_SIZES = {3: 4, 4: 4, 5: 8, 6: 8, 7: 2, 8: 2, 9: 4, 10: 4, 11: 4, 12: 4,
-                    15: 3, 16: 2, 17: 4, 18: 4, 19: 2, 20: 2}
-
-
-def pool_texts(d):
-    """The Utf8 texts of a class file's constant pool, as stored bytes, by index, and the
-    position just after the pool. A broken pool raises IndexError, KeyError or struct.error."""
-    count = struct.unpack_from(">H", d, 8)[0]
-    pos, i, texts = 10, 1, {}
-    while i < count:
-        tag = d[pos]
-        pos += 1
-        if tag in (1, 2):
-            n = struct.unpack_from(">H", d, pos)[0]  # for tag 2 too, the length counts bytes
-            if tag == 1:
-                texts[i] = d[pos + 2:pos + 2 + n]
-            pos += 2 + n
-        else:
-            pos += POOL_ENTRY_SIZES[tag]
-        i += 2 if tag in (5, 6) else 1
-    return texts, pos
-
-
 def class_info(path):
-    """Parse a class file's members: returns a dict with the version, the class
-    flags and attribute names, and per field and method (flags, name,
-    descriptor, attribute names). None when the file cannot be parsed."""
+    """A class file's members: a dict with the version, the class flags and attribute names, and
+    per field and method (flags, name, descriptor, attribute names). None when the file cannot
+    be read."""
     try:
-        with open(path, "rb") as fh:
-            d = fh.read()
-        minor, major = struct.unpack_from(">HH", d, 4)
-        raw, pos = pool_texts(d)
-        utf = {i: t.decode("utf-8", "replace") for i, t in raw.items()}
-        flags, _this, _super, nif = struct.unpack_from(">HHHH", d, pos)
-        pos += 8 + 2 * nif
-
-        def attrs():
-            nonlocal pos
-            n = struct.unpack_from(">H", d, pos)[0]
-            pos += 2
-            names = []
-            for _ in range(n):
-                ni, ln = struct.unpack_from(">HI", d, pos)
-                names.append(utf.get(ni, ""))
-                pos += 6 + ln
-            return names
-
-        def members():
-            nonlocal pos
-            n = struct.unpack_from(">H", d, pos)[0]
-            pos += 2
-            res = []
-            for _ in range(n):
-                f, ni, di = struct.unpack_from(">HHH", d, pos)
-                pos += 6
-                res.append((f, utf.get(ni, ""), utf.get(di, ""), attrs()))
-            return res
-
-        fields = members()
-        methods = members()
-        return {"version": (major, minor), "flags": flags, "fields": fields,
-                "methods": methods, "attrs": attrs()}
-    except (OSError, KeyError, IndexError, struct.error):
+        cf = classfile.read(path)
+    except (OSError, ValueError):
         return None
+
+    def members(ms):
+        return [(m.flags, m.name, m.descriptor, [a.name for a in m.attributes]) for m in ms]
+
+    return {"version": (cf.major, cf.minor), "flags": cf.flags, "fields": members(cf.fields),
+            "methods": members(cf.methods), "attrs": [a.name for a in cf.attributes]}
 
 
 TMP = os.environ.get("TMPDIR") or "/tmp"

@@ -16,9 +16,11 @@ From Python:  import corpus; corpus.readable_files(dir)  gives the sorted paths.
 """
 import hashlib
 import os
-import struct
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pytools import classfile  # noqa: E402
 
 DEFAULT_JAR_DIRS = ["/usr/share/java"]
 DONE_MARK = ".complete"
@@ -30,44 +32,8 @@ def default_dir():
     return os.path.join(os.environ.get("TMPDIR") or "/tmp", "tessor-corpus")
 
 
-def pool_tags(data):
-    """Return (set of tags, ok). ok is False when the pool cannot be parsed
-    (bad magic, truncation, or a tag whose size is unknown)."""
-    if len(data) < 10 or data[:4] != b"\xca\xfe\xba\xbe":
-        return set(), False
-    count = struct.unpack_from(">H", data, 8)[0]
-    pos = 10
-    tags = set()
-    i = 1
-    sizes = {3: 4, 4: 4, 5: 8, 6: 8, 7: 2, 8: 2, 9: 4, 10: 4, 11: 4, 12: 4,
-             15: 3, 16: 2, 17: 4, 18: 4, 19: 2, 20: 2}
-    try:
-        while i < count:
-            tag = data[pos]
-            tags.add(tag)
-            pos += 1
-            if tag == 1:
-                n = struct.unpack_from(">H", data, pos)[0]
-                pos += 2 + n
-            elif tag == 2:  # its length counts bytes, as for tag 1
-                n = struct.unpack_from(">H", data, pos)[0]
-                pos += 2 + n
-            elif tag in sizes:
-                pos += sizes[tag]
-            else:
-                return tags, False
-            if tag in (5, 6):
-                i += 1
-            i += 1
-            if pos > len(data):
-                return tags, False
-    except (IndexError, struct.error):
-        return tags, False
-    return tags, True
-
-
 def classify(data):
-    tags, ok = pool_tags(data)
+    tags, ok = classfile.pool_tags(data)
     if ok and tags <= set(range(1, 13)):
         return "readable"
     return "newer"

@@ -23,14 +23,14 @@ import collections
 import glob
 import os
 import re
-import struct
-import subprocess
 import sys
 from multiprocessing import Pool
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
+from pytools import classfile  # noqa: E402
 
 KINDS = ("RuntimeVisibleAnnotations", "RuntimeInvisibleAnnotations",
          "RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations",
@@ -42,53 +42,36 @@ HEADER = re.compile(r"^( *)(%s):(?: (.*))?$" % "|".join(KINDS))
 
 
 def read_pool(data):
-    """The Utf8 texts of a class file's pool, as stored bytes up to a first zero byte, by
-    index, and the position after the pool."""
-    texts, pos = common.pool_texts(data)
-    return {i: t.split(b"\0")[0] for i, t in texts.items()}, pos
+    """The Utf8 texts of a class file's pool, as stored bytes up to a first zero byte, by index."""
+    pool, _ = classfile.pool_entries(data)
+    return {i: e[1].split(b"\0")[0] for i, e in enumerate(pool) if e is not None and e[0] == 1}
 
 
 def annotation_kinds(path):
     """The annotation attribute kinds anywhere in the class file (empty when none, or when
     the file cannot be walked)."""
     try:
-        with open(path, "rb") as fh:
-            data = fh.read()
-        texts, pos = read_pool(data)
-        found = set()
-
-        def attrs(pos, depth):
-            n = struct.unpack_from(">H", data, pos)[0]
-            pos += 2
-            for _ in range(n):
-                ni, ln = struct.unpack_from(">HI", data, pos)
-                name = texts.get(ni, b"").decode("latin-1")
-                body = pos + 6
-                if name in KINDS:
-                    found.add(name)
-                elif name == "Code" and depth < 4:
-                    code_len = struct.unpack_from(">I", data, body + 4)[0]
-                    p = body + 8 + code_len
-                    p += 2 + 8 * struct.unpack_from(">H", data, p)[0]
-                    attrs(p, depth + 1)
-                elif name == "Record" and depth < 4:
-                    p = body + 2
-                    for _ in range(struct.unpack_from(">H", data, body)[0]):
-                        p = attrs(p + 4, depth + 1)
-                pos = body + ln
-            return pos
-
-        pos += 6
-        pos += 2 + 2 * struct.unpack_from(">H", data, pos)[0]
-        for _members in range(2):
-            n = struct.unpack_from(">H", data, pos)[0]
-            pos += 2
-            for _ in range(n):
-                pos = attrs(pos + 6, 0)
-        attrs(pos, 0)
-        return found
-    except (OSError, KeyError, IndexError, struct.error):
+        cf = classfile.read(path)
+    except (OSError, ValueError):
         return set()
+    found = set()
+
+    def walk(attrs):
+        for a in attrs:
+            e = cf.pool[a.name_index] if 0 < a.name_index < len(cf.pool) else None
+            name = e[1].split(b"\0")[0].decode("latin-1") if e is not None and e[0] == 1 else ""
+            if name in KINDS:
+                found.add(name)
+            elif a.code is not None:
+                walk(a.code.attributes)
+            elif a.components is not None:
+                for c in a.components:
+                    walk(c.attributes)
+
+    for m in cf.fields + cf.methods:
+        walk(m.attributes)
+    walk(cf.attributes)
+    return found
 
 
 # ------------------------------------------------------------- names as Tessor prints them
@@ -126,7 +109,7 @@ def desc_noargs(d):
 
 
 def char_literal(code):
-    return "'" + common.show_utf8(common.mutf8(chr(code & 0xFFFF))) + "'"
+    return "'" + common.show_utf8(classfile.mutf8(chr(code & 0xFFFF))) + "'"
 
 
 # ------------------------------------------------------------- javap's side
@@ -389,7 +372,7 @@ def check_batch(args):
             report["errors"].append((path, "tessor -m gave no listing"))
             continue
         with open(path, "rb") as fh:
-            texts, _ = read_pool(fh.read())
+            texts = read_pool(fh.read())
         try:
             expected = expected_sections(lines, Facts(texts))
         except (ValueError, KeyError, AssertionError, StopIteration, IndexError) as e:

@@ -20,14 +20,15 @@ Exit status: 0 when everything agrees, 1 on any mismatch, 77 when skipped.
 import collections
 import os
 import re
-import struct
 import sys
 from multiprocessing import Pool
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
 import diffcheck  # noqa: E402
+from pytools import classfile  # noqa: E402
 
 # The kinds this check compares; annotation sections are compared by their own check.
 KINDS = ("StackMapTable", "BootstrapMethods", "NestHost", "NestMembers", "PermittedSubclasses",
@@ -609,38 +610,11 @@ def later_names(names, printed_annotations):
 def code_attribute_names(path):
     """Per method, the names of its Code attribute's attributes (read from the file)."""
     try:
-        with open(path, "rb") as fh:
-            d = fh.read()
-        raw, pos = common.pool_texts(d)
-        utf = {i: t.decode("utf-8", "replace") for i, t in raw.items()}
-        nif = struct.unpack_from(">H", d, pos + 6)[0]
-        pos += 8 + 2 * nif
-        result = []
-        for which in ("fields", "methods"):
-            n = struct.unpack_from(">H", d, pos)[0]
-            pos += 2
-            for _ in range(n):
-                na = struct.unpack_from(">H", d, pos + 6)[0]
-                pos += 8
-                inner = []
-                for _ in range(na):
-                    ni, ln = struct.unpack_from(">HI", d, pos)
-                    if which == "methods" and utf.get(ni) == "Code":
-                        cl = struct.unpack_from(">I", d, pos + 10)[0]
-                        q = pos + 14 + cl
-                        q += 2 + 8 * struct.unpack_from(">H", d, q)[0]
-                        nc = struct.unpack_from(">H", d, q)[0]
-                        q += 2
-                        for _ in range(nc):
-                            cni, cln = struct.unpack_from(">HI", d, q)
-                            inner.append(utf.get(cni, ""))
-                            q += 6 + cln
-                    pos += 6 + ln
-                if which == "methods":
-                    result.append(inner)
-        return result
-    except (OSError, IndexError, struct.error):
+        cf = classfile.read(path)
+    except (OSError, ValueError):
         return None
+    return [[c.name for a in m.attributes if a.name == "Code" and a.code for c in a.code.attributes]
+            for m in cf.methods]
 
 
 def check_batch(args):

@@ -18,9 +18,11 @@ import re
 import sys
 from multiprocessing import Pool
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
+from pytools import classfile  # noqa: E402
 
 LDC = re.compile(r"^\s*\d+ ldc(?:_w|2_w)? #(\d+) <(Float|Double) ([^>]*)>$")
 FIELD = re.compile(r"^    \S.* (\w+) = (.*);$")
@@ -52,7 +54,7 @@ def holds_floating_constants(path):
     """True when the class's pool holds a Float or Double constant (only those are checked)."""
     try:
         with open(path, "rb") as fh:
-            tags, _ = corpus.pool_tags(fh.read())
+            tags, _ = classfile.pool_tags(fh.read())
     except OSError:
         return False
     return bool(tags & {4, 6})

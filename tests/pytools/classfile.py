@@ -184,7 +184,7 @@ class Member:
 
 class ClassFile:
     def __init__(self, data, depth=DEPTH):
-        if data[:4] != b"\xca\xfe\xba\xbe":
+        if len(data) < 10 or data[:4] != b"\xca\xfe\xba\xbe":
             raise FormatError("not a class file")
         self.data = data
         self.minor, self.major = struct.unpack_from(">HH", data, 4)
@@ -271,6 +271,13 @@ class ClassFile:
 def read(path, depth=DEPTH):
     with open(path, "rb") as fh:
         return ClassFile(fh.read(), depth)
+
+
+def version(path):
+    """(major, minor) of a class file, None when it is too short to say."""
+    with open(path, "rb") as fh:
+        b = fh.read(8)
+    return struct.unpack(">HH", b[4:8])[::-1] if len(b) == 8 else None
 
 
 # ------------------------------------------------------------------ instructions
