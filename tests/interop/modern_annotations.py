@@ -30,7 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
-from pytools import classfile  # noqa: E402
+from pytools import classfile, javap  # noqa: E402
 
 KINDS = ("RuntimeVisibleAnnotations", "RuntimeInvisibleAnnotations",
          "RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations",
@@ -124,9 +124,6 @@ class Facts:
 
     def text(self, index):
         return self.texts.get(index)
-
-
-J_POOL = re.compile(r"^ +#(\d+) = (Integer|Long|Float|Double) +(\S+)")
 
 
 def parse_value(s, i, facts):
@@ -240,13 +237,11 @@ def javap_section(kind, header_rest, body, facts):
 
 
 def split_javap(text):
-    """Concatenated `javap -v -p` output -> {path: lines}."""
-    out, cur = {}, None
-    for ln in text.split("\n"):
-        if ln.startswith("Classfile "):
-            cur = out.setdefault(os.path.realpath(ln[len("Classfile "):]), [])
-        elif cur is not None:
-            cur.append(ln)
+    """Concatenated `javap -v -p` output -> {path: its class}."""
+    out = {}
+    for jc in javap.parse(text):
+        if jc.path is not None:
+            out.setdefault(os.path.realpath(jc.path), jc)
     return out
 
 
@@ -254,69 +249,71 @@ def indent_of(ln):
     return len(ln) - len(ln.lstrip(" "))
 
 
-def expected_sections(lines, facts):
-    """javap's annotation sections in the order and at the indentation Tessor prints them:
-    fields, then per method the Code's sections and then the method's, then the class's
-    (a record component's inside the Record section, where it stands). Each item:
-    (owner, kind, header indentation, lines, entries)."""
-    for ln in lines:
-        m = J_POOL.match(ln)
-        if m:
-            facts.numbers[int(m.group(1))] = (m.group(2), m.group(3))
-    fields, methods, klass = [], [], []
-    state = "head"          # head, members, class
-    member = None           # (kind, index, [code sections], [own sections])
-    in_record = False
-    component = -1
+def walk(lines):
+    """Each line that is not inside an annotation section, with the section it starts:
+    (header indentation, kind, the header's text after the colon, body lines), else None."""
     i = 0
     while i < len(lines):
         ln = lines[i]
         i += 1
-        if state == "head":
-            if ln == "{":
-                state = "members"
-            continue
-        if state == "members" and ln == "}":
-            state = "class"
-            continue
-        if state == "members" and ln.strip() and indent_of(ln) == 2:
-            desc = lines[i].strip() if i < len(lines) else ""
-            if desc.startswith("descriptor: ("):
-                member = ("method", len(methods), [], [])
-                methods.append(member)
-            else:
-                member = ("field", len(fields), [], [])
-                fields.append(member)
-            continue
-        if state == "class" and indent_of(ln) == 0 and ln.strip():
-            in_record = ln == "Record:"
-        if state == "class" and in_record and indent_of(ln) == 2 and ln.strip():
-            component += 1
         m = HEADER.match(ln)
         if not m:
+            yield ln, None
             continue
         depth = len(m.group(1))
         body = []
         while i < len(lines) and lines[i].strip() and indent_of(lines[i]) > depth:
             body.append(lines[i])
             i += 1
-        kind = m.group(2)
-        expect, entries = javap_section(kind, m.group(3), body, facts)
-        if state == "members":
-            owner = "%s %d" % (member[0], member[1])
+        yield ln, (depth, m.group(2), m.group(3), body)
+
+
+def expected_sections(jc, facts):
+    """javap's annotation sections in the order and at the indentation Tessor prints them:
+    fields, then per method the Code's sections and then the method's, then the class's
+    (a record component's inside the Record section, where it stands). Each item:
+    (owner, kind, header indentation, lines, entries)."""
+    for index, (kind, value, _comment) in jc.pool.items():
+        if kind in ("Integer", "Long", "Float", "Double") and value:
+            facts.numbers[index] = (kind, value.split()[0])
+    fields, methods, klass = [], [], []
+    for m in jc.members:
+        desc = m.lines[0].strip() if m.lines else ""
+        is_method = desc.startswith("descriptor: (")
+        group = methods if is_method else fields
+        owner = "%s %d" % ("method" if is_method else "field", len(group))
+        code, own = [], []
+        group.append((code, own))
+        for _, section in walk(m.lines):
+            if section is None:
+                continue
+            depth, kind, rest, body = section
+            expect, entries = javap_section(kind, rest, body, facts)
             if depth == 6:
-                member[2].append((owner + " Code", kind, 0, expect, entries))
+                code.append((owner + " Code", kind, 0, expect, entries))
             else:
-                member[3].append((owner, kind, 8 if member[0] == "field" else 0, expect, entries))
-        elif in_record:
+                own.append((owner, kind, 0 if is_method else 8, expect, entries))
+    # After the body: the class's sections, and the Record section (at the margin) whose
+    # components (indented 2) hold sections of their own.
+    in_record, component = False, -1
+    for ln, section in walk(jc.tail):
+        if indent_of(ln) == 0 and ln.strip():
+            in_record = ln == "Record:"
+        if in_record and indent_of(ln) == 2 and ln.strip():
+            component += 1
+        if section is None:
+            continue
+        depth, kind, rest, body = section
+        expect, entries = javap_section(kind, rest, body, facts)
+        if in_record:
             klass.append(("record component %d" % component, kind, 4, expect, entries))
         else:
             klass.append(("class", kind, 0, expect, entries))
     result = []
-    for f in fields:
-        result += f[3]
-    for mth in methods:
-        result += mth[2] + mth[3]
+    for _code, own in fields:
+        result += own
+    for code, own in methods:
+        result += code + own
     return result + klass
 
 
@@ -325,20 +322,11 @@ def expected_sections(lines, facts):
 
 def tessor_sections(text):
     """Every annotation section of one listing: (header indentation, lines dedented)."""
-    lines = text.split("\n")
     found = []
-    i = 0
-    while i < len(lines):
-        m = HEADER.match(lines[i])
-        i += 1
-        if not m:
-            continue
-        depth = len(m.group(1))
-        section = [lines[i - 1][depth:]]
-        while i < len(lines) and lines[i].strip() and indent_of(lines[i]) > depth:
-            section.append(lines[i][depth:])
-            i += 1
-        found.append((depth, section))
+    for ln, section in walk(text.split("\n")):
+        if section is not None:
+            depth = section[0]
+            found.append((depth, [ln[depth:]] + [b[depth:] for b in section[3]]))
     return found
 
 
@@ -360,11 +348,11 @@ def check_batch(args):
     report = {"classes": 0, "sections": collections.Counter(), "entries": collections.Counter(),
               "bad": collections.Counter(), "examples": [], "errors": []}
     j = common.run(["javap"] + common.JAVAP_FLAGS + ["-v", "-p"] + paths, env=common.JAVA_ENV)
-    javap = split_javap(j.stdout.decode("utf-8", "replace"))
+    jclasses = split_javap(j.stdout.decode("utf-8", "replace"))
     listings = run_tessor(tessor, paths)
     for path in paths:
-        lines = javap.get(os.path.realpath(path))
-        if lines is None:
+        jc = jclasses.get(os.path.realpath(path))
+        if jc is None:
             report["errors"].append((path, "javap gave no listing"))
             continue
         listing = listings.get(path)
@@ -374,7 +362,7 @@ def check_batch(args):
         with open(path, "rb") as fh:
             texts = read_pool(fh.read())
         try:
-            expected = expected_sections(lines, Facts(texts))
+            expected = expected_sections(jc, Facts(texts))
         except (ValueError, KeyError, AssertionError, StopIteration, IndexError) as e:
             report["errors"].append((path, "cannot follow javap: %s" % e))
             continue

@@ -28,7 +28,7 @@ sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for
 import common  # noqa: E402
 import corpus  # noqa: E402
 import diffcheck  # noqa: E402
-from pytools import classfile  # noqa: E402
+from pytools import classfile, javap  # noqa: E402
 
 # The kinds this check compares; annotation sections are compared by their own check.
 KINDS = ("StackMapTable", "BootstrapMethods", "NestHost", "NestMembers", "PermittedSubclasses",
@@ -144,87 +144,38 @@ def split_sections(text):
 
 # ---------------------------------------------------------------- javap -v's attributes
 
-J_POOL = re.compile(r"^\s+#(\d+) = (\w+)\s+(\S.*?)?(?:\s*//\s?(.*))?$")
-
-
 class JClass:
     def __init__(self):
         self.pool = {}      # index -> (kind, comment or value)
         self.fields = []    # [{name: [block]}]
         self.methods = []
-        self.attrs = collections.defaultdict(list)
-
-
-def _blocks(lines, indent):
-    """Attribute blocks at the given indent: {name: [(value, lines)]}."""
-    out = collections.defaultdict(list)
-    cur = None
-    for ln in lines:
-        ind = len(ln) - len(ln.lstrip(" "))
-        m = re.match(r"^ {%d}([A-Za-z]\w*):(?: (.*))?$" % indent, ln)
-        if m and ind == indent:
-            cur = (m.group(2), [])
-            out[m.group(1)].append(cur)
-        elif cur is not None and (ind > indent or not ln.strip()):
-            cur[1].append(ln)
-        else:
-            cur = None
-    return out
+        self.attrs = {}
 
 
 def parse_javap_v(text):
+    """Concatenated javap -v -p output -> per class its pool and each member's and the class's
+    attribute blocks."""
     classes = []
-    cur = None
-    member = None
-    state = "head"
-    for ln in text.split("\n"):
-        if state == "head":
-            m = J_POOL.match(ln)
-            if m and cur is not None:
-                note = m.group(4) if m.group(4) is not None else m.group(3) or ""
-                cur.pool[int(m.group(1))] = (m.group(2), note.strip())
-                continue
-            if ln.startswith("Constant pool:"):
-                cur = JClass()
-                continue
-            if ln == "{" and cur is not None:
-                state = "body"
-                member = None
-                cur.members = []
+    for jv in javap.parse(text):
+        if not jv.closed:
             continue
-        if state == "body":
-            if ln == "}":
-                state = "tail"
-                cur.tail = []
-                continue
-            if ln.startswith("  ") and not ln.startswith("   ") and ln.strip():
-                member = [ln, []]
-                cur.members.append(member)
-                continue
-            if member is not None:
-                member[1].append(ln)
-            continue
-        if state == "tail":
-            if ln.startswith("Classfile "):
-                finish(cur)
-                classes.append(cur)
-                cur = None
-                state = "head"
-                continue
-            cur.tail.append(ln)
-    if cur is not None and state == "tail":
-        finish(cur)
-        classes.append(cur)
+        c = JClass()
+        c.pool = {i: (kind, (comment if comment is not None else value).strip())
+                  for i, (kind, value, comment) in jv.pool.items()}
+        c.members = [(m.decl, m.lines) for m in jv.members]
+        c.tail = jv.tail
+        finish(c)
+        classes.append(c)
     return classes
 
 
 def finish(c):
-    c.attrs = _blocks(c.tail, 0)
+    c.attrs = javap.blocks(c.tail, 0)
     for decl, lines in c.members:
-        own = _blocks(lines, 4)
+        own = javap.blocks(lines, 4)
         code = own.get("Code")
         if code:
-            for k, v in _blocks(code[0][1], 6).items():
+            for k, v in javap.blocks(code[0][1], 6).items():
                 own[k] = own.get(k, []) + v
         is_method = any(ln.startswith("    Code:") for ln in lines) or "(" in decl
         (c.methods if is_method else c.fields).append(own)

@@ -22,11 +22,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
-from pytools import classfile  # noqa: E402
+from pytools import classfile, javap  # noqa: E402
 
 LDC = re.compile(r"^\s*\d+ ldc(?:_w|2_w)? #(\d+) <(Float|Double) ([^>]*)>$")
 FIELD = re.compile(r"^    \S.* (\w+) = (.*);$")
-POOL = re.compile(r"^\s*#(\d+) = (Float|Double)\s+(\S+)$")
 JFIELD = re.compile(r"^\s*ConstantValue: (float|double) (\S+)$")
 
 
@@ -61,7 +60,7 @@ def holds_floating_constants(path):
 
 
 def check(args):
-    tessor, javap, shortest, files = args
+    tessor, javap_exe, shortest, files = args
     stats = collections.Counter()
     problems = []
     t = common.run([tessor, "-m"] + files)
@@ -69,18 +68,15 @@ def check(args):
     if t.returncode != 0 or len(parts) != len(files):
         return stats, [("listing", files[0], "status %d, %d listings for %d files"
                         % (t.returncode, len(parts), len(files)))]
-    j = common.run([javap] + common.JAVAP_FLAGS + ["-v", "-p"] + files, env=common.JAVA_ENV)
-    jtext = j.stdout.decode("utf-8", "replace")
-    jclasses = re.split(r"(?m)^Classfile ", jtext)[1:]
+    j = common.run([javap_exe] + common.JAVAP_FLAGS + ["-v", "-p"] + files, env=common.JAVA_ENV)
+    jclasses = [c for c in javap.parse(j.stdout.decode("utf-8", "replace")) if c.path is not None]
     if len(jclasses) != len(files):
         return stats, [("javap", files[0], "%d classes for %d files" % (len(jclasses), len(files)))]
     for path, listing, jclass in zip(files, parts, jclasses):
-        jpool = {}
+        jpool = {i: (kind, value) for i, (kind, value, comment) in jclass.pool.items()
+                 if kind in ("Float", "Double") and comment is None and re.match(r"^\S+$", value)}
         jfields = []
-        for ln in jclass.split("\n"):
-            m = POOL.match(ln)
-            if m:
-                jpool[int(m.group(1))] = (m.group(2), m.group(3))
+        for ln in (ln for m in jclass.members for ln in m.lines):
             m = JFIELD.match(ln)
             if m:
                 jfields.append(("Float" if m.group(1) == "float" else "Double", m.group(2)))
@@ -130,8 +126,8 @@ def main():
     total = len(files)
     with Pool(a.jobs) as pool:
         files = [f for f, keep in zip(files, pool.map(holds_floating_constants, files, 256)) if keep]
-    javap, shortest = javap_binary()
-    batches = [(a.tessor, javap, shortest, b) for b in common.chunks(files, a.batch)]
+    javap_exe, shortest = javap_binary()
+    batches = [(a.tessor, javap_exe, shortest, b) for b in common.chunks(files, a.batch)]
     stats = collections.Counter()
     problems = []
     with Pool(a.jobs) as pool:
@@ -139,7 +135,7 @@ def main():
             stats.update(s)
             problems += p
     print("modern_numbers: %d classes with floating constants of %d (corpus and %s), javap %s (%s)"
-          % (len(files), total, ", ".join(covered) or "no JDK", javap,
+          % (len(files), total, ", ".join(covered) or "no JDK", javap_exe,
              "texts compared" if shortest else "numbers compared"))
     print("  float constants   %8d" % stats["Float"])
     print("  double constants  %8d" % stats["Double"])

@@ -35,7 +35,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
-from pytools import classfile  # noqa: E402
+from pytools import classfile, javap  # noqa: E402
 
 HEADER = ";\n; Output created by Tessor (mailto:tessor@example.org)\n;\n"
 
@@ -133,90 +133,38 @@ class Code:
         self.other = []
 
 
-J_INSN = re.compile(r"^\s+(\d+): (\S+)\s*(.*)$")
-
-
 def parse_javap(text):
+    """Concatenated javap -c -l -p -constants output -> per class its head (source and declaration
+    lines) and members, each with its Code: instructions without pool indexes (the assembler lays
+    out its own pool and numbers its own bootstrap methods), the tables, and what else it shows."""
     classes = []
-    cur = None
-    member = None
-    code = None
-    section = None
-    pending = []
-    for ln in text.split("\n"):
-        if cur is None:
-            if ln.startswith("Compiled from"):
-                pending = [ln]
-                continue
-            if ln.endswith("{") and not ln.startswith(" "):
-                cur = {"head": pending + [ln], "members": []}
-                pending = []
+    for jc in javap.parse(text):
+        if not jc.closed:
             continue
-        if ln == "}":
-            classes.append(cur)
-            cur = None
-            member = code = section = None
-            pending = []
-            continue
-        if not ln.strip():
-            continue
-        if ln.startswith("  ") and not ln.startswith("   "):
-            member = Member(ln.strip())
+        cur = {"head": ([jc.source_line] if jc.source_line else []) + [jc.decl], "members": []}
+        for m in jc.members:
+            member = Member(m.decl)
             cur["members"].append(member)
-            code = section = None
-            continue
-        if member is None:
-            continue
-        if re.match(r"^    [A-Za-z][\w ]*:$", ln):
-            s = ln.strip()[:-1]
-            if s == "Code":
-                code = member.code = Code()
-                section = "code"
-            else:
-                section = s
-            continue
-        if code is None:
-            continue
-        s = ln.strip()
-        if section == "code":
-            if s.startswith("}"):
+            c = m.code
+            if c is None:
                 continue
-            m = J_INSN.match(ln)
-            if m and not (code.insns and code.insns[-1][1] in ("tableswitch", "lookupswitch")
-                          and code.insns[-1][4]):
-                rest = m.group(3)
-                comment = ""
-                if "//" in rest:
-                    rest, comment = rest.split("//", 1)
-                rest = re.sub(r"#\d+", "#", rest.strip())
-                # the assembler numbers its bootstrap methods itself
-                comment = re.sub(r"^(\s*InvokeDynamic) #\d+:", r"\1 #:", comment)
-                code.insns.append([int(m.group(1)), m.group(2), rest, comment.strip(),
-                                   m.group(2) in ("tableswitch", "lookupswitch")])
-            else:
-                mc = re.match(r"^\s+(-?\d+|default): (-?\d+)$", ln)
-                if mc and code.insns:
-                    code.insns[-1][2] += " %s:%s" % (mc.group(1), mc.group(2))
-                    if mc.group(1) == "default":
-                        code.insns[-1][4] = False
-                else:
-                    code.other.append(s)
-        elif section == "Exception table":
-            if s.startswith("from"):
-                continue
-            code.exc.append(s.split(None, 3))
-        elif section == "LineNumberTable":
-            m = re.match(r"line (\d+): (\d+)", s)
-            if m:
-                code.lnt.append((int(m.group(1)), int(m.group(2))))
-        elif section == "LocalVariableTable":
-            if not s.startswith("Start"):
-                code.lvt.append(s.split(None, 4))
-        elif section == "LocalVariableTypeTable":
-            if not s.startswith("Start"):
-                code.lvtt.append(s)
-        else:
-            code.other.append(section + ":" + s)
+            code = member.code = Code()
+            for ins in c.insns:
+                if ins.offset is None:
+                    if not ins.line.startswith("}"):
+                        code.other.append(ins.line)
+                    continue
+                rest = re.sub(r"#\d+", "#", ins.operands)
+                rest += "".join(" %s:%s" % case for case in ins.cases or ())
+                comment = re.sub(r"^(\s*InvokeDynamic) #\d+:", r"\1 #:", ins.comment or "")
+                code.insns.append([ins.offset, ins.mnemonic, rest, comment, False])
+            code.exc = c.exceptions
+            code.lnt = c.line_numbers
+            code.lvt = c.local_variables
+            code.lvtt = c.local_variable_types
+            for name, blocks in c.sections.items():
+                code.other += [name + ":" + ln.strip() for _, lines in blocks for ln in lines if ln.strip()]
+        classes.append(cur)
     return classes
 
 
