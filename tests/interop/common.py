@@ -10,7 +10,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.dirname(HERE))
-from pytools import classfile  # noqa: E402
+from pytools import classfile, jdks  # noqa: E402
 
 PACKAGES = ["java/applet/", "java/awt/", "java/image/", "java/peer/",
             "java/io/", "java/lang/", "java/net/", "java/util/"]
@@ -211,24 +211,50 @@ def class_info(path):
             "methods": members(cf.methods), "attrs": [a.name for a in cf.attributes]}
 
 
-TMP = os.environ.get("TMPDIR") or "/tmp"
-# The JDKs whose own class files the checks of the later format read, each extracted from its
-# module image into a folder of its own; a JDK that is not installed is left out.
-JDKS = {os.path.join(TMP, "jdk25-classes"): "/usr/lib/jvm/temurin-25-jdk-amd64",
-        os.path.join(TMP, "jdk17-classes"): "/usr/lib/jvm/java-17-openjdk-amd64"}
+# The JDKs whose own class files the checks of the later format read: the newest installed
+# JDK 25 (it writes every later kind the corpus lacks) and JDK 17, each extracted from its module
+# image into a cache folder of its own (pytools/jdks.py); a JDK that is not installed is left out.
+WANTED_JDKS = (25, 17)
+JDKS = {}
+for _major in WANTED_JDKS:
+    _jdk = jdks.newest(_major, tool="jimage")
+    if _jdk is not None and os.path.exists(os.path.join(_jdk.home, "lib", "modules")):
+        JDKS[jdks.classes_folder(_jdk)] = _jdk
 
 
 def jdk_files(jdk_dir, limit=0):
-    """The class files of one JDK, extracted with its own `jimage extract` into jdk_dir when
-    that is empty (at most limit of them, 0: all)."""
+    """The class files of one JDK's folder (at most limit of them, 0: all). The folder of an
+    installed JDK of JDKS is extracted first, unless it holds that JDK's classes already; any
+    other folder is read as it is."""
     import glob
-    home = JDKS.get(jdk_dir)
-    jimage = os.path.join(home or "", "bin", "jimage")
-    if home and os.access(jimage, os.X_OK) and not glob.glob(os.path.join(jdk_dir, "*")):
-        os.makedirs(jdk_dir, exist_ok=True)
-        run([jimage, "extract", "--dir", jdk_dir, os.path.join(home, "lib", "modules")])
+    jdk = JDKS.get(jdk_dir)
+    if jdk is not None:
+        if jdks.extract_classes(jdk, jdk_dir) != "reused":
+            log("jdk classes: %s extracted into %s" % (jdk.label(), jdk_dir))
     found = sorted(glob.glob(os.path.join(jdk_dir, "**", "*.class"), recursive=True))
     return found[:limit] if limit else found
+
+
+def jdk_label(jdk_dir):
+    """How a folder of JDK classes is named in a check's summary."""
+    jdk = JDKS.get(jdk_dir)
+    return "%s in %s" % (jdk.label(), jdk_dir) if jdk else jdk_dir
+
+
+def jdk_coverage():
+    """Which of the wanted JDKs' classes the checks read, as one line: "covered JDK 17 (17.0.15)
+    and JDK 25 (25.0.3)", or what is missing and what is covered then ("JDK 25 not installed:
+    covered JDK 17 (17.0.15) only")."""
+    have = {j.major: j for folder, j in JDKS.items() if jdks.has_classes(j, folder)}
+    covered = " and ".join(have[m].label() for m in sorted(have))
+    absent = [m for m in sorted(WANTED_JDKS) if m not in have]
+    if not absent:
+        return "covered " + covered
+    installed = [m for m in absent if any(j.major == m for j in JDKS.values())]
+    missing = [m for m in absent if m not in installed]
+    why = ["%s %s" % (" and ".join("JDK %d" % m for m in group), what)
+           for group, what in ((missing, "not installed"), (installed, "installed but not extracted")) if group]
+    return "%s: %s" % ("; ".join(why), "covered %s only" % covered if have else "covered no JDK's classes")
 
 
 def javap_check_arguments(name, batch, jdk=False):
@@ -241,8 +267,8 @@ def javap_check_arguments(name, batch, jdk=False):
     ap.add_argument("--corpus", default=corpus.default_dir())
     if jdk:
         ap.add_argument("--jdk", action="append",
-                        help="a directory of JDK class files (default: JDK 25's and JDK 17's, "
-                             "extracted when empty); --jdk '' for none")
+                        help="a directory of JDK class files (default: the installed JDK 25's and "
+                             "JDK 17's, extracted where they are not yet); --jdk '' for none")
     ap.add_argument("--tessor", default=find_tessor())
     ap.add_argument("--jobs", type=int, default=cores())
     ap.add_argument("--batch", type=int, default=batch)
@@ -284,3 +310,12 @@ def print_mismatches(stats, problems, show, corpus_dir, width):
             print("     %s\n        %s" % (where, text[:width]))
     return bool(mism)
 
+
+
+if __name__ == "__main__":
+    # common.py jdks: the line of the JDKs covered
+    if sys.argv[1:] == ["jdks"]:
+        print(jdk_coverage())
+        sys.exit(0)
+    print("usage: common.py jdks", file=sys.stderr)
+    sys.exit(2)

@@ -11,8 +11,8 @@ must print, and compares it line by line with the section Tessor printed for the
 owner: names, counts, and every decoded value.
 
 Files: the interop corpus (readable and newer classes), the fixtures' class files, and the
-class files of the JDKs (25 and 17), each extracted with its own `jimage extract` into its
---jdk DIR when that is empty; or the files named.
+class files of the installed JDKs (25 and 17), each extracted with its own `jimage extract`
+into a cache folder (see common.jdk_files), or the folders given with --jdk; or the files named.
 
 Usage: modern_annotations.py [--corpus DIR] [--jdk DIR]... [--jdk-limit N] [--tessor PATH]
                              [--jobs N] [--batch N] [--show N] [FILE.class ...]
@@ -386,8 +386,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--corpus", default=corpus.default_dir())
     ap.add_argument("--jdk", action="append",
-                    help="a directory of JDK class files (default: JDK 25's and JDK 17's, extracted "
-                         "when empty); --jdk '' for none")
+                    help="a directory of JDK class files (default: the installed JDK 25's and JDK 17's, "
+                         "extracted where they are not yet); --jdk '' for none")
     ap.add_argument("--jdk-limit", type=int, default=0, help="at most N class files of each JDK (0: all)")
     ap.add_argument("--tessor", default=common.find_tessor())
     ap.add_argument("--jobs", type=int, default=common.cores())
@@ -399,13 +399,16 @@ def main():
         common.log("modern_annotations: needs a built tessor and javap; skipped")
         return 77
     files = list(a.files)
+    covered = []
     if not files:
         for kind in ("readable", "newer"):
             files += sorted(glob.glob(os.path.join(a.corpus, kind, "*.class")))
         files += sorted(glob.glob(os.path.join(common.REPO, "tests", "fixtures", "**", "*.class"), recursive=True))
         for jdk in a.jdk if a.jdk is not None else sorted(common.JDKS):
             if jdk:
-                files += common.jdk_files(jdk, a.jdk_limit)
+                found = common.jdk_files(jdk, a.jdk_limit)
+                covered.append("%s (%d classes)" % (common.jdk_label(jdk), len(found)))
+                files += found
     with Pool(a.jobs) as pool:
         kinds = pool.map(annotation_kinds, files, chunksize=64)
         chosen = [f for f, k in zip(files, kinds) if k]
@@ -421,6 +424,8 @@ def main():
         bad.update(r["bad"])
         examples += r["examples"]
         errors += r["errors"]
+    if not a.files:
+        print("JDK classes: %s" % (", ".join(covered) or "none"))
     print("classes compared: %d (of %d with annotation attributes)" % (classes, len(chosen)))
     print("%-38s %9s %9s %10s" % ("attribute kind", "sections", "entries", "mismatches"))
     for kind in KINDS:

@@ -13,8 +13,9 @@ companions, SourceDebugExtension, Synthetic; MethodParameters in the first 300 c
 
 Usage: modern_diff.py [--corpus DIR] [--jdk DIR]... [--tessor PATH] [--jobs N] [--batch N]
                       [--limit N] [--show N] [FILE.class ...]
-  --jdk DIR   a folder of JDK class files, extracted when empty (default: both JDKs'; --jdk ''
-              for none); the files named replace corpus and JDKs
+  --jdk DIR   a folder of JDK class files (default: the installed JDK 25's and 17's, each extracted
+              into a cache folder where it is not yet; --jdk '' for none); the files named
+              replace corpus and JDKs
 Exit status: 0 when everything agrees, 1 on any mismatch, 77 when skipped.
 """
 import collections
@@ -674,7 +675,7 @@ def jdk_kinds(path):
 
 def jdk_selection(jdk_dirs, pool):
     """The class files of the JDKs that hold a kind of JDK_KINDS."""
-    chosen = []
+    chosen, covered = [], []
     for jdk in jdk_dirs:
         if not jdk:
             continue
@@ -687,8 +688,9 @@ def jdk_selection(jdk_dirs, pool):
                 parameters_only += 1
                 chosen.append(f)
         common.log("modern_diff: %s: %d of %d classes hold %s" % (
-            jdk, len(chosen) - before, len(files), ", ".join(JDK_KINDS)))
-    return chosen
+            common.jdk_label(jdk), len(chosen) - before, len(files), ", ".join(JDK_KINDS)))
+        covered.append("%s (%d of %d classes)" % (common.jdk_label(jdk), len(chosen) - before, len(files)))
+    return chosen, covered
 
 
 def main():
@@ -700,9 +702,11 @@ def main():
         files = files[:a.limit]
     stats = collections.Counter()
     problems = []
+    covered = None
     with Pool(a.jobs) as pool:
         if not a.files:
-            files += jdk_selection(a.jdk if a.jdk is not None else sorted(common.JDKS), pool)
+            chosen, covered = jdk_selection(a.jdk if a.jdk is not None else sorted(common.JDKS), pool)
+            files += chosen
         for s, p in pool.imap_unordered(check_batch, [(a.tessor, b) for b in common.chunks(files, a.batch)]):
             stats.update(s)
             problems.extend(p)
@@ -710,6 +714,8 @@ def main():
     for key in ("classes", "methods", "instructions", "constants", "exception-rows", "line-entries",
                 "local-entries", "sections", "javap-failed"):
         print("  %-28s %8d" % (key, stats.get(key, 0)))
+    if covered is not None:
+        print("  JDK classes: %s" % (", ".join(covered) or "none"))
     print("  sections by kind:")
     for k in KINDS:
         print("    %-26s %8d" % (k, stats.get("kind:" + k, 0)))

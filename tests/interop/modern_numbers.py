@@ -12,7 +12,6 @@ Usage: modern_numbers.py [--corpus DIR] [--jdk DIR ...] [--tessor PATH] [--jobs 
 Exit status: 0 when every constant agrees, 1 otherwise, 77 when skipped.
 """
 import collections
-import glob
 import os
 import re
 import sys
@@ -22,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
-from pytools import classfile, javap  # noqa: E402
+from pytools import classfile, javap, jdks  # noqa: E402
 
 LDC = re.compile(r"^\s*\d+ ldc(?:_w|2_w)? #(\d+) <(Float|Double) ([^>]*)>$")
 FIELD = re.compile(r"^    \S.* (\w+) = (.*);$")
@@ -31,12 +30,8 @@ JFIELD = re.compile(r"^\s*ConstantValue: (float|double) (\S+)$")
 
 def javap_binary():
     """The javap of the newest JDK installed, and whether it writes the shortest form."""
-    for home in sorted(glob.glob("/usr/lib/jvm/*"), reverse=True):
-        exe = os.path.join(home, "bin", "javap")
-        m = re.search(r"(?:jdk-?|temurin-|java-)(\d+)", os.path.basename(home))
-        if m and int(m.group(1)) >= 19 and os.access(exe, os.X_OK):
-            return exe, True
-    return "javap", False
+    jdk = jdks.newest(at_least=19, tool="javap")
+    return (jdk.tool("javap"), True) if jdk else ("javap", False)
 
 
 def ldc_numbers(listing):
@@ -116,12 +111,11 @@ def main():
     if isinstance(a, int):
         return a
     files = corpus.files(a.corpus, "readable") + corpus.files(a.corpus, "newer")
-    jdks = [d for d in (a.jdk or list(common.JDKS)) if d]
     covered = []
-    for d in jdks:
+    for d in [d for d in (a.jdk or list(common.JDKS)) if d]:
         found = common.jdk_files(d)
         if found:
-            covered.append("%s (%d classes)" % (d, len(found)))
+            covered.append("%s (%d classes)" % (common.jdk_label(d), len(found)))
             files += found
     total = len(files)
     with Pool(a.jobs) as pool:
