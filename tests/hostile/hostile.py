@@ -5,7 +5,7 @@ Every case is generated here at run time (nothing large is committed), run throu
 tessor binary given, and measured: peak resident memory of the process (from wait4), wall
 time, bytes in and bytes out. The table is printed; any breach of a threshold fails the run.
 
-    hostile.py TESSOR_BINARY [WORK_DIR]
+    hostile.py TESSOR_BINARY [WORK_DIR]     (WORK_DIR: emptied first, removed at the end)
     hostile.py --small-cases DIRECTORY     (small versions, as fuzz seeds)
 """
 
@@ -714,7 +714,10 @@ def main():
         return 2
     binary = os.path.abspath(sys.argv[1])
     work = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="tessor-hostile-")
-    os.makedirs(work, exist_ok=True)
+    # The work folder is this run's alone (and removed at its end): what an earlier run left
+    # there, stopped half-way, goes first.
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
     c = Check(binary, work)
 
     # Memory: counts and lengths that the file does not back.

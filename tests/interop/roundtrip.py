@@ -19,10 +19,15 @@ Without --modern or --early both passes run, first without -m, then with it.
 
 Usage: roundtrip.py [--modern | --early] [--corpus DIR] [--fixtures DIR] [--tessor PATH] [--jobs N]
                     [--limit N] [--show N] [--work DIR] [--keep] [FILE.class ...]
+  --work DIR  keep each pass's listings and assembled classes in DIR/PASS, under a key of the
+              tessor binary and the assembler (by content), this script and the classes (by size
+              and time): a later run with the same key compares them again without making them
+  --keep      keep the work files of a run without --work (in a new temporary folder)
 Exit status: 0 when every difference is explained, 1 otherwise, 77 when skipped.
 """
 import argparse
 import collections
+import json
 import os
 import re
 import shutil
@@ -35,7 +40,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
-from pytools import classfile, javap  # noqa: E402
+from pytools import cache, classfile, javap  # noqa: E402
 
 HEADER = ";\n; Output created by Tessor (mailto:tessor@example.org)\n;\n"
 
@@ -773,17 +778,87 @@ def modern_causes(orig, asm, jpath, ia, ib, causes, bad):
     return causes, bad
 
 
-def roundtrip(files, tessor, work, jobs, label, show, origins):
-    jdir = os.path.join(work, label, "j")
-    odir = os.path.join(work, label, "out")
+def listings_and_classes(files, tessor, jobs, folder, pool):
+    """One pass's listings (tessor -o jasmin, one .j file a class, under folder/j) and the classes
+    jasmin makes of them (under folder/out, a folder a batch of distinct class names). Returns
+    the steps' results: [(class file, listing or None, tessor's error)], {listing: class name},
+    [(listings, output folder)] and jasmin's first error of each listing that has one."""
+    jdir = os.path.join(folder, "j")
+    odir = os.path.join(folder, "out")
     os.makedirs(jdir, exist_ok=True)
+    dis = []
+    for r in pool.imap_unordered(disassemble, [(tessor, b, jdir) for b in common.chunks(files, 200)]):
+        dis.extend(r)
+    # batches with distinct class names, each its own output directory
+    names = {}
+    for _f, jpath, _err in dis:
+        if jpath is not None:
+            with open(jpath) as fh:
+                names[jpath] = class_name_of(fh.read())
+    batches = []
+    for jpath in sorted(names):
+        for b in batches:
+            if len(b[0]) < 400 and names[jpath] not in b[1]:
+                b[0].append(jpath)
+                b[1].add(names[jpath])
+                break
+        else:
+            batches.append(([jpath], {names[jpath]}))
+    # spread the work over the cores
+    nb = max(jobs, len(batches))
+    flat = [j for b in batches for j in b[0]]
+    batches2 = [[] for _ in range(nb)]
+    seen = [set() for _ in range(nb)]
+    for jpath in flat:
+        for k in sorted(range(nb), key=lambda k: len(batches2[k])):
+            if names[jpath] not in seen[k]:
+                batches2[k].append(jpath)
+                seen[k].add(names[jpath])
+                break
+    asm_args = [(b, os.path.join(odir, "b%03d" % k)) for k, b in enumerate(batches2) if b]
+    errs = {}
+    for e in pool.imap_unordered(assemble, asm_args):
+        errs.update(e)
+    return dis, names, asm_args, errs
+
+
+STEPS = "steps.json"
+
+
+def pass_key(files, tessor):
+    """What one pass's listings and classes are made from: the binary and the assembler (by
+    their content), this script, the mode, and every class file with its size and time."""
+    return "\n".join(["roundtrip pass%s" % (" with -m" if MODERN else ""), cache.content_key(tessor)]
+                     + cache.command_keys("jasmin") + [cache.content_key(os.path.abspath(__file__))]
+                     + [cache.file_key(f) for f in files])
+
+
+def made_pass(files, tessor, jobs, folder, pool, keep):
+    """listings_and_classes of one pass in folder. With keep, folder is kept under the key of
+    what they are made from, and what it holds is taken again while that key is the same."""
+    def fill(work):
+        dis, names, asm_args, errs = listings_and_classes(files, tessor, jobs, work, pool)
+        rel = lambda p: os.path.relpath(p, work) if p else p  # noqa: E731
+        with open(os.path.join(work, STEPS), "w") as fh:
+            json.dump({"dis": [(f, rel(j), e) for f, j, e in dis], "names": {rel(j): n for j, n in names.items()},
+                       "asm": [([rel(j) for j in b], rel(o)) for b, o in asm_args], "errs": errs}, fh)
+    if keep:
+        if cache.make(folder, pass_key(files, tessor), fill, replaceable=("j", "out")) == "reused":
+            common.log("roundtrip: listings and classes of the same binary and classes reused from %s" % folder)
+    else:
+        fill(folder)
+    with open(os.path.join(folder, STEPS)) as fh:
+        steps = json.load(fh)
+    full = lambda p: os.path.join(folder, p) if p else p  # noqa: E731
+    return ([(f, full(j), e) for f, j, e in steps["dis"]], {full(j): n for j, n in steps["names"].items()},
+            [([full(j) for j in b], full(o)) for b, o in steps["asm"]], {k: tuple(v) for k, v in steps["errs"].items()})
+
+
+def roundtrip(files, tessor, work, jobs, label, show, origins, keep=False):
     stats = collections.Counter()
     stats["classes"] = len(files)
     with Pool(jobs) as pool:
-        dis = []
-        for r in pool.imap_unordered(disassemble, [(tessor, b, jdir)
-                                                    for b in common.chunks(files, 200)]):
-            dis.extend(r)
+        dis, names, asm_args, errs = made_pass(files, tessor, jobs, os.path.join(work, label), pool, keep)
         failures = []
         jobs_j = {}
         for f, jpath, err in dis:
@@ -791,35 +866,6 @@ def roundtrip(files, tessor, work, jobs, label, show, origins):
                 failures.append((f, "tessor", err))
                 continue
             jobs_j[jpath] = f
-        # batches with distinct class names, each its own output directory
-        names = {}
-        for jpath in jobs_j:
-            with open(jpath) as fh:
-                names[jpath] = class_name_of(fh.read())
-        batches = []
-        for jpath in sorted(jobs_j):
-            for b in batches:
-                if len(b[0]) < 400 and names[jpath] not in b[1]:
-                    b[0].append(jpath)
-                    b[1].add(names[jpath])
-                    break
-            else:
-                batches.append(([jpath], {names[jpath]}))
-        # spread the work over the cores
-        nb = max(jobs, len(batches))
-        flat = [j for b in batches for j in b[0]]
-        batches2 = [[] for _ in range(nb)]
-        seen = [set() for _ in range(nb)]
-        for jpath in flat:
-            for k in sorted(range(nb), key=lambda k: len(batches2[k])):
-                if names[jpath] not in seen[k]:
-                    batches2[k].append(jpath)
-                    seen[k].add(names[jpath])
-                    break
-        asm_args = [(b, os.path.join(odir, "b%03d" % k)) for k, b in enumerate(batches2) if b]
-        errs = {}
-        for e in pool.imap_unordered(assemble, asm_args):
-            errs.update(e)
         pairs = []
         fail_groups = collections.defaultdict(list)
         for b, outdir in asm_args:
@@ -949,7 +995,9 @@ def main():
     ap.add_argument("--jobs", type=int, default=common.cores())
     ap.add_argument("--limit", type=int, default=0)
     ap.add_argument("--show", type=int, default=8)
-    ap.add_argument("--work", default=None)
+    ap.add_argument("--work", default=None,
+                    help="folder of each pass's listings and assembled classes, kept: a pass whose binary, "
+                         "assembler, script and classes are the same takes them from there again")
     ap.add_argument("--keep", action="store_true")
     mode = ap.add_mutually_exclusive_group()
     mode.add_argument("--modern", action="store_true",
@@ -972,7 +1020,7 @@ def main():
         for MODERN in ([True] if a.modern else [False] if a.early else [False, True]):
             for label, files in groups_of(a):
                 label = ("m-" if MODERN else "") + label.replace(" ", "-")
-                s = roundtrip(files, a.tessor, work, a.jobs, label, a.show, origins)
+                s = roundtrip(files, a.tessor, work, a.jobs, label, a.show, origins, keep=bool(a.work))
                 if s.get("unexplained") or s.get("failed:unexplained") or s.get("tessor-failed"):
                     failed = True
     finally:
