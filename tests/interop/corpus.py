@@ -14,8 +14,8 @@ Usage:
 
 DIR defaults to $TESSOR_CORPUS, else the folder corpus of the cache folder (pytools/cache.py:
 $TESSOR_CACHE, else $XDG_CACHE_HOME/tessor or ~/.cache/tessor). A corpus is kept under a key
-of the jars it was made from (their paths, sizes and modification times) and of the code that
-sorted them; when the key differs it is made anew, beside the old one, which it then replaces.
+of the jars it was made from (their paths, sizes and modification times) and of its layout;
+when the key differs it is made anew, beside the old one, which it then replaces.
 From Python:  import corpus; corpus.readable_files(dir)  gives the sorted paths.
 """
 import hashlib
@@ -27,8 +27,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from pytools import cache, classfile  # noqa: E402
 
 DEFAULT_JAR_DIRS = ["/usr/share/java"]
-# The code that decides what goes where: a change to it makes the corpus anew.
-MAKERS = (os.path.abspath(__file__), os.path.abspath(classfile.__file__))
+# What goes where in a corpus: a change to the layout, or to which classes count as readable,
+# changes this, and every corpus is made anew. (The cache is shared by every checkout on the
+# machine, so the key names the layout, not the code of one checkout.)
+LAYOUT = "corpus 2: readable/ (pool tags 1 to 12), newer/, index.tsv"
 # What a corpus folder held before it had a key file.
 OLD_LAYOUT = ("readable", "newer", "index.tsv", ".complete")
 
@@ -67,10 +69,9 @@ def find_jars(dirs):
 
 
 def key_of(jars, jar_dirs):
-    """What a corpus is made from: the jar folders searched, the jars found (each with its size
-    and modification time) and the code that sorts their classes."""
-    lines = ["corpus of the jars under %s" % ", ".join(os.path.abspath(d) for d in jar_dirs)]
-    lines += [cache.content_key(p) for p in MAKERS]
+    """What a corpus is made from: its layout, the jar folders searched and the jars found, each
+    with its size and modification time."""
+    lines = [LAYOUT, "the jars under %s" % ", ".join(os.path.abspath(d) for d in jar_dirs)]
     lines += [cache.file_key(j) for j in jars]
     return "\n".join(lines)
 
@@ -84,7 +85,7 @@ def build(cdir, jar_dirs, quiet=False):
             print("corpus: reusing %s" % cdir, file=sys.stderr)
         return
     if not quiet and os.path.exists(cdir):
-        print("corpus: %s was made from other jars, by other code, or not to the end: making it anew" % cdir,
+        print("corpus: %s was made from other jars, in another layout, or not to the end: making it anew" % cdir,
               file=sys.stderr)
     cache.make(cdir, key, lambda work: fill(work, cdir, jars, quiet), replaceable=OLD_LAYOUT)
 

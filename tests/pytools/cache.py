@@ -31,9 +31,10 @@ def file_key(path):
 
 
 def content_key(path):
-    """A line naming a file by its content: its real path and SHA-256."""
+    """A line naming a file by its content: its name and SHA-256 (not its folder, so that the
+    same code in another checkout makes the same key)."""
     with open(path, "rb") as fh:
-        return "%s sha256 %s" % (os.path.realpath(path), hashlib.sha256(fh.read()).hexdigest())
+        return "%s sha256 %s" % (os.path.basename(path), hashlib.sha256(fh.read()).hexdigest())
 
 
 def command_keys(name):
