@@ -30,8 +30,10 @@ class Jdk:
         return "JDK %d (%s)" % (self.major, self.version)
 
 
-def installed(jvm=JVM):
-    """Every JDK under jvm, by folder name, links left out where their folder is listed."""
+def installed(jvm=None):
+    """Every JDK under jvm (by default JVM), by folder name, links left out where their folder
+    is listed."""
+    jvm = jvm or JVM
     try:
         names = sorted(os.listdir(jvm))
     except OSError:
