@@ -481,12 +481,12 @@ def module(a):
     m = {}
     m["name"], m["flags"], m["version"] = r.unpack(">HHH", 6)
     m["requires"] = [r.unpack(">HHH", 6) for _ in range(r.u2())]
-    for part in ("exports", "opens"):
+    for directive in ("exports", "opens"):
         rows = []
         for _ in range(r.u2()):
             target, flags = r.unpack(">HH", 4)
             rows.append((target, flags, [r.u2() for _ in range(r.u2())]))
-        m[part] = rows
+        m[directive] = rows
     m["uses"] = [r.u2() for _ in range(r.u2())]
     m["provides"] = [(r.u2(), [r.u2() for _ in range(r.u2())]) for _ in range(r.u2())]
     return m
