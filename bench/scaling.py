@@ -23,101 +23,34 @@ import ctypes
 import datetime
 import os
 import statistics
-import struct
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from pytools import writer  # noqa: E402
+from pytools.writer import MAX_COUNT, attribute, code_attribute, member, u1, u2  # noqa: E402
 
 MIB = 1 << 20
 RATIO_TARGET = 5.0
 MEMORY_BASE = 16 * MIB
 MEMORY_FACTOR = 4
 RUNS = 3
-MAX_COUNT = 65535
 PR_SET_CHILD_SUBREAPER = 36
 
 
 # ---------------------------------------------------------------- class-file writing
 
-def u1(v):
-    return struct.pack(">B", v)
-
-
-def u2(v):
-    return struct.pack(">H", v)
-
-
-def u4(v):
-    return struct.pack(">I", v)
-
-
-class Pool:
-    """A constant pool; texts, classes, integers and name-and-types are written once each."""
-
-    def __init__(self):
-        self.entries = []
-        self.known = {}
-        self.this_class = self.cls("Hostile")
-        self.super_class = self.cls("java/lang/Object")
-
-    def add(self, raw):
-        self.entries.append(raw)
-        if len(self.entries) >= MAX_COUNT:
-            raise ValueError("constant pool overflow")
-        return len(self.entries)
-
-    def once(self, key, make):
-        if key not in self.known:
-            self.known[key] = self.add(make())
-        return self.known[key]
-
-    def utf8(self, s):
-        b = s.encode()
-        return self.once(("utf8", s), lambda: u1(1) + u2(len(b)) + b)
-
-    def cls(self, name):
-        return self.once(("class", name), lambda: u1(7) + u2(self.utf8(name)))
-
-    def integer(self, v):
-        return self.once(("int", v), lambda: u1(3) + struct.pack(">i", v))
-
-    def name_and_type(self, name, descriptor):
-        return self.once(("nat", name, descriptor),
-                         lambda: u1(12) + u2(self.utf8(name)) + u2(self.utf8(descriptor)))
-
-    def count(self):
-        return len(self.entries) + 1
-
-    def bytes(self):
-        return b"".join(self.entries)
-
-
-def attribute(pool, name, body):
-    return u2(pool.utf8(name)) + u4(len(body)) + body
-
-
-def member(pool, name, descriptor, attrs, flags=0x0001):
-    """A field or method: attrs is a list of whole attributes."""
-    return u2(flags) + u2(pool.utf8(name)) + u2(pool.utf8(descriptor)) + u2(len(attrs)) + b"".join(attrs)
-
-
-def code_attribute(pool, code, max_stack, max_locals, attrs=()):
-    body = (u2(max_stack) + u2(max_locals) + u4(len(code)) + code + u2(0)
-            + u2(len(attrs)) + b"".join(attrs))
-    return attribute(pool, "Code", body)
+def new_pool():
+    """A constant pool whose first entries are the class (Hostile) and its super class."""
+    p = writer.Pool()
+    p.this_class, p.super_class = p.cls("Hostile"), p.cls("java/lang/Object")
+    return p
 
 
 def class_file(pool, fields=(), methods=(), attributes=()):
-    """A later class file (major version 61). The members and attributes are written first so
-    that every name they use is in the pool before it is written."""
-    for things in (fields, methods, attributes):
-        if len(things) > MAX_COUNT:
-            raise ValueError("too many members or attributes")
-    return (u4(0xCAFEBABE) + u2(0) + u2(61) + u2(pool.count()) + pool.bytes()
-            + u2(0x0021) + u2(pool.this_class) + u2(pool.super_class) + u2(0)
-            + u2(len(fields)) + b"".join(fields)
-            + u2(len(methods)) + b"".join(methods)
-            + u2(len(attributes)) + b"".join(attributes))
+    """A later class file (major version 61) of the pool's class."""
+    return writer.class_file(pool, pool.this_class, pool.super_class, fields, methods, attributes)
 
 
 # ---------------------------------------------------------------- the shapes
@@ -137,38 +70,38 @@ def call_sites(n, distinct_names=False):
     long enough to time. With distinct_names each call site has a name of its own, so that no
     two of them share a constant: a check that compares each site with every other one finds
     nothing to stop at."""
-    p = Pool()
-    bootstrap = p.add(u1(10) + u2(p.cls("Boot")) + u2(p.name_and_type("bootstrap", BOOTSTRAP_DESCRIPTOR)))
-    handle = p.add(u1(15) + u1(6) + u2(bootstrap))
-    site = p.name_and_type("site", "()I")
+    p = new_pool()
+    bootstrap = p.ref(writer.METHODREF, "Boot", "bootstrap", BOOTSTRAP_DESCRIPTOR)
+    handle = p.method_handle(6, bootstrap)
+    p.name_and_type("site", "()I")  # the call sites' name and type, written before the integers
     ints = [p.integer(k) for k in range(256)]
     entries, calls = [], []
     for k in range(n):
         entries.append(u2(handle) + u2(2) + u2(ints[k % 256]) + u2(ints[(k // 256) % 256]))
-        nt = p.name_and_type("site%d" % k, "()I") if distinct_names else site
-        calls.append(b"\xBA" + u2(p.add(u1(18) + u2(k) + u2(nt))) + b"\x00\x00\x57")
+        name = "site%d" % k if distinct_names else "site"
+        calls.append(b"\xBA" + u2(p.dynamic(writer.INVOKE_DYNAMIC, k, name, "()I")) + b"\x00\x00\x57")
     calls *= CALLS_PER_SITE
     per_method = (65535 - 1) // 6
     methods = []
     for first in range(0, len(calls), per_method):
         code = b"".join(calls[first:first + per_method]) + b"\xB1"
-        methods.append(member(p, "m%d" % len(methods), "()V", [code_attribute(p, code, 1, 0)], 0x0009))
+        methods.append(member(p, 0x0009, "m%d" % len(methods), "()V", [code_attribute(p, code, 1, 0)]))
     bsm = attribute(p, "BootstrapMethods", u2(n) + b"".join(entries))
     return class_file(p, methods=methods, attributes=[bsm])
 
 
 def deprecated_attributes(fields):
     """fields fields, each with 65,535 Deprecated attributes (6 bytes each)."""
-    p = Pool()
+    p = new_pool()
     one = attribute(p, "Deprecated", b"")
-    return class_file(p, fields=[member(p, "f%d" % i, "I", [one] * MAX_COUNT) for i in range(fields)])
+    return class_file(p, fields=[member(p, 0x0001, "f%d" % i, "I", [one] * MAX_COUNT) for i in range(fields)])
 
 
 def signature_attributes(fields):
     """fields fields, each with 65,535 Signature attributes (8 bytes each)."""
-    p = Pool()
+    p = new_pool()
     one = attribute(p, "Signature", u2(p.utf8("Ljava/lang/Object;")))
-    return class_file(p, fields=[member(p, "f%d" % i, "Ljava/lang/Object;", [one] * MAX_COUNT)
+    return class_file(p, fields=[member(p, 0x0001, "f%d" % i, "Ljava/lang/Object;", [one] * MAX_COUNT)
                                  for i in range(fields)])
 
 
@@ -181,20 +114,21 @@ def frames_methods(p, frames, frame):
         k = min(MAX_COUNT, frames - first)
         code = b"\x00" * (k - 1) + b"\xB1"
         smt = attribute(p, "StackMapTable", u2(k) + frame * k)
-        methods.append(member(p, "m%d" % len(methods), "()V", [code_attribute(p, code, 0, 100, [smt])], 0x0009))
+        methods.append(member(p, 0x0009, "m%d" % len(methods), "()V",
+                              [code_attribute(p, code, 0, 100, attrs=[smt])]))
     return methods
 
 
 def full_frames(frames):
     """full_frames of 100 int locals and no stack items (107 bytes each)."""
-    p = Pool()
+    p = new_pool()
     frame = u1(255) + u2(0) + u2(100) + u1(1) * 100 + u2(0)
     return class_file(p, methods=frames_methods(p, frames, frame))
 
 
 def same_frames(frames):
     """same frames (frame_type 0, one byte each)."""
-    p = Pool()
+    p = new_pool()
     return class_file(p, methods=frames_methods(p, frames, u1(0)))
 
 
@@ -208,20 +142,20 @@ def int_array_annotation(p):
 
 def long_arrays(count):
     """The class and count - 1 fields, each with an annotation holding an array of 65,535 ints."""
-    p = Pool()
+    p = new_pool()
     rva = int_array_annotation(p)
-    return class_file(p, fields=[member(p, "f%d" % i, "I", [rva]) for i in range(count - 1)], attributes=[rva])
+    return class_file(p, fields=[member(p, 0x0001, "f%d" % i, "I", [rva]) for i in range(count - 1)], attributes=[rva])
 
 
 def many_annotations(fields):
     """fields fields, each with 65,535 annotations in one attribute: alternately no element and
     one int element."""
-    p = Pool()
+    p = new_pool()
     kind, name, value = p.utf8("LA;"), p.utf8("v"), p.integer(7)
     pair = (u2(kind) + u2(0)) + (u2(kind) + u2(1) + u2(name) + b"I" + u2(value))
     body = u2(MAX_COUNT) + pair * (MAX_COUNT // 2) + u2(kind) + u2(0)
     rva = attribute(p, "RuntimeVisibleAnnotations", body)
-    return class_file(p, fields=[member(p, "f%d" % i, "I", [rva]) for i in range(fields)])
+    return class_file(p, fields=[member(p, 0x0001, "f%d" % i, "I", [rva]) for i in range(fields)])
 
 
 DEPTH = 1000
@@ -230,12 +164,12 @@ DEPTH = 1000
 def deep_values(fields, arrays):
     """fields fields, each with an annotation whose element value nests DEPTH levels: arrays of
     one value in arrays, or annotations of one element in annotations; an int at the bottom."""
-    p = Pool()
+    p = new_pool()
     kind, name, value = p.utf8("LA;"), p.utf8("v"), p.integer(1)
     level = b"[" + u2(1) if arrays else b"@" + u2(kind) + u2(1) + u2(name)
     annotation = u2(kind) + u2(1) + u2(name) + level * (DEPTH - 1) + b"I" + u2(value)
     rva = attribute(p, "RuntimeVisibleAnnotations", u2(1) + annotation)
-    return class_file(p, fields=[member(p, "f%d" % i, "I", [rva]) for i in range(fields)])
+    return class_file(p, fields=[member(p, 0x0001, "f%d" % i, "I", [rva]) for i in range(fields)])
 
 
 # name: (generator, N, N for --quick, what N counts)

@@ -5,7 +5,7 @@ Every case is generated here at run time (nothing large is committed), run throu
 tessor binary given, and measured: peak resident memory of the process (from wait4), wall
 time, bytes in and bytes out. The table is printed; any breach of a threshold fails the run.
 
-    hostile.py TESSOR_BINARY [WORK_DIR]
+    hostile.py TESSOR_BINARY [WORK_DIR]     (WORK_DIR: emptied first, removed at the end)
     hostile.py --small-cases DIRECTORY     (small versions, as fuzz seeds)
 """
 
@@ -18,6 +18,10 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pytools import writer  # noqa: E402
+from pytools.writer import attribute, s4, u1, u2, u4  # noqa: E402
 
 MIB = 1 << 20
 HANG_SECONDS = 60          # a run taking longer than this is a hang
@@ -32,80 +36,32 @@ OUTPUT_SLACK = 64 * 1024   # bytes
 
 # ---------------------------------------------------------------- class-file writing
 
-def u1(v):
-    return struct.pack(">B", v & 0xFF)
-
-
-def u2(v):
-    return struct.pack(">H", v & 0xFFFF)
-
-
-def u4(v):
-    return struct.pack(">I", v & 0xFFFFFFFF)
-
-
-def s4(v):
-    return struct.pack(">i", v)
-
-
-class Pool:
-    """A constant pool with a few fixed names every case uses."""
-
-    def __init__(self):
-        self.entries = []
-        self.index = {}
-        for name in ("Code", "m", "()V", "Hostile", "java/lang/Object", "LineNumberTable",
-                     "LocalVariableTable", "SourceFile", "Unknown", "ConstantValue", "I"):
-            self.utf8(name)
-        self.this_class = self.cls("Hostile")
-        self.super_class = self.cls("java/lang/Object")
-
-    def add(self, raw, slots=1):
-        i = len(self.entries) + 1
-        self.entries.append(raw)
-        for _ in range(slots - 1):
-            self.entries.append(b"")
-        return i
-
-    def utf8(self, s):
-        if s not in self.index:
-            b = s.encode()
-            self.index[s] = self.add(u1(1) + u2(len(b)) + b)
-        return self.index[s]
-
-    def cls(self, name):
-        return self.add(u1(7) + u2(self.utf8(name)))
-
-    def count(self):
-        return len(self.entries) + 1
-
-    def bytes(self):
-        return b"".join(self.entries)
+def new_pool():
+    """A constant pool with a few fixed names every case uses, then the class (Hostile) and its
+    super class."""
+    p = writer.Pool()
+    for name in ("Code", "m", "()V", "Hostile", "java/lang/Object", "LineNumberTable",
+                 "LocalVariableTable", "SourceFile", "Unknown", "ConstantValue", "I"):
+        p.utf8(name)
+    p.this_class, p.super_class = p.cls("Hostile"), p.cls("java/lang/Object")
+    return p
 
 
 def class_file(pool, fields=b"", fields_count=0, methods=b"", methods_count=0, attributes=b"",
                attributes_count=0, pool_count=None, pool_bytes=None):
-    return (u4(0xCAFEBABE) + u2(3) + u2(45)
-            + u2(pool.count() if pool_count is None else pool_count)
-            + (pool.bytes() if pool_bytes is None else pool_bytes)
-            + u2(0x0021) + u2(pool.this_class) + u2(pool.super_class) + u2(0)
-            + u2(fields_count) + fields + u2(methods_count) + methods
-            + u2(attributes_count) + attributes)
-
-
-def attribute(pool, name, body, length=None):
-    return u2(pool.utf8(name)) + u4(len(body) if length is None else length) + body
+    """A class file (version 45.3) of the pool's class: members and attributes as bytes, with the
+    counts to claim for them."""
+    return writer.class_file(pool, pool.this_class, pool.super_class, [fields], [methods], [attributes],
+                             version=(45, 3), counts=(fields_count, methods_count, attributes_count),
+                             pool_count=pool_count, pool_bytes=pool_bytes)
 
 
 def code_attribute(pool, code, table=(), attrs=(), max_stack=2, max_locals=2):
-    rows = b"".join(u2(start) + u2(end) + u2(handler) + u2(kind) for start, end, handler, kind in table)
-    body = (u2(max_stack) + u2(max_locals) + u4(len(code)) + code + u2(len(table)) + rows
-            + u2(len(attrs)) + b"".join(attrs))
-    return attribute(pool, "Code", body)
+    return writer.code_attribute(pool, code, max_stack, max_locals, table, attrs)
 
 
 def method(pool, attrs, name="m", descriptor="()V", flags=0x0009):
-    return u2(flags) + u2(pool.utf8(name)) + u2(pool.utf8(descriptor)) + u2(len(attrs)) + b"".join(attrs)
+    return writer.member(pool, flags, name, descriptor, attrs)
 
 
 def pad_to_switch(offset):
@@ -116,7 +72,7 @@ def pad_to_switch(offset):
 
 def many_methods_many_attributes():
     """65535 methods, each claiming 65535 attributes: the first four have them all, then the end."""
-    p = Pool()
+    p = new_pool()
     one = u2(p.utf8("Unknown")) + u4(0)
     m = u2(0x0001) + u2(p.utf8("m")) + u2(p.utf8("()V")) + u2(65535) + one * 65535
     return class_file(p, methods=m * 4, methods_count=65535)[:-2]
@@ -138,7 +94,7 @@ def huge_code_length_16mib():
 
 def short_line_number_table():
     """A LineNumberTable claiming 65535 entries that ends after two."""
-    p = Pool()
+    p = new_pool()
     lnt = u2(p.utf8("LineNumberTable")) + u4(4 * 65535 + 2) + u2(65535) + u2(0) + u2(1) + u2(1) + u2(2)
     body = u2(1) + u2(1) + u4(1) + b"\xB1" + u2(0) + u2(1) + lnt
     m = u2(0x0009) + u2(p.utf8("m")) + u2(p.utf8("()V")) + u2(1) + u2(p.utf8("Code")) + u4(len(body) + 4 * 65533) + body
@@ -158,14 +114,14 @@ def many_full_texts():
 
 def unknown_four_gib():
     """Unknown attributes claiming 4 GiB each (class attributes, then the file ends)."""
-    p = Pool()
+    p = new_pool()
     attrs = b"".join(attribute(p, "Unknown", b"", length=0xFFFFFFFF) for _ in range(3))
     return class_file(p, attributes=attrs + b"\x00" * 64, attributes_count=3)
 
 
 def many_small_attributes():
     """Fields carrying 65535 ConstantValue attributes each: 8 input bytes per attribute."""
-    p = Pool()
+    p = new_pool()
     name, desc, cv, value = p.utf8("f"), p.utf8("I"), p.utf8("ConstantValue"), p.add(u1(3) + u4(7))
     one = u2(cv) + u4(2) + u2(value)
     field = u2(0x0019) + u2(name) + u2(desc) + u2(65535) + one * 65535
@@ -174,7 +130,7 @@ def many_small_attributes():
 
 def many_members():
     """65535 fields and 65535 methods with no attributes."""
-    p = Pool()
+    p = new_pool()
     member = u2(0x0001) + u2(p.utf8("m")) + u2(p.utf8("()V")) + u2(0)
     return class_file(p, fields=member * 65535, fields_count=65535, methods=member * 65535, methods_count=65535)
 
@@ -188,7 +144,7 @@ def many_constants():
 
 def nested_code(depth):
     """Code attributes nested depth deep: each holds one Code attribute as its only attribute."""
-    p = Pool()
+    p = new_pool()
     code = p.utf8("Code")
     # Written from the inside out would need every length; the reader does not use them for
     # recognised attributes, so each level claims a length of 0.
@@ -209,14 +165,14 @@ def code_with(pool, attrs):
 
 def stack_map_65535_short():
     """A StackMapTable claiming 65535 frames that ends after three."""
-    p = Pool()
+    p = new_pool()
     smt = attribute(p, "StackMapTable", u2(65535) + u1(0) + u1(64) + u1(1) + u1(251) + u2(9), length=3 * 65535)
     return class_file(p, methods=code_with(p, [smt]), methods_count=1)
 
 
 def full_frame_65535_locals(present):
     """A full_frame claiming 65535 locals, present of them there, then the end of the file."""
-    p = Pool()
+    p = new_pool()
     frame = u1(255) + u2(0) + u2(65535) + (u1(7) + u2(p.this_class)) * present
     smt = attribute(p, "StackMapTable", u2(1) + frame, length=0xFFFF)
     return class_file(p, methods=code_with(p, [smt]), methods_count=1)
@@ -224,7 +180,7 @@ def full_frame_65535_locals(present):
 
 def nested_record(depth):
     """Record attributes nested depth deep: each one component whose only attribute is a Record."""
-    p = Pool()
+    p = new_pool()
     record, name, desc = p.utf8("Record"), p.utf8("x"), p.utf8("I")
     inner = u2(record) + u4(2) + u2(0)
     # Each Record's length covers its component and the Record inside it: the innermost
@@ -236,14 +192,14 @@ def nested_record(depth):
 
 def source_debug_4gib():
     """A SourceDebugExtension claiming 4 GiB in a file of a few hundred bytes."""
-    p = Pool()
+    p = new_pool()
     sde = attribute(p, "SourceDebugExtension", b"SMAP\n" * 40, length=0xFFFFFFFF)
     return class_file(p, attributes=sde, attributes_count=1)
 
 
 def bootstrap_arguments_65535(present):
     """A bootstrap method with 65535 arguments, present of them there."""
-    p = Pool()
+    p = new_pool()
     arg = p.add(u1(3) + u4(42))
     body = u2(1) + u2(0) + u2(65535) + u2(arg) * present
     bsm = attribute(p, "BootstrapMethods", body)
@@ -252,7 +208,7 @@ def bootstrap_arguments_65535(present):
 
 def nested_element_values(depth, arrays):
     """An annotation whose element value nests depth deep: arrays in arrays, or annotations in annotations."""
-    p = Pool()
+    p = new_pool()
     type_name, name = p.utf8("LA;"), p.utf8("v")
     if arrays:
         level, inner = b"[" + u2(1), b"I" + u2(p.add(u1(3) + u4(1)))
@@ -265,7 +221,7 @@ def nested_element_values(depth, arrays):
 
 def annotations_65535_short():
     """num_annotations 65535 in a short file: two annotations there."""
-    p = Pool()
+    p = new_pool()
     type_name = p.utf8("LA;")
     body = u2(65535) + (u2(type_name) + u2(0)) * 2
     rva = attribute(p, "RuntimeVisibleAnnotations", body, length=4 * 65535 + 2)
@@ -274,7 +230,7 @@ def annotations_65535_short():
 
 def annotation_defaults_of_annotations(count, values):
     """count methods, each with an AnnotationDefault that is an array of values nested annotations."""
-    p = Pool()
+    p = new_pool()
     type_name = p.utf8("LA;")
     default = b"[" + u2(values) + (b"@" + u2(type_name) + u2(0)) * values
     methods = b"".join(method(p, [attribute(p, "AnnotationDefault", default)], name="m%d" % i)
@@ -284,7 +240,7 @@ def annotation_defaults_of_annotations(count, values):
 
 def type_annotations_many(count, entries):
     """count fields, each with entries minimal type annotations (FIELD, empty path, no elements)."""
-    p = Pool()
+    p = new_pool()
     type_name, desc = p.utf8("LA;"), p.utf8("I")
     body = u2(entries) + (u1(0x13) + u1(0) + u2(type_name) + u2(0)) * entries
     fields = b"".join(u2(0) + u2(p.utf8("f%d" % i)) + u2(desc) + u2(1) +
@@ -294,7 +250,7 @@ def type_annotations_many(count, entries):
 
 def localvar_target_65535_short():
     """A LOCAL_VARIABLE type annotation whose table claims 65535 entries, with two there."""
-    p = Pool()
+    p = new_pool()
     type_name = p.utf8("LA;")
     body = u2(1) + u1(0x40) + u2(65535) + (u2(0) + u2(1) + u2(0)) * 2
     rvta = attribute(p, "RuntimeVisibleTypeAnnotations", body, length=6 * 65535 + 3)
@@ -309,7 +265,7 @@ def methods_with(pool, codes):
 
 def huge_tableswitch(n):
     """n methods, each a tableswitch from -2^31 to 2^31-1 whose table is not there."""
-    p = Pool()
+    p = new_pool()
     code = b"\x00" + b"\xAA" + pad_to_switch(1) + s4(8) + s4(-2 ** 31) + s4(2 ** 31 - 1) + s4(4) * 16
     ms, k = methods_with(p, [code] * n)
     return class_file(p, methods=ms, methods_count=k)
@@ -317,7 +273,7 @@ def huge_tableswitch(n):
 
 def full_tableswitch(rows):
     """One tableswitch with rows complete rows, targets spread over the code and beyond."""
-    p = Pool()
+    p = new_pool()
     code = b"\xAA" + pad_to_switch(0) + s4(0) + s4(0) + s4(rows - 1)
     code += b"".join(s4((k * 7919) % 70001 - 1000) for k in range(rows)) + b"\xB1"
     ms, k = methods_with(p, [code])
@@ -326,7 +282,7 @@ def full_tableswitch(rows):
 
 def huge_lookupswitch(n):
     """n methods, each a lookupswitch claiming 2^31-1 pairs of which a few are there."""
-    p = Pool()
+    p = new_pool()
     code = b"\x00\x00" + b"\xAB" + pad_to_switch(2) + s4(8) + s4(2 ** 31 - 1) + (s4(1) + s4(4)) * 8
     ms, k = methods_with(p, [code] * n)
     return class_file(p, methods=ms, methods_count=k)
@@ -334,7 +290,7 @@ def huge_lookupswitch(n):
 
 def full_lookupswitch(pairs):
     """One lookupswitch with pairs complete pairs."""
-    p = Pool()
+    p = new_pool()
     code = b"\xAB" + pad_to_switch(0) + s4(0) + s4(pairs)
     code += b"".join(s4(k * 3 - pairs) + s4((k * 104729) % 1000003 - 500000) for k in range(pairs)) + b"\xB1"
     ms, k = methods_with(p, [code])
@@ -343,7 +299,7 @@ def full_lookupswitch(pairs):
 
 def far_branches(size):
     """Code of about size bytes: branches of every kind aimed far outside the code."""
-    p = Pool()
+    p = new_pool()
     unit = (b"\xA7" + u2(0x8000) + b"\xA7" + u2(0x7FFF) + b"\x99" + u2(0x8001)
             + b"\xC8" + s4(2 ** 31 - 1) + b"\xC9" + s4(-2 ** 31) + b"\xC6" + u2(0x7FF0))
     code = unit * (size // len(unit)) + b"\xB1"
@@ -353,7 +309,7 @@ def far_branches(size):
 
 def big_code_big_table(size, entries):
     """size bytes of code under an exception table of entries entries."""
-    p = Pool()
+    p = new_pool()
     ex = p.cls("java/lang/Exception")
     unit = b"\x03\x3B\x84\x00\x01\x1A\x99\x00\x04\x00\x00\xA7\xFF\xF8\x00\x57"  # 16 bytes
     code = (unit * (size // len(unit) + 1))[:size - 1] + b"\xB1"
@@ -368,7 +324,7 @@ def big_code_big_table(size, entries):
 
 def label_everywhere(size):
     """Code of about size bytes where every instruction is a branch to the next one."""
-    p = Pool()
+    p = new_pool()
     code = b"\xA7\x00\x03" * (size // 3) + b"\xB1"
     ms, k = methods_with(p, [code])
     return class_file(p, methods=ms, methods_count=k)
@@ -376,7 +332,7 @@ def label_everywhere(size):
 
 def big_code_big_tables(size, entries):
     """size bytes of code with line number and local variable tables of entries entries each."""
-    p = Pool()
+    p = new_pool()
     code = b"\x00" * (size - 1) + b"\xB1"
     span = min(size, 65535)
     lnt = attribute(p, "LineNumberTable", u2(entries) + b"".join(
@@ -390,7 +346,7 @@ def big_code_big_tables(size, entries):
 
 def large_unknown_attribute(size):
     """A complete class whose method carries an unrecognised attribute of size bytes."""
-    p = Pool()
+    p = new_pool()
     m = method(p, [attribute(p, "Unknown", b"\xCA\xFE" * (size // 2)), code_attribute(p, b"\x00\xB1")])
     return class_file(p, methods=m, methods_count=1, attributes=attribute(p, "SourceFile", u2(p.utf8("U.java"))),
                       attributes_count=1)
@@ -398,7 +354,7 @@ def large_unknown_attribute(size):
 
 def slow_pipe_class():
     """A small complete class with an unrecognised attribute, for the slow standard input."""
-    p = Pool()
+    p = new_pool()
     code = b"\x2A\xB7\x00\x01\xB1"
     lnt = attribute(p, "LineNumberTable", u2(2) + u2(0) + u2(3) + u2(4) + u2(4))
     m = method(p, [code_attribute(p, code, [(0, 4, 4, 0)], [lnt]), attribute(p, "Unknown", b"xyz" * 20)])
@@ -758,7 +714,10 @@ def main():
         return 2
     binary = os.path.abspath(sys.argv[1])
     work = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="tessor-hostile-")
-    os.makedirs(work, exist_ok=True)
+    # The work folder is this run's alone (and removed at its end): what an earlier run left
+    # there, stopped half-way, goes first.
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
     c = Check(binary, work)
 
     # Memory: counts and lengths that the file does not back.

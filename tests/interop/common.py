@@ -9,6 +9,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from pytools import classfile, jdks  # noqa: E402
 
 PACKAGES = ["java/applet/", "java/awt/", "java/image/", "java/peer/",
             "java/io/", "java/lang/", "java/net/", "java/util/"]
@@ -46,26 +48,6 @@ def run(cmd, **kw):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
 
 
-def mutf8(s):
-    """Java's modified UTF-8 form of a string as javap prints it."""
-    out = bytearray()
-    for ch in s:
-        c = ord(ch)
-        if c == 0:
-            out += b"\xc0\x80"
-        elif c < 0x80:
-            out.append(c)
-        elif c < 0x800:
-            out += bytes([0xC0 | (c >> 6), 0x80 | (c & 0x3F)])
-        elif c < 0x10000:
-            out += bytes([0xE0 | (c >> 12), 0x80 | ((c >> 6) & 0x3F), 0x80 | (c & 0x3F)])
-        else:
-            c -= 0x10000
-            for u in (0xD800 + (c >> 10), 0xDC00 + (c & 0x3FF)):
-                out += bytes([0xE0 | (u >> 12), 0x80 | ((u >> 6) & 0x3F), 0x80 | (u & 0x3F)])
-    return bytes(out)
-
-
 ESC = {0x08: "\\b", 0x09: "\\t", 0x0A: "\\n", 0x0C: "\\f", 0x0D: "\\r",
        0x22: '\\"', 0x27: "\\'", 0x5C: "\\\\"}
 
@@ -73,7 +55,7 @@ ESC = {0x08: "\\b", 0x09: "\\t", 0x0A: "\\n", 0x0C: "\\f", 0x0D: "\\r",
 def show_utf8(data, abbrev=False):
     """Render stored text bytes as Tessor prints them (escapes, abbreviation)."""
     if isinstance(data, str):
-        data = mutf8(data)
+        data = classfile.mutf8(data)
     if abbrev:
         for p in PACKAGES:
             pb = p.encode()
@@ -213,90 +195,66 @@ def log(*a):
     print(*a, file=sys.stderr, flush=True)
 
 
-POOL_ENTRY_SIZES = {3: 4, 4: 4, 5: 8, 6: 8, 7: 2, 8: 2, 9: 4, 10: 4, 11: 4, 12: 4,
-                    15: 3, 16: 2, 17: 4, 18: 4, 19: 2, 20: 2}
-
-
-def pool_texts(d):
-    """The Utf8 texts of a class file's constant pool, as stored bytes, by index, and the
-    position just after the pool. A broken pool raises IndexError, KeyError or struct.error."""
-    count = struct.unpack_from(">H", d, 8)[0]
-    pos, i, texts = 10, 1, {}
-    while i < count:
-        tag = d[pos]
-        pos += 1
-        if tag in (1, 2):
-            n = struct.unpack_from(">H", d, pos)[0]  # for tag 2 too, the length counts bytes
-            if tag == 1:
-                texts[i] = d[pos + 2:pos + 2 + n]
-            pos += 2 + n
-        else:
-            pos += POOL_ENTRY_SIZES[tag]
-        i += 2 if tag in (5, 6) else 1
-    return texts, pos
-
-
 def class_info(path):
-    """Parse a class file's members: returns a dict with the version, the class
-    flags and attribute names, and per field and method (flags, name,
-    descriptor, attribute names). None when the file cannot be parsed."""
+    """A class file's members: a dict with the version, the class flags and attribute names, and
+    per field and method (flags, name, descriptor, attribute names). None when the file cannot
+    be read."""
     try:
-        with open(path, "rb") as fh:
-            d = fh.read()
-        minor, major = struct.unpack_from(">HH", d, 4)
-        raw, pos = pool_texts(d)
-        utf = {i: t.decode("utf-8", "replace") for i, t in raw.items()}
-        flags, _this, _super, nif = struct.unpack_from(">HHHH", d, pos)
-        pos += 8 + 2 * nif
-
-        def attrs():
-            nonlocal pos
-            n = struct.unpack_from(">H", d, pos)[0]
-            pos += 2
-            names = []
-            for _ in range(n):
-                ni, ln = struct.unpack_from(">HI", d, pos)
-                names.append(utf.get(ni, ""))
-                pos += 6 + ln
-            return names
-
-        def members():
-            nonlocal pos
-            n = struct.unpack_from(">H", d, pos)[0]
-            pos += 2
-            res = []
-            for _ in range(n):
-                f, ni, di = struct.unpack_from(">HHH", d, pos)
-                pos += 6
-                res.append((f, utf.get(ni, ""), utf.get(di, ""), attrs()))
-            return res
-
-        fields = members()
-        methods = members()
-        return {"version": (major, minor), "flags": flags, "fields": fields,
-                "methods": methods, "attrs": attrs()}
-    except (OSError, KeyError, IndexError, struct.error):
+        cf = classfile.read(path)
+    except (OSError, ValueError):
         return None
 
+    def members(ms):
+        return [(m.flags, m.name, m.descriptor, [a.name for a in m.attributes]) for m in ms]
 
-TMP = os.environ.get("TMPDIR") or "/tmp"
-# The JDKs whose own class files the checks of the later format read, each extracted from its
-# module image into a folder of its own; a JDK that is not installed is left out.
-JDKS = {os.path.join(TMP, "jdk25-classes"): "/usr/lib/jvm/temurin-25-jdk-amd64",
-        os.path.join(TMP, "jdk17-classes"): "/usr/lib/jvm/java-17-openjdk-amd64"}
+    return {"version": (cf.major, cf.minor), "flags": cf.flags, "fields": members(cf.fields),
+            "methods": members(cf.methods), "attrs": [a.name for a in cf.attributes]}
+
+
+# The JDKs whose own class files the checks of the later format read: the newest installed
+# JDK 25 (it writes every later kind the corpus lacks) and JDK 17, each extracted from its module
+# image into a cache folder of its own (pytools/jdks.py); a JDK that is not installed is left out.
+WANTED_JDKS = (25, 17)
+JDKS = {}
+for _major in WANTED_JDKS:
+    _jdk = jdks.newest(_major, tool="jimage")
+    if _jdk is not None and os.path.exists(os.path.join(_jdk.home, "lib", "modules")):
+        JDKS[jdks.classes_folder(_jdk)] = _jdk
 
 
 def jdk_files(jdk_dir, limit=0):
-    """The class files of one JDK, extracted with its own `jimage extract` into jdk_dir when
-    that is empty (at most limit of them, 0: all)."""
+    """The class files of one JDK's folder (at most limit of them, 0: all). The folder of an
+    installed JDK of JDKS is extracted first, unless it holds that JDK's classes already; any
+    other folder is read as it is."""
     import glob
-    home = JDKS.get(jdk_dir)
-    jimage = os.path.join(home or "", "bin", "jimage")
-    if home and os.access(jimage, os.X_OK) and not glob.glob(os.path.join(jdk_dir, "*")):
-        os.makedirs(jdk_dir, exist_ok=True)
-        run([jimage, "extract", "--dir", jdk_dir, os.path.join(home, "lib", "modules")])
+    jdk = JDKS.get(jdk_dir)
+    if jdk is not None:
+        if jdks.extract_classes(jdk, jdk_dir) != "reused":
+            log("jdk classes: %s extracted into %s" % (jdk.label(), jdk_dir))
     found = sorted(glob.glob(os.path.join(jdk_dir, "**", "*.class"), recursive=True))
     return found[:limit] if limit else found
+
+
+def jdk_label(jdk_dir):
+    """How a folder of JDK classes is named in a check's summary."""
+    jdk = JDKS.get(jdk_dir)
+    return "%s in %s" % (jdk.label(), jdk_dir) if jdk else jdk_dir
+
+
+def jdk_coverage():
+    """Which of the wanted JDKs' classes the checks read, as one line: "covered JDK 17 (17.0.15)
+    and JDK 25 (25.0.3)", or what is missing and what is covered then ("JDK 25 not installed:
+    covered JDK 17 (17.0.15) only")."""
+    have = {j.major: j for folder, j in JDKS.items() if jdks.has_classes(j, folder)}
+    covered = " and ".join(have[m].label() for m in sorted(have))
+    absent = [m for m in sorted(WANTED_JDKS) if m not in have]
+    if not absent:
+        return "covered " + covered
+    installed = [m for m in absent if any(j.major == m for j in JDKS.values())]
+    missing = [m for m in absent if m not in installed]
+    why = ["%s %s" % (" and ".join("JDK %d" % m for m in group), what)
+           for group, what in ((missing, "not installed"), (installed, "installed but not extracted")) if group]
+    return "%s: %s" % ("; ".join(why), "covered %s only" % covered if have else "covered no JDK's classes")
 
 
 def javap_check_arguments(name, batch, jdk=False):
@@ -309,8 +267,8 @@ def javap_check_arguments(name, batch, jdk=False):
     ap.add_argument("--corpus", default=corpus.default_dir())
     if jdk:
         ap.add_argument("--jdk", action="append",
-                        help="a directory of JDK class files (default: JDK 25's and JDK 17's, "
-                             "extracted when empty); --jdk '' for none")
+                        help="a directory of JDK class files (default: the installed JDK 25's and "
+                             "JDK 17's, extracted where they are not yet); --jdk '' for none")
     ap.add_argument("--tessor", default=find_tessor())
     ap.add_argument("--jobs", type=int, default=cores())
     ap.add_argument("--batch", type=int, default=batch)
@@ -352,3 +310,12 @@ def print_mismatches(stats, problems, show, corpus_dir, width):
             print("     %s\n        %s" % (where, text[:width]))
     return bool(mism)
 
+
+
+if __name__ == "__main__":
+    # common.py jdks: the line of the JDKs covered
+    if sys.argv[1:] == ["jdks"]:
+        print(jdk_coverage())
+        sys.exit(0)
+    print("usage: common.py jdks", file=sys.stderr)
+    sys.exit(2)

@@ -7,67 +7,42 @@ Each class file (deduplicated by content hash) is written to
 and DIR/index.tsv lists hash, kind, jar and member name of every class.
 
 Usage:
-    corpus.py [--dir DIR] [--jars DIR ...] build      extract (reuses a complete corpus)
+    corpus.py [--dir DIR] [--jars DIR ...] build      extract (reuses a corpus of the same jars)
     corpus.py [--dir DIR] list [readable|newer|all]   print the paths, one a line
     corpus.py [--dir DIR] stats                       print the counts
+    corpus.py [--dir DIR] dir                         print DIR
 
-DIR defaults to $TESSOR_CORPUS or $TMPDIR/tessor-corpus (/tmp/tessor-corpus).
+DIR defaults to $TESSOR_CORPUS, else the folder corpus of the cache folder (pytools/cache.py:
+$TESSOR_CACHE, else $XDG_CACHE_HOME/tessor or ~/.cache/tessor). A corpus is kept under a key
+of the jars it was made from (their paths, sizes and modification times) and of its layout;
+when the key differs it is made anew, beside the old one, which it then replaces.
 From Python:  import corpus; corpus.readable_files(dir)  gives the sorted paths.
 """
 import hashlib
 import os
-import struct
 import sys
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pytools import cache, classfile  # noqa: E402
+
 DEFAULT_JAR_DIRS = ["/usr/share/java"]
-DONE_MARK = ".complete"
+# What goes where in a corpus: a change to the layout, or to which classes count as readable,
+# changes this, and every corpus is made anew. (The cache is shared by every checkout on the
+# machine, so the key names the layout, not the code of one checkout.)
+LAYOUT = "corpus 2: readable/ (pool tags 1 to 12), newer/, index.tsv"
+# What a corpus folder held before it had a key file.
+OLD_LAYOUT = ("readable", "newer", "index.tsv", ".complete")
 
 
 def default_dir():
     if os.environ.get("TESSOR_CORPUS"):
         return os.environ["TESSOR_CORPUS"]
-    return os.path.join(os.environ.get("TMPDIR") or "/tmp", "tessor-corpus")
-
-
-def pool_tags(data):
-    """Return (set of tags, ok). ok is False when the pool cannot be parsed
-    (bad magic, truncation, or a tag whose size is unknown)."""
-    if len(data) < 10 or data[:4] != b"\xca\xfe\xba\xbe":
-        return set(), False
-    count = struct.unpack_from(">H", data, 8)[0]
-    pos = 10
-    tags = set()
-    i = 1
-    sizes = {3: 4, 4: 4, 5: 8, 6: 8, 7: 2, 8: 2, 9: 4, 10: 4, 11: 4, 12: 4,
-             15: 3, 16: 2, 17: 4, 18: 4, 19: 2, 20: 2}
-    try:
-        while i < count:
-            tag = data[pos]
-            tags.add(tag)
-            pos += 1
-            if tag == 1:
-                n = struct.unpack_from(">H", data, pos)[0]
-                pos += 2 + n
-            elif tag == 2:  # its length counts bytes, as for tag 1
-                n = struct.unpack_from(">H", data, pos)[0]
-                pos += 2 + n
-            elif tag in sizes:
-                pos += sizes[tag]
-            else:
-                return tags, False
-            if tag in (5, 6):
-                i += 1
-            i += 1
-            if pos > len(data):
-                return tags, False
-    except (IndexError, struct.error):
-        return tags, False
-    return tags, True
+    return os.path.join(cache.root(), "corpus")
 
 
 def classify(data):
-    tags, ok = pool_tags(data)
+    tags, ok = classfile.pool_tags(data)
     if ok and tags <= set(range(1, 13)):
         return "readable"
     return "newer"
@@ -93,17 +68,36 @@ def find_jars(dirs):
     return sorted(jars)
 
 
+def key_of(jars, jar_dirs):
+    """What a corpus is made from: its layout, the jar folders searched and the jars found, each
+    with its size and modification time."""
+    lines = [LAYOUT, "the jars under %s" % ", ".join(os.path.abspath(d) for d in jar_dirs)]
+    lines += [cache.file_key(j) for j in jars]
+    return "\n".join(lines)
+
+
 def build(cdir, jar_dirs, quiet=False):
-    if os.path.exists(os.path.join(cdir, DONE_MARK)):
+    """Makes cdir the corpus of the jars under jar_dirs, unless it is that already."""
+    jars = find_jars(jar_dirs)
+    key = key_of(jars, jar_dirs)
+    if cache.current(cdir, key):
         if not quiet:
             print("corpus: reusing %s" % cdir, file=sys.stderr)
         return
+    if not quiet and os.path.exists(cdir):
+        print("corpus: %s was made from other jars, in another layout, or not to the end: making it anew" % cdir,
+              file=sys.stderr)
+    cache.make(cdir, key, lambda work: fill(work, cdir, jars, quiet), replaceable=OLD_LAYOUT)
+
+
+def fill(work, cdir, jars, quiet):
+    """Writes the corpus of jars into the empty folder work, which becomes cdir."""
     for kind in ("readable", "newer"):
-        os.makedirs(os.path.join(cdir, kind), exist_ok=True)
+        os.makedirs(os.path.join(work, kind))
     jar_hashes = set()
     seen = {}
     rows = []
-    for jar in find_jars(jar_dirs):
+    for jar in jars:
         try:
             with open(jar, "rb") as f:
                 h = hashlib.sha1(f.read()).hexdigest()
@@ -126,13 +120,11 @@ def build(cdir, jar_dirs, quiet=False):
                     continue
                 kind = classify(data)
                 seen[h] = kind
-                with open(os.path.join(cdir, kind, h + ".class"), "wb") as out:
+                with open(os.path.join(work, kind, h + ".class"), "wb") as out:
                     out.write(data)
                 rows.append("%s\t%s\t%s\t%s" % (h, kind, jar, info.filename))
-    with open(os.path.join(cdir, "index.tsv"), "w") as f:
+    with open(os.path.join(work, "index.tsv"), "w") as f:
         f.write("\n".join(rows) + "\n")
-    with open(os.path.join(cdir, DONE_MARK), "w") as f:
-        f.write("%d\n" % len(rows))
     if not quiet:
         print("corpus: %d jars, %d distinct classes in %s" % (len(jar_hashes), len(rows), cdir),
               file=sys.stderr)
@@ -192,6 +184,9 @@ def main(argv):
         for k in kinds:
             for p in files(cdir, k):
                 print(p)
+        return 0
+    if cmd == "dir":
+        print(cdir)
         return 0
     if cmd == "stats":
         r, n = len(files(cdir, "readable")), len(files(cdir, "newer"))

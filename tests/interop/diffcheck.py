@@ -19,9 +19,11 @@ import re
 import sys
 from multiprocessing import Pool
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
+from pytools import javap  # noqa: E402
 
 NEWER_ERROR = "Error: Undefined constant in constant pool\n"
 
@@ -52,10 +54,6 @@ class Code:
 
 
 # ---------------------------------------------------------------- javap side
-
-J_INSN = re.compile(r"^\s+(\d+): (\S+)\s*(.*)$")
-J_CASE = re.compile(r"^\s+(-?\d+|default): (-?\d+)$")
-
 
 def _member_text(cls_text):
     """javap comment of a member reference -> (class or None, name, descriptor)."""
@@ -100,128 +98,69 @@ def javap_constant(kind, rest):
     return None  # String texts: javap's escapes differ from Tessor's
 
 
+def javap_insn(ins):
+    """One instruction of javap's: (offset, mnemonic, operands, constant) as the comparison takes
+    it, two of them for a wide form (wide, then the instruction one byte on)."""
+    if ins.offset is None:
+        return [(-1, "?javap:" + ins.line, (), None)]
+    off, mn, rest, comment = ins.offset, ins.mnemonic, ins.operands, ins.comment
+    if ins.cases is not None:
+        dflt = next((t for k, t in ins.cases if k == "default"), None)
+        cases = [(int(k), t) for k, t in ins.cases if k != "default"]
+        head = re.findall(r"-?\d+", comment or "")
+        if mn == "tableswitch":
+            ops = (int(head[0]), int(head[1]), dflt, tuple(t for _k, t in cases))
+        else:
+            ops = (int(head[0]), dflt, tuple(cases))
+        return [(off, mn, ops, None)]
+    out = []
+    const = None
+    if mn in WIDE_FORMS:
+        out.append((off, "wide", (), None))
+        off += 1
+        mn = mn[:-2]
+    mn = RENAME.get(mn, mn)
+    if mn in CP_OPS or mn in ("invokeinterface", "multianewarray"):
+        if comment:
+            parts = comment.split(None, 1)
+            kind = parts[0]
+            const = (KIND.get(kind, "?" + kind), javap_constant(kind, parts[1] if len(parts) > 1 else ""))
+        ops = tuple(int(x) for x in re.findall(r"\d+", rest))
+    elif mn == "newarray":
+        ops = (rest.strip(),)
+    else:
+        ops = tuple(int(x) for x in re.findall(r"-?\d+", rest))
+    return out + [(off, mn, ops, const)]
+
+
 def parse_javap(text):
-    """Split concatenated javap output into classes; each a list of Code."""
+    """Concatenated javap -c -p -l output -> per class, a Code for each member that has code."""
     classes = []
-    cur = None
-    code = None
-    section = None
-    lines = text.split("\n")
-    i = 0
-    while i < len(lines):
-        ln = lines[i]
-        i += 1
-        if cur is None:
-            if ln.endswith("{") and not ln.startswith(" "):
-                cur = []
+    for jc in javap.parse(text):
+        if not jc.closed:
             continue
-        if ln == "}":
-            classes.append(cur)
-            cur = None
-            code = None
-            section = None
-            continue
-        if ln.startswith("  ") and not ln.startswith("   ") and ln.strip():
-            last_header = ln.strip()
-            code = None
-            section = None
-            continue
-        if ln == "    Code:":
-            code = Code(last_header)
-            cur.append(code)
-            section = "code"
-            continue
-        if code is None:
-            continue
-        s = ln.strip()
-        if re.match(r"^    [A-Za-z][\w ]*:$", ln):
-            if s == "Exception table:":
-                section = "exc"
-                i += 1  # column header
-            elif s == "LineNumberTable:":
-                section = "lnt"
-            elif s == "LocalVariableTable:":
-                section = "lvt"
-                i += 1
-            elif s == "LocalVariableTypeTable:":
-                section = "lvtt"
-                i += 1
-            else:
-                section = "other"
-            continue
-        if not s:
-            continue
-        if section == "code":
-            m = J_INSN.match(ln)
-            if not m:
-                code.insns.append((-1, "?javap:" + s, (), None))
+        codes = []
+        for m in jc.members:
+            if m.code is None:
                 continue
-            off, mn, rest = int(m.group(1)), m.group(2), m.group(3)
-            comment = None
-            if "//" in rest:
-                rest, comment = rest.split("//", 1)
-                rest = rest.strip()
-                comment = comment.strip()
-            if mn in ("tableswitch", "lookupswitch"):
-                cases = []
-                dflt = None
-                while i < len(lines):
-                    c = lines[i].strip()
-                    i += 1
-                    if c == "}":
-                        break
-                    mc = J_CASE.match(lines[i - 1])
-                    if mc:
-                        if mc.group(1) == "default":
-                            dflt = int(mc.group(2))
-                        else:
-                            cases.append((int(mc.group(1)), int(mc.group(2))))
-                head = re.findall(r"-?\d+", comment or "")
-                if mn == "tableswitch":
-                    ops = (int(head[0]), int(head[1]), dflt, tuple(t for _k, t in cases))
-                else:
-                    ops = (int(head[0]), dflt, tuple(cases))
-                code.insns.append((off, mn, ops, None))
-                continue
-            const = None
-            if mn in WIDE_FORMS:
-                base = mn[:-2]
-                code.insns.append((off, "wide", (), None))
-                off += 1
-                mn = base
-            mn = RENAME.get(mn, mn)
-            if mn in CP_OPS or mn in ("invokeinterface", "multianewarray"):
-                nums = tuple(int(x) for x in re.findall(r"\d+", rest))
-                if comment:
-                    parts = comment.split(None, 1)
-                    kind = parts[0]
-                    const = (KIND.get(kind, "?" + kind),
-                             javap_constant(kind, parts[1] if len(parts) > 1 else ""))
-                ops = nums
-            elif mn == "newarray":
-                ops = (rest.strip(),)
-            else:
-                ops = tuple(int(x) for x in re.findall(r"-?\d+", rest))
-            code.insns.append((off, mn, ops, const))
-        elif section == "exc":
-            p = s.split(None, 3)
-            typ = p[3] if len(p) > 3 else ""
-            if typ.startswith("Class "):
-                typ = "Class " + common.show_class(typ[6:].strip())
-            code.exc.append((int(p[0]), int(p[1]), int(p[2]), typ))
-        elif section == "lnt":
-            m = re.match(r"line (\d+): (\d+)", s)
-            if m:
-                code.lines.append((int(m.group(2)), int(m.group(1))))
-        elif section == "lvt":
-            p = s.split(None, 4)
-            if len(p) == 5:
-                if all(32 <= ord(c) < 127 for c in p[3] + p[4]):
-                    nm = common.show_utf8(p[3])
-                else:
-                    nm = None
-                code.lvt.append((int(p[0]), int(p[1]), int(p[2]), nm,
-                                 common.desc_noargs(p[4])))
+            code = Code(m.decl)
+            for ins in m.code.insns:
+                code.insns += javap_insn(ins)
+            for p in m.code.exceptions:
+                typ = p[3] if len(p) > 3 else ""
+                if typ.startswith("Class "):
+                    typ = "Class " + common.show_class(typ[6:].strip())
+                code.exc.append((int(p[0]), int(p[1]), int(p[2]), typ))
+            code.lines = [(pc, line) for line, pc in m.code.line_numbers]
+            for p in m.code.local_variables:
+                if len(p) == 5:
+                    if all(32 <= ord(c) < 127 for c in p[3] + p[4]):
+                        nm = common.show_utf8(p[3])
+                    else:
+                        nm = None
+                    code.lvt.append((int(p[0]), int(p[1]), int(p[2]), nm, common.desc_noargs(p[4])))
+            codes.append(code)
+        classes.append(codes)
     return classes
 
 

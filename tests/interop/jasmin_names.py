@@ -31,6 +31,8 @@ import sys
 import tempfile
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(REPO, "tests"))
+from pytools import classfile, writer  # noqa: E402
 HANG_SECONDS = 15   # far beyond the second a run of a few listings takes
 # The assembler reads its source in the locale's character set: under a UTF-8 locale a raw
 # non-ASCII character reads back, under the C locale it turns into U+FFFD. A listing must not
@@ -89,188 +91,81 @@ def place(text, tag, p):
 
 # ---------------------------------------------------------------- class files
 
-def mutf8(s):
-    """Java's modified UTF-8: U+0000 as C0 80, characters past U+FFFF as two surrogates."""
-    out = bytearray()
-    for ch in s:
-        c = ord(ch)
-        units = [c] if c < 0x10000 else [0xD800 + ((c - 0x10000) >> 10), 0xDC00 + (c & 0x3FF)]
-        for u in units:
-            if 0 < u < 0x80:
-                out.append(u)
-            elif u < 0x800:
-                out += bytes([0xC0 | (u >> 6), 0x80 | (u & 0x3F)])
-            else:
-                out += bytes([0xE0 | (u >> 12), 0x80 | ((u >> 6) & 0x3F), 0x80 | (u & 0x3F)])
-    return bytes(out)
-
-
-class Pool:
-    def __init__(self):
-        self.raw = []
-        self.index = {}
-
-    def _add(self, key, raw):
-        if key not in self.index:
-            self.raw.append(raw)
-            self.index[key] = len(self.raw)
-        return self.index[key]
-
-    def utf8(self, s):
-        b = mutf8(s)
-        return self._add(("u", b), struct.pack(">BH", 1, len(b)) + b)
-
-    def cls(self, name):
-        return self._add(("c", name), struct.pack(">BH", 7, self.utf8(name)))
-
-    def ref(self, tag, owner, name, desc):
-        nt = self._add(("nt", name, desc),
-                       struct.pack(">BHH", 12, self.utf8(name), self.utf8(desc)))
-        return self._add(("r", tag, owner, name, desc),
-                         struct.pack(">BHH", tag, self.cls(owner), nt))
-
-    def data(self):
-        return struct.pack(">H", len(self.raw) + 1) + b"".join(self.raw)
-
-
 def class_file(n, source):
     """A class whose names are those of n (role -> name): two fields, one static method whose
     code reads, writes and calls them, casts, loads a class constant and catches."""
-    p = Pool()
+    p = writer.Pool()
     this = p.cls(n["class"])
     ldc = p.cls(n["ldc"])            # early, so that its index fits ldc's one byte
     ftype = "L%s;" % n["type"]
     mdesc = "(%sI)V" % ftype
+
+    def ref(tag, owner, name, desc):
+        p.name_and_type(name, desc)  # a reference's name and type before its class
+        return p.ref(tag, owner, name, desc)
+
     op2 = lambda op, k: struct.pack(">BH", op, k)  # noqa: E731
-    code = (op2(0xB2, p.ref(9, n["class"], n["sfield"], ftype))       # getstatic
+    code = (op2(0xB2, ref(9, n["class"], n["sfield"], ftype))       # getstatic
             + b"\x57\x01" + op2(0xC0, p.cls(n["cast"])) + b"\x57"      # pop null checkcast pop
             + struct.pack(">BB", 0x12, ldc) + b"\x57"                   # ldc pop
-            + b"\x2a\x01" + op2(0xB5, p.ref(9, n["class"], n["ifield"], ftype))   # putfield
-            + b"\x2a\x1b" + op2(0xB8, p.ref(10, n["class"], n["method"], mdesc))  # invokestatic
+            + b"\x2a\x01" + op2(0xB5, ref(9, n["class"], n["ifield"], ftype))   # putfield
+            + b"\x2a\x1b" + op2(0xB8, ref(10, n["class"], n["method"], mdesc))  # invokestatic
             + b"\xb1\xbf")                                               # return; handler: athrow
     end = len(code) - 1
     catch = p.cls(n["catch"])
-
-    def attribute(name, body):
-        return struct.pack(">HI", p.utf8(name), len(body)) + body
-
-    lvt = attribute("LocalVariableTable",
-                    struct.pack(">HHHHHH", 1, 0, len(code), p.utf8(n["local"]), p.utf8(ftype), 0))
-    code_attr = attribute("Code", struct.pack(">HHI", 3, 2, len(code)) + code
-                          + struct.pack(">HHHHHH", 1, 0, end, end, catch, 1) + lvt)
-    fields = b"".join(struct.pack(">HHHH", flags, p.utf8(n[role]), p.utf8(ftype), 0)
-                      for flags, role in ((0x0009, "sfield"), (0x0001, "ifield")))
-    method = (struct.pack(">HHHH", 0x0009, p.utf8(n["method"]), p.utf8(mdesc), 2) + code_attr
-              + attribute("Exceptions", struct.pack(">HH", 1, catch)))
-    src = attribute("SourceFile", struct.pack(">H", p.utf8(source)))
+    lvt = writer.attribute(p, "LocalVariableTable",
+                           struct.pack(">HHHHHH", 1, 0, len(code), p.utf8(n["local"]), p.utf8(ftype), 0))
+    code_attr = writer.code_attribute(p, code, 3, 2, [(0, end, end, catch)], [lvt])
+    fields = [writer.member(p, flags, n[role], ftype)
+              for flags, role in ((0x0009, "sfield"), (0x0001, "ifield"))]
+    method = writer.member(p, 0x0009, n["method"], mdesc,
+                           [code_attr, writer.attribute(p, "Exceptions", struct.pack(">HH", 1, catch))])
+    src = writer.attribute(p, "SourceFile", struct.pack(">H", p.utf8(source)))
     superc, iface = p.cls(n["super"]), p.cls(n["iface"])
-    return (struct.pack(">IHH", 0xCAFEBABE, 0, 49) + p.data()
-            + struct.pack(">HHHHH", 0x0021, this, superc, 1, iface)
-            + struct.pack(">H", 2) + fields + struct.pack(">H", 1) + method
-            + struct.pack(">H", 1) + src)
+    return writer.class_file(p, this, superc, fields, [method], [src], interfaces=[iface], version=(49, 0))
 
 
 def names(data):
-    """Every name of a class file, by where it stands: {place: bytes or list}."""
-    pos = 0
-
-    def take(fmt):
-        nonlocal pos
-        v = struct.unpack_from(fmt, data, pos)
-        pos += struct.calcsize(fmt)
-        return v if len(v) > 1 else v[0]
-
-    take(">IHH")
-    count = take(">H")
-    pool = [None] * count
-    i = 1
-    while i < count:
-        tag = take(">B")
-        if tag == 1:
-            size = take(">H")
-            pool[i] = data[pos:pos + size]
-            pos += size
-        elif tag in (7, 8, 16, 19, 20):
-            pool[i] = (tag, take(">H"))
-        elif tag in (3, 4):
-            pool[i] = (tag, take(">I"))
-        elif tag in (5, 6):
-            pool[i] = (tag, take(">Q"))
-            i += 1
-        elif tag == 15:
-            pool[i] = (tag,) + take(">BH")
-        else:
-            pool[i] = (tag,) + take(">HH")
-        i += 1
+    """Every name of a class file, by where it stands: {place: bytes or list}, and the texts of
+    its pool."""
+    cf = classfile.ClassFile(data)
+    pool = cf.pool
 
     def cname(k):
-        return pool[pool[k][1]] if k else b"<any>"
+        return cf.text(pool[k][1]) if k else b"<any>"
 
     def ref(k):
         _, owner, nt = pool[k]
-        return cname(owner), pool[pool[nt][1]], pool[pool[nt][2]]
+        return cname(owner), cf.text(pool[nt][1]), cf.text(pool[nt][2])
 
-    def attributes():
-        out = []
-        for _ in range(take(">H")):
-            name, size = take(">HI")
-            out.append((pool[name], data[pos:pos + size]))
-            take(">%ds" % size)
-        return out
-
-    got = {}
-    _, this, sup = take(">HHH")
-    got["this class"] = cname(this)
-    got["super class"] = cname(sup)
-    got["interfaces"] = [cname(take(">H")) for _ in range(take(">H"))]
-    fields = []
-    for _ in range(take(">H")):
-        _, fn, fd = take(">HHH")
-        fields.append((pool[fn], pool[fd]))
-        attributes()
-    got["fields"] = fields
+    got = {"this class": cname(cf.this_class), "super class": cname(cf.super_class),
+           "interfaces": [cname(k) for k in cf.interfaces],
+           "fields": [(cf.text(f.name_index), cf.text(f.descriptor_index)) for f in cf.fields]}
     methods, refs, casts, ldcs, catches, throws, lvt = [], [], [], [], [], [], []
-    for _ in range(take(">H")):
-        _, mn, md = take(">HHH")
-        methods.append((pool[mn], pool[md]))
-        for aname, body in attributes():
-            if aname == b"Exceptions":
-                thrown = struct.unpack_from(">H", body)[0]
-                throws += [cname(k) for k in struct.unpack_from(">%dH" % thrown, body, 2)]
-            if aname != b"Code":
+    for m in cf.methods:
+        methods.append((cf.text(m.name_index), cf.text(m.descriptor_index)))
+        for a in m.attributes:
+            if a.name == "Exceptions":
+                throws += [cname(k) for k in classfile.u2_list(a)]
+            if a.name != "Code" or a.code is None:
                 continue
-            size = struct.unpack_from(">I", body, 4)[0]
-            code = body[8:8 + size]
-            q = 0
-            while q < len(code):   # only what class_file writes, and what jasmin makes of it
-                op = code[q]
+            code = a.code.code
+            for q, op, _ in classfile.instructions(code):
                 if op in (0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8):
                     refs.append((op,) + ref(struct.unpack_from(">H", code, q + 1)[0]))
-                    q += 3
                 elif op == 0xC0:
                     casts.append(cname(struct.unpack_from(">H", code, q + 1)[0]))
-                    q += 3
                 elif op in (0x12, 0x13):
                     k = code[q + 1] if op == 0x12 else struct.unpack_from(">H", code, q + 1)[0]
                     e = pool[k]
                     ldcs.append(cname(k) if e[0] == 7 else "a constant of tag %d" % e[0])
-                    q += 2 if op == 0x12 else 3
-                else:
-                    q += 1
-            at = 8 + size
-            for h in range(struct.unpack_from(">H", body, at)[0]):
-                catches.append(cname(struct.unpack_from(">H", body, at + 2 + 8 * h + 6)[0]))
-            at += 2 + 8 * struct.unpack_from(">H", body, at)[0]
-            for _ in range(struct.unpack_from(">H", body, at)[0]):
-                an, asize = struct.unpack_from(">HI", body, at + 2)
-                if pool[an] == b"LocalVariableTable":
-                    for e in range(struct.unpack_from(">H", body, at + 8)[0]):
-                        ni, di = struct.unpack_from(">HH", body, at + 10 + 10 * e + 4)
-                        lvt.append((pool[ni], pool[di]))
-                at += 6 + asize
+            catches += [cname(kind) for _start, _end, _handler, kind in a.code.handlers]
+            for inner in a.code.attributes:
+                if inner.name == "LocalVariableTable":
+                    lvt += [(cf.text(ni), cf.text(di)) for _s, _n, ni, di, _i in classfile.local_variables(inner)]
     got.update({"methods": methods, "references": refs, "checkcast": casts, "ldc": ldcs,
                 "catch": catches, "throws": throws, "local variables": lvt})
-    return got, [pool[k] for k in range(1, count) if isinstance(pool[k], bytes)]
+    return got, [e[1] for e in pool if e is not None and e[0] == 1]
 
 
 def source_of(data):
@@ -304,7 +199,7 @@ def jasmin_run(out, listings):
                 data = fh.read()
             try:
                 src = source_of(data)
-            except (struct.error, IndexError, TypeError):
+            except (ValueError, struct.error, IndexError, TypeError):
                 src = None
             if src:
                 made[src[:-len(".java")]] = data

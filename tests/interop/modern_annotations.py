@@ -11,8 +11,8 @@ must print, and compares it line by line with the section Tessor printed for the
 owner: names, counts, and every decoded value.
 
 Files: the interop corpus (readable and newer classes), the fixtures' class files, and the
-class files of the JDKs (25 and 17), each extracted with its own `jimage extract` into its
---jdk DIR when that is empty; or the files named.
+class files of the installed JDKs (25 and 17), each extracted with its own `jimage extract`
+into a cache folder (see common.jdk_files), or the folders given with --jdk; or the files named.
 
 Usage: modern_annotations.py [--corpus DIR] [--jdk DIR]... [--jdk-limit N] [--tessor PATH]
                              [--jobs N] [--batch N] [--show N] [FILE.class ...]
@@ -23,14 +23,14 @@ import collections
 import glob
 import os
 import re
-import struct
-import subprocess
 import sys
 from multiprocessing import Pool
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
+from pytools import classfile, javap  # noqa: E402
 
 KINDS = ("RuntimeVisibleAnnotations", "RuntimeInvisibleAnnotations",
          "RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations",
@@ -42,53 +42,36 @@ HEADER = re.compile(r"^( *)(%s):(?: (.*))?$" % "|".join(KINDS))
 
 
 def read_pool(data):
-    """The Utf8 texts of a class file's pool, as stored bytes up to a first zero byte, by
-    index, and the position after the pool."""
-    texts, pos = common.pool_texts(data)
-    return {i: t.split(b"\0")[0] for i, t in texts.items()}, pos
+    """The Utf8 texts of a class file's pool, as stored bytes up to a first zero byte, by index."""
+    pool, _ = classfile.pool_entries(data)
+    return {i: e[1].split(b"\0")[0] for i, e in enumerate(pool) if e is not None and e[0] == 1}
 
 
 def annotation_kinds(path):
     """The annotation attribute kinds anywhere in the class file (empty when none, or when
     the file cannot be walked)."""
     try:
-        with open(path, "rb") as fh:
-            data = fh.read()
-        texts, pos = read_pool(data)
-        found = set()
-
-        def attrs(pos, depth):
-            n = struct.unpack_from(">H", data, pos)[0]
-            pos += 2
-            for _ in range(n):
-                ni, ln = struct.unpack_from(">HI", data, pos)
-                name = texts.get(ni, b"").decode("latin-1")
-                body = pos + 6
-                if name in KINDS:
-                    found.add(name)
-                elif name == "Code" and depth < 4:
-                    code_len = struct.unpack_from(">I", data, body + 4)[0]
-                    p = body + 8 + code_len
-                    p += 2 + 8 * struct.unpack_from(">H", data, p)[0]
-                    attrs(p, depth + 1)
-                elif name == "Record" and depth < 4:
-                    p = body + 2
-                    for _ in range(struct.unpack_from(">H", data, body)[0]):
-                        p = attrs(p + 4, depth + 1)
-                pos = body + ln
-            return pos
-
-        pos += 6
-        pos += 2 + 2 * struct.unpack_from(">H", data, pos)[0]
-        for _members in range(2):
-            n = struct.unpack_from(">H", data, pos)[0]
-            pos += 2
-            for _ in range(n):
-                pos = attrs(pos + 6, 0)
-        attrs(pos, 0)
-        return found
-    except (OSError, KeyError, IndexError, struct.error):
+        cf = classfile.read(path)
+    except (OSError, ValueError):
         return set()
+    found = set()
+
+    def walk(attrs):
+        for a in attrs:
+            e = cf.pool[a.name_index] if 0 < a.name_index < len(cf.pool) else None
+            name = e[1].split(b"\0")[0].decode("latin-1") if e is not None and e[0] == 1 else ""
+            if name in KINDS:
+                found.add(name)
+            elif a.code is not None:
+                walk(a.code.attributes)
+            elif a.components is not None:
+                for c in a.components:
+                    walk(c.attributes)
+
+    for m in cf.fields + cf.methods:
+        walk(m.attributes)
+    walk(cf.attributes)
+    return found
 
 
 # ------------------------------------------------------------- names as Tessor prints them
@@ -126,7 +109,7 @@ def desc_noargs(d):
 
 
 def char_literal(code):
-    return "'" + common.show_utf8(common.mutf8(chr(code & 0xFFFF))) + "'"
+    return "'" + common.show_utf8(classfile.mutf8(chr(code & 0xFFFF))) + "'"
 
 
 # ------------------------------------------------------------- javap's side
@@ -141,9 +124,6 @@ class Facts:
 
     def text(self, index):
         return self.texts.get(index)
-
-
-J_POOL = re.compile(r"^ +#(\d+) = (Integer|Long|Float|Double) +(\S+)")
 
 
 def parse_value(s, i, facts):
@@ -257,13 +237,11 @@ def javap_section(kind, header_rest, body, facts):
 
 
 def split_javap(text):
-    """Concatenated `javap -v -p` output -> {path: lines}."""
-    out, cur = {}, None
-    for ln in text.split("\n"):
-        if ln.startswith("Classfile "):
-            cur = out.setdefault(os.path.realpath(ln[len("Classfile "):]), [])
-        elif cur is not None:
-            cur.append(ln)
+    """Concatenated `javap -v -p` output -> {path: its class}."""
+    out = {}
+    for jc in javap.parse(text):
+        if jc.path is not None:
+            out.setdefault(os.path.realpath(jc.path), jc)
     return out
 
 
@@ -271,69 +249,71 @@ def indent_of(ln):
     return len(ln) - len(ln.lstrip(" "))
 
 
-def expected_sections(lines, facts):
-    """javap's annotation sections in the order and at the indentation Tessor prints them:
-    fields, then per method the Code's sections and then the method's, then the class's
-    (a record component's inside the Record section, where it stands). Each item:
-    (owner, kind, header indentation, lines, entries)."""
-    for ln in lines:
-        m = J_POOL.match(ln)
-        if m:
-            facts.numbers[int(m.group(1))] = (m.group(2), m.group(3))
-    fields, methods, klass = [], [], []
-    state = "head"          # head, members, class
-    member = None           # (kind, index, [code sections], [own sections])
-    in_record = False
-    component = -1
+def walk(lines):
+    """Each line that is not inside an annotation section, with the section it starts:
+    (header indentation, kind, the header's text after the colon, body lines), else None."""
     i = 0
     while i < len(lines):
         ln = lines[i]
         i += 1
-        if state == "head":
-            if ln == "{":
-                state = "members"
-            continue
-        if state == "members" and ln == "}":
-            state = "class"
-            continue
-        if state == "members" and ln.strip() and indent_of(ln) == 2:
-            desc = lines[i].strip() if i < len(lines) else ""
-            if desc.startswith("descriptor: ("):
-                member = ("method", len(methods), [], [])
-                methods.append(member)
-            else:
-                member = ("field", len(fields), [], [])
-                fields.append(member)
-            continue
-        if state == "class" and indent_of(ln) == 0 and ln.strip():
-            in_record = ln == "Record:"
-        if state == "class" and in_record and indent_of(ln) == 2 and ln.strip():
-            component += 1
         m = HEADER.match(ln)
         if not m:
+            yield ln, None
             continue
         depth = len(m.group(1))
         body = []
         while i < len(lines) and lines[i].strip() and indent_of(lines[i]) > depth:
             body.append(lines[i])
             i += 1
-        kind = m.group(2)
-        expect, entries = javap_section(kind, m.group(3), body, facts)
-        if state == "members":
-            owner = "%s %d" % (member[0], member[1])
+        yield ln, (depth, m.group(2), m.group(3), body)
+
+
+def expected_sections(jc, facts):
+    """javap's annotation sections in the order and at the indentation Tessor prints them:
+    fields, then per method the Code's sections and then the method's, then the class's
+    (a record component's inside the Record section, where it stands). Each item:
+    (owner, kind, header indentation, lines, entries)."""
+    for index, (kind, value, _comment) in jc.pool.items():
+        if kind in ("Integer", "Long", "Float", "Double") and value:
+            facts.numbers[index] = (kind, value.split()[0])
+    fields, methods, klass = [], [], []
+    for m in jc.members:
+        desc = m.lines[0].strip() if m.lines else ""
+        is_method = desc.startswith("descriptor: (")
+        group = methods if is_method else fields
+        owner = "%s %d" % ("method" if is_method else "field", len(group))
+        code, own = [], []
+        group.append((code, own))
+        for _, section in walk(m.lines):
+            if section is None:
+                continue
+            depth, kind, rest, body = section
+            expect, entries = javap_section(kind, rest, body, facts)
             if depth == 6:
-                member[2].append((owner + " Code", kind, 0, expect, entries))
+                code.append((owner + " Code", kind, 0, expect, entries))
             else:
-                member[3].append((owner, kind, 8 if member[0] == "field" else 0, expect, entries))
-        elif in_record:
+                own.append((owner, kind, 0 if is_method else 8, expect, entries))
+    # After the body: the class's sections, and the Record section (at the margin) whose
+    # components (indented 2) hold sections of their own.
+    in_record, component = False, -1
+    for ln, section in walk(jc.tail):
+        if indent_of(ln) == 0 and ln.strip():
+            in_record = ln == "Record:"
+        if in_record and indent_of(ln) == 2 and ln.strip():
+            component += 1
+        if section is None:
+            continue
+        depth, kind, rest, body = section
+        expect, entries = javap_section(kind, rest, body, facts)
+        if in_record:
             klass.append(("record component %d" % component, kind, 4, expect, entries))
         else:
             klass.append(("class", kind, 0, expect, entries))
     result = []
-    for f in fields:
-        result += f[3]
-    for mth in methods:
-        result += mth[2] + mth[3]
+    for _code, own in fields:
+        result += own
+    for code, own in methods:
+        result += code + own
     return result + klass
 
 
@@ -342,20 +322,11 @@ def expected_sections(lines, facts):
 
 def tessor_sections(text):
     """Every annotation section of one listing: (header indentation, lines dedented)."""
-    lines = text.split("\n")
     found = []
-    i = 0
-    while i < len(lines):
-        m = HEADER.match(lines[i])
-        i += 1
-        if not m:
-            continue
-        depth = len(m.group(1))
-        section = [lines[i - 1][depth:]]
-        while i < len(lines) and lines[i].strip() and indent_of(lines[i]) > depth:
-            section.append(lines[i][depth:])
-            i += 1
-        found.append((depth, section))
+    for ln, section in walk(text.split("\n")):
+        if section is not None:
+            depth = section[0]
+            found.append((depth, [ln[depth:]] + [b[depth:] for b in section[3]]))
     return found
 
 
@@ -377,11 +348,11 @@ def check_batch(args):
     report = {"classes": 0, "sections": collections.Counter(), "entries": collections.Counter(),
               "bad": collections.Counter(), "examples": [], "errors": []}
     j = common.run(["javap"] + common.JAVAP_FLAGS + ["-v", "-p"] + paths, env=common.JAVA_ENV)
-    javap = split_javap(j.stdout.decode("utf-8", "replace"))
+    jclasses = split_javap(j.stdout.decode("utf-8", "replace"))
     listings = run_tessor(tessor, paths)
     for path in paths:
-        lines = javap.get(os.path.realpath(path))
-        if lines is None:
+        jc = jclasses.get(os.path.realpath(path))
+        if jc is None:
             report["errors"].append((path, "javap gave no listing"))
             continue
         listing = listings.get(path)
@@ -389,9 +360,9 @@ def check_batch(args):
             report["errors"].append((path, "tessor -m gave no listing"))
             continue
         with open(path, "rb") as fh:
-            texts, _ = read_pool(fh.read())
+            texts = read_pool(fh.read())
         try:
-            expected = expected_sections(lines, Facts(texts))
+            expected = expected_sections(jc, Facts(texts))
         except (ValueError, KeyError, AssertionError, StopIteration, IndexError) as e:
             report["errors"].append((path, "cannot follow javap: %s" % e))
             continue
@@ -415,8 +386,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--corpus", default=corpus.default_dir())
     ap.add_argument("--jdk", action="append",
-                    help="a directory of JDK class files (default: JDK 25's and JDK 17's, extracted "
-                         "when empty); --jdk '' for none")
+                    help="a directory of JDK class files (default: the installed JDK 25's and JDK 17's, "
+                         "extracted where they are not yet); --jdk '' for none")
     ap.add_argument("--jdk-limit", type=int, default=0, help="at most N class files of each JDK (0: all)")
     ap.add_argument("--tessor", default=common.find_tessor())
     ap.add_argument("--jobs", type=int, default=common.cores())
@@ -428,13 +399,16 @@ def main():
         common.log("modern_annotations: needs a built tessor and javap; skipped")
         return 77
     files = list(a.files)
+    covered = []
     if not files:
         for kind in ("readable", "newer"):
             files += sorted(glob.glob(os.path.join(a.corpus, kind, "*.class")))
         files += sorted(glob.glob(os.path.join(common.REPO, "tests", "fixtures", "**", "*.class"), recursive=True))
         for jdk in a.jdk if a.jdk is not None else sorted(common.JDKS):
             if jdk:
-                files += common.jdk_files(jdk, a.jdk_limit)
+                found = common.jdk_files(jdk, a.jdk_limit)
+                covered.append("%s (%d classes)" % (common.jdk_label(jdk), len(found)))
+                files += found
     with Pool(a.jobs) as pool:
         kinds = pool.map(annotation_kinds, files, chunksize=64)
         chosen = [f for f, k in zip(files, kinds) if k]
@@ -450,6 +424,8 @@ def main():
         bad.update(r["bad"])
         examples += r["examples"]
         errors += r["errors"]
+    if not a.files:
+        print("JDK classes: %s" % (", ".join(covered) or "none"))
     print("classes compared: %d (of %d with annotation attributes)" % (classes, len(chosen)))
     print("%-38s %9s %9s %10s" % ("attribute kind", "sections", "entries", "mismatches"))
     for kind in KINDS:

@@ -13,21 +13,23 @@ companions, SourceDebugExtension, Synthetic; MethodParameters in the first 300 c
 
 Usage: modern_diff.py [--corpus DIR] [--jdk DIR]... [--tessor PATH] [--jobs N] [--batch N]
                       [--limit N] [--show N] [FILE.class ...]
-  --jdk DIR   a folder of JDK class files, extracted when empty (default: both JDKs'; --jdk ''
-              for none); the files named replace corpus and JDKs
+  --jdk DIR   a folder of JDK class files (default: the installed JDK 25's and 17's, each extracted
+              into a cache folder where it is not yet; --jdk '' for none); the files named
+              replace corpus and JDKs
 Exit status: 0 when everything agrees, 1 on any mismatch, 77 when skipped.
 """
 import collections
 import os
 import re
-import struct
 import sys
 from multiprocessing import Pool
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
 import diffcheck  # noqa: E402
+from pytools import classfile, javap  # noqa: E402
 
 # The kinds this check compares; annotation sections are compared by their own check.
 KINDS = ("StackMapTable", "BootstrapMethods", "NestHost", "NestMembers", "PermittedSubclasses",
@@ -143,87 +145,38 @@ def split_sections(text):
 
 # ---------------------------------------------------------------- javap -v's attributes
 
-J_POOL = re.compile(r"^\s+#(\d+) = (\w+)\s+(\S.*?)?(?:\s*//\s?(.*))?$")
-
-
 class JClass:
     def __init__(self):
         self.pool = {}      # index -> (kind, comment or value)
         self.fields = []    # [{name: [block]}]
         self.methods = []
-        self.attrs = collections.defaultdict(list)
-
-
-def _blocks(lines, indent):
-    """Attribute blocks at the given indent: {name: [(value, lines)]}."""
-    out = collections.defaultdict(list)
-    cur = None
-    for ln in lines:
-        ind = len(ln) - len(ln.lstrip(" "))
-        m = re.match(r"^ {%d}([A-Za-z]\w*):(?: (.*))?$" % indent, ln)
-        if m and ind == indent:
-            cur = (m.group(2), [])
-            out[m.group(1)].append(cur)
-        elif cur is not None and (ind > indent or not ln.strip()):
-            cur[1].append(ln)
-        else:
-            cur = None
-    return out
+        self.attrs = {}
 
 
 def parse_javap_v(text):
+    """Concatenated javap -v -p output -> per class its pool and each member's and the class's
+    attribute blocks."""
     classes = []
-    cur = None
-    member = None
-    state = "head"
-    for ln in text.split("\n"):
-        if state == "head":
-            m = J_POOL.match(ln)
-            if m and cur is not None:
-                note = m.group(4) if m.group(4) is not None else m.group(3) or ""
-                cur.pool[int(m.group(1))] = (m.group(2), note.strip())
-                continue
-            if ln.startswith("Constant pool:"):
-                cur = JClass()
-                continue
-            if ln == "{" and cur is not None:
-                state = "body"
-                member = None
-                cur.members = []
+    for jv in javap.parse(text):
+        if not jv.closed:
             continue
-        if state == "body":
-            if ln == "}":
-                state = "tail"
-                cur.tail = []
-                continue
-            if ln.startswith("  ") and not ln.startswith("   ") and ln.strip():
-                member = [ln, []]
-                cur.members.append(member)
-                continue
-            if member is not None:
-                member[1].append(ln)
-            continue
-        if state == "tail":
-            if ln.startswith("Classfile "):
-                finish(cur)
-                classes.append(cur)
-                cur = None
-                state = "head"
-                continue
-            cur.tail.append(ln)
-    if cur is not None and state == "tail":
-        finish(cur)
-        classes.append(cur)
+        c = JClass()
+        c.pool = {i: (kind, (comment if comment is not None else value).strip())
+                  for i, (kind, value, comment) in jv.pool.items()}
+        c.members = [(m.decl, m.lines) for m in jv.members]
+        c.tail = jv.tail
+        finish(c)
+        classes.append(c)
     return classes
 
 
 def finish(c):
-    c.attrs = _blocks(c.tail, 0)
+    c.attrs = javap.blocks(c.tail, 0)
     for decl, lines in c.members:
-        own = _blocks(lines, 4)
+        own = javap.blocks(lines, 4)
         code = own.get("Code")
         if code:
-            for k, v in _blocks(code[0][1], 6).items():
+            for k, v in javap.blocks(code[0][1], 6).items():
                 own[k] = own.get(k, []) + v
         is_method = any(ln.startswith("    Code:") for ln in lines) or "(" in decl
         (c.methods if is_method else c.fields).append(own)
@@ -609,38 +562,11 @@ def later_names(names, printed_annotations):
 def code_attribute_names(path):
     """Per method, the names of its Code attribute's attributes (read from the file)."""
     try:
-        with open(path, "rb") as fh:
-            d = fh.read()
-        raw, pos = common.pool_texts(d)
-        utf = {i: t.decode("utf-8", "replace") for i, t in raw.items()}
-        nif = struct.unpack_from(">H", d, pos + 6)[0]
-        pos += 8 + 2 * nif
-        result = []
-        for which in ("fields", "methods"):
-            n = struct.unpack_from(">H", d, pos)[0]
-            pos += 2
-            for _ in range(n):
-                na = struct.unpack_from(">H", d, pos + 6)[0]
-                pos += 8
-                inner = []
-                for _ in range(na):
-                    ni, ln = struct.unpack_from(">HI", d, pos)
-                    if which == "methods" and utf.get(ni) == "Code":
-                        cl = struct.unpack_from(">I", d, pos + 10)[0]
-                        q = pos + 14 + cl
-                        q += 2 + 8 * struct.unpack_from(">H", d, q)[0]
-                        nc = struct.unpack_from(">H", d, q)[0]
-                        q += 2
-                        for _ in range(nc):
-                            cni, cln = struct.unpack_from(">HI", d, q)
-                            inner.append(utf.get(cni, ""))
-                            q += 6 + cln
-                    pos += 6 + ln
-                if which == "methods":
-                    result.append(inner)
-        return result
-    except (OSError, IndexError, struct.error):
+        cf = classfile.read(path)
+    except (OSError, ValueError):
         return None
+    return [[c.name for a in m.attributes if a.name == "Code" and a.code for c in a.code.attributes]
+            for m in cf.methods]
 
 
 def check_batch(args):
@@ -749,7 +675,7 @@ def jdk_kinds(path):
 
 def jdk_selection(jdk_dirs, pool):
     """The class files of the JDKs that hold a kind of JDK_KINDS."""
-    chosen = []
+    chosen, covered = [], []
     for jdk in jdk_dirs:
         if not jdk:
             continue
@@ -762,8 +688,9 @@ def jdk_selection(jdk_dirs, pool):
                 parameters_only += 1
                 chosen.append(f)
         common.log("modern_diff: %s: %d of %d classes hold %s" % (
-            jdk, len(chosen) - before, len(files), ", ".join(JDK_KINDS)))
-    return chosen
+            common.jdk_label(jdk), len(chosen) - before, len(files), ", ".join(JDK_KINDS)))
+        covered.append("%s (%d of %d classes)" % (common.jdk_label(jdk), len(chosen) - before, len(files)))
+    return chosen, covered
 
 
 def main():
@@ -775,9 +702,11 @@ def main():
         files = files[:a.limit]
     stats = collections.Counter()
     problems = []
+    covered = None
     with Pool(a.jobs) as pool:
         if not a.files:
-            files += jdk_selection(a.jdk if a.jdk is not None else sorted(common.JDKS), pool)
+            chosen, covered = jdk_selection(a.jdk if a.jdk is not None else sorted(common.JDKS), pool)
+            files += chosen
         for s, p in pool.imap_unordered(check_batch, [(a.tessor, b) for b in common.chunks(files, a.batch)]):
             stats.update(s)
             problems.extend(p)
@@ -785,6 +714,8 @@ def main():
     for key in ("classes", "methods", "instructions", "constants", "exception-rows", "line-entries",
                 "local-entries", "sections", "javap-failed"):
         print("  %-28s %8d" % (key, stats.get(key, 0)))
+    if covered is not None:
+        print("  JDK classes: %s" % (", ".join(covered) or "none"))
     print("  sections by kind:")
     for k in KINDS:
         print("    %-26s %8d" % (k, stats.get("kind:" + k, 0)))

@@ -12,30 +12,26 @@ Usage: modern_numbers.py [--corpus DIR] [--jdk DIR ...] [--tessor PATH] [--jobs 
 Exit status: 0 when every constant agrees, 1 otherwise, 77 when skipped.
 """
 import collections
-import glob
 import os
 import re
 import sys
 from multiprocessing import Pool
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
+from pytools import classfile, javap, jdks  # noqa: E402
 
 LDC = re.compile(r"^\s*\d+ ldc(?:_w|2_w)? #(\d+) <(Float|Double) ([^>]*)>$")
 FIELD = re.compile(r"^    \S.* (\w+) = (.*);$")
-POOL = re.compile(r"^\s*#(\d+) = (Float|Double)\s+(\S+)$")
 JFIELD = re.compile(r"^\s*ConstantValue: (float|double) (\S+)$")
 
 
 def javap_binary():
     """The javap of the newest JDK installed, and whether it writes the shortest form."""
-    for home in sorted(glob.glob("/usr/lib/jvm/*"), reverse=True):
-        exe = os.path.join(home, "bin", "javap")
-        m = re.search(r"(?:jdk-?|temurin-|java-)(\d+)", os.path.basename(home))
-        if m and int(m.group(1)) >= 19 and os.access(exe, os.X_OK):
-            return exe, True
-    return "javap", False
+    jdk = jdks.newest(at_least=19, tool="javap")
+    return (jdk.tool("javap"), True) if jdk else ("javap", False)
 
 
 def ldc_numbers(listing):
@@ -52,14 +48,14 @@ def holds_floating_constants(path):
     """True when the class's pool holds a Float or Double constant (only those are checked)."""
     try:
         with open(path, "rb") as fh:
-            tags, _ = corpus.pool_tags(fh.read())
+            tags, _ = classfile.pool_tags(fh.read())
     except OSError:
         return False
     return bool(tags & {4, 6})
 
 
 def check(args):
-    tessor, javap, shortest, files = args
+    tessor, javap_exe, shortest, files = args
     stats = collections.Counter()
     problems = []
     t = common.run([tessor, "-m"] + files)
@@ -67,18 +63,15 @@ def check(args):
     if t.returncode != 0 or len(parts) != len(files):
         return stats, [("listing", files[0], "status %d, %d listings for %d files"
                         % (t.returncode, len(parts), len(files)))]
-    j = common.run([javap] + common.JAVAP_FLAGS + ["-v", "-p"] + files, env=common.JAVA_ENV)
-    jtext = j.stdout.decode("utf-8", "replace")
-    jclasses = re.split(r"(?m)^Classfile ", jtext)[1:]
+    j = common.run([javap_exe] + common.JAVAP_FLAGS + ["-v", "-p"] + files, env=common.JAVA_ENV)
+    jclasses = [c for c in javap.parse(j.stdout.decode("utf-8", "replace")) if c.path is not None]
     if len(jclasses) != len(files):
         return stats, [("javap", files[0], "%d classes for %d files" % (len(jclasses), len(files)))]
     for path, listing, jclass in zip(files, parts, jclasses):
-        jpool = {}
+        jpool = {i: (kind, value) for i, (kind, value, comment) in jclass.pool.items()
+                 if kind in ("Float", "Double") and comment is None and re.match(r"^\S+$", value)}
         jfields = []
-        for ln in jclass.split("\n"):
-            m = POOL.match(ln)
-            if m:
-                jpool[int(m.group(1))] = (m.group(2), m.group(3))
+        for ln in (ln for m in jclass.members for ln in m.lines):
             m = JFIELD.match(ln)
             if m:
                 jfields.append(("Float" if m.group(1) == "float" else "Double", m.group(2)))
@@ -118,18 +111,17 @@ def main():
     if isinstance(a, int):
         return a
     files = corpus.files(a.corpus, "readable") + corpus.files(a.corpus, "newer")
-    jdks = [d for d in (a.jdk or list(common.JDKS)) if d]
     covered = []
-    for d in jdks:
+    for d in [d for d in (a.jdk or list(common.JDKS)) if d]:
         found = common.jdk_files(d)
         if found:
-            covered.append("%s (%d classes)" % (d, len(found)))
+            covered.append("%s (%d classes)" % (common.jdk_label(d), len(found)))
             files += found
     total = len(files)
     with Pool(a.jobs) as pool:
         files = [f for f, keep in zip(files, pool.map(holds_floating_constants, files, 256)) if keep]
-    javap, shortest = javap_binary()
-    batches = [(a.tessor, javap, shortest, b) for b in common.chunks(files, a.batch)]
+    javap_exe, shortest = javap_binary()
+    batches = [(a.tessor, javap_exe, shortest, b) for b in common.chunks(files, a.batch)]
     stats = collections.Counter()
     problems = []
     with Pool(a.jobs) as pool:
@@ -137,7 +129,7 @@ def main():
             stats.update(s)
             problems += p
     print("modern_numbers: %d classes with floating constants of %d (corpus and %s), javap %s (%s)"
-          % (len(files), total, ", ".join(covered) or "no JDK", javap,
+          % (len(files), total, ", ".join(covered) or "no JDK", javap_exe,
              "texts compared" if shortest else "numbers compared"))
     print("  float constants   %8d" % stats["Float"])
     print("  double constants  %8d" % stats["Double"])

@@ -19,10 +19,15 @@ Without --modern or --early both passes run, first without -m, then with it.
 
 Usage: roundtrip.py [--modern | --early] [--corpus DIR] [--fixtures DIR] [--tessor PATH] [--jobs N]
                     [--limit N] [--show N] [--work DIR] [--keep] [FILE.class ...]
+  --work DIR  keep each pass's listings and assembled classes in DIR/PASS, under a key of the
+              tessor binary and the assembler (by content), this script and the classes (by size
+              and time): a later run with the same key compares them again without making them
+  --keep      keep the work files of a run without --work (in a new temporary folder)
 Exit status: 0 when every difference is explained, 1 otherwise, 77 when skipped.
 """
 import argparse
 import collections
+import json
 import os
 import re
 import shutil
@@ -31,9 +36,11 @@ import sys
 import tempfile
 from multiprocessing import Pool
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the other checks, and tests/ for pytools
 import common  # noqa: E402
 import corpus  # noqa: E402
+from pytools import cache, classfile, javap  # noqa: E402
 
 HEADER = ";\n; Output created by Tessor (mailto:tessor@example.org)\n;\n"
 
@@ -131,90 +138,38 @@ class Code:
         self.other = []
 
 
-J_INSN = re.compile(r"^\s+(\d+): (\S+)\s*(.*)$")
-
-
 def parse_javap(text):
+    """Concatenated javap -c -l -p -constants output -> per class its head (source and declaration
+    lines) and members, each with its Code: instructions without pool indexes (the assembler lays
+    out its own pool and numbers its own bootstrap methods), the tables, and what else it shows."""
     classes = []
-    cur = None
-    member = None
-    code = None
-    section = None
-    pending = []
-    for ln in text.split("\n"):
-        if cur is None:
-            if ln.startswith("Compiled from"):
-                pending = [ln]
-                continue
-            if ln.endswith("{") and not ln.startswith(" "):
-                cur = {"head": pending + [ln], "members": []}
-                pending = []
+    for jc in javap.parse(text):
+        if not jc.closed:
             continue
-        if ln == "}":
-            classes.append(cur)
-            cur = None
-            member = code = section = None
-            pending = []
-            continue
-        if not ln.strip():
-            continue
-        if ln.startswith("  ") and not ln.startswith("   "):
-            member = Member(ln.strip())
+        cur = {"head": ([jc.source_line] if jc.source_line else []) + [jc.decl], "members": []}
+        for m in jc.members:
+            member = Member(m.decl)
             cur["members"].append(member)
-            code = section = None
-            continue
-        if member is None:
-            continue
-        if re.match(r"^    [A-Za-z][\w ]*:$", ln):
-            s = ln.strip()[:-1]
-            if s == "Code":
-                code = member.code = Code()
-                section = "code"
-            else:
-                section = s
-            continue
-        if code is None:
-            continue
-        s = ln.strip()
-        if section == "code":
-            if s.startswith("}"):
+            c = m.code
+            if c is None:
                 continue
-            m = J_INSN.match(ln)
-            if m and not (code.insns and code.insns[-1][1] in ("tableswitch", "lookupswitch")
-                          and code.insns[-1][4]):
-                rest = m.group(3)
-                comment = ""
-                if "//" in rest:
-                    rest, comment = rest.split("//", 1)
-                rest = re.sub(r"#\d+", "#", rest.strip())
-                # the assembler numbers its bootstrap methods itself
-                comment = re.sub(r"^(\s*InvokeDynamic) #\d+:", r"\1 #:", comment)
-                code.insns.append([int(m.group(1)), m.group(2), rest, comment.strip(),
-                                   m.group(2) in ("tableswitch", "lookupswitch")])
-            else:
-                mc = re.match(r"^\s+(-?\d+|default): (-?\d+)$", ln)
-                if mc and code.insns:
-                    code.insns[-1][2] += " %s:%s" % (mc.group(1), mc.group(2))
-                    if mc.group(1) == "default":
-                        code.insns[-1][4] = False
-                else:
-                    code.other.append(s)
-        elif section == "Exception table":
-            if s.startswith("from"):
-                continue
-            code.exc.append(s.split(None, 3))
-        elif section == "LineNumberTable":
-            m = re.match(r"line (\d+): (\d+)", s)
-            if m:
-                code.lnt.append((int(m.group(1)), int(m.group(2))))
-        elif section == "LocalVariableTable":
-            if not s.startswith("Start"):
-                code.lvt.append(s.split(None, 4))
-        elif section == "LocalVariableTypeTable":
-            if not s.startswith("Start"):
-                code.lvtt.append(s)
-        else:
-            code.other.append(section + ":" + s)
+            code = member.code = Code()
+            for ins in c.insns:
+                if ins.offset is None:
+                    if not ins.line.startswith("}"):
+                        code.other.append(ins.line)
+                    continue
+                rest = re.sub(r"#\d+", "#", ins.operands)
+                rest += "".join(" %s:%s" % case for case in ins.cases or ())
+                comment = re.sub(r"^(\s*InvokeDynamic) #\d+:", r"\1 #:", ins.comment or "")
+                code.insns.append([ins.offset, ins.mnemonic, rest, comment, False])
+            code.exc = c.exceptions
+            code.lnt = c.line_numbers
+            code.lvt = c.local_variables
+            code.lvtt = c.local_variable_types
+            for name, blocks in c.sections.items():
+                code.other += [name + ":" + ln.strip() for _, lines in blocks for ln in lines if ln.strip()]
+        classes.append(cur)
     return classes
 
 
@@ -429,15 +384,12 @@ LATER = WRITTEN | {"StackMapTable", "BootstrapMethods", "NestHost", "NestMembers
 # Regenerated by the assembler from the invokedynamic lines, compared through the call sites.
 REGENERATED = {"BootstrapMethods"}
 
-OPLEN = [1] * 256
-for _op in [16, 18, 21, 22, 23, 24, 25, 54, 55, 56, 57, 58, 169, 188]:
-    OPLEN[_op] = 2
-for _op in [17, 19, 20, 132, 178, 179, 180, 181, 182, 183, 184, 187, 189, 192, 193, 198, 199] + \
-        list(range(153, 169)):
-    OPLEN[_op] = 3
-OPLEN[197] = 4
-for _op in (185, 186, 200, 201):
-    OPLEN[_op] = 5
+CONST_NAMES = {7: "Class", 8: "String", 16: "MethodType", 19: "Module", 20: "Package",
+               9: "Field", 10: "Method", 11: "InterfaceMethod", 17: "Dynamic", 18: "InvokeDynamic"}
+
+
+def signed(v, bits):
+    return v - (1 << bits) if v >> (bits - 1) else v
 
 
 class LaterParser:
@@ -445,54 +397,18 @@ class LaterParser:
     classes with different constant pools compare by value."""
 
     def __init__(self, data):
-        self.d = data
-        self.pos = 8
-        count = self.u2()
-        self.pool = [None] * count
-        i = 1
-        while i < count:
-            tag = self.u1()
-            if tag in (1, 2):
-                n = self.u2()
-                raw = self.d[self.pos:self.pos + n]
-                self.pos += n
-                self.pool[i] = (tag, raw.decode("utf-8", "surrogateescape") if tag == 1 else raw.hex())
-            elif tag in (3, 4):
-                self.pool[i] = (tag, self.d[self.pos:self.pos + 4])
-                self.pos += 4
-            elif tag in (5, 6):
-                self.pool[i] = (tag, self.d[self.pos:self.pos + 8])
-                self.pos += 8
-            elif tag in (7, 8, 16, 19, 20):
-                self.pool[i] = (tag, self.u2())
-            elif tag == 15:
-                self.pool[i] = (tag, self.u1(), self.u2())
-            else:
-                self.pool[i] = (tag, self.u2(), self.u2())
-            i += 2 if tag in (5, 6) else 1
-        self.flags = self.u2()
-        self.pos += 4
-        interfaces = self.u2()
-        self.pos += 2 * interfaces
-        self.fields = [self.member(False) for _ in range(self.u2())]
-        self.methods = [self.member(True) for _ in range(self.u2())]
-        self.attrs = self.attributes()
-
-    def u1(self):
-        self.pos += 1
-        return self.d[self.pos - 1]
-
-    def u2(self):
-        self.pos += 2
-        return struct.unpack_from(">H", self.d, self.pos - 2)[0]
-
-    def u4(self):
-        self.pos += 4
-        return struct.unpack_from(">I", self.d, self.pos - 4)[0]
+        cf = classfile.ClassFile(data)
+        self.pool = cf.pool
+        self.flags = cf.flags
+        self.fields = [self.member(m) for m in cf.fields]
+        self.methods = [self.member(m) for m in cf.methods]
+        self.attrs = self.attributes(cf.attributes)
 
     def text(self, i):
         e = self.pool[i] if 0 < i < len(self.pool) else None
-        return e[1] if e and e[0] in (1, 2) else None
+        if e is None or e[0] not in (1, 2):
+            return None
+        return e[1].decode("utf-8", "surrogateescape") if e[0] == 1 else e[1].hex()
 
     def const(self, i):
         """A constant as a comparable value."""
@@ -501,122 +417,89 @@ class LaterParser:
             return None
         tag = e[0]
         if tag in (1, 2):
-            return ("text", e[1])
+            return ("text", self.text(i))
         if tag == 3:
-            return ("I", struct.unpack(">i", e[1])[0])
+            return ("I", signed(e[1], 32))
         if tag == 5:
-            return ("J", struct.unpack(">q", e[1])[0])
+            return ("J", signed(e[1], 64))
         if tag in (4, 6):
-            v = struct.unpack(">f" if tag == 4 else ">d", e[1])[0]
-            return ("F" if tag == 4 else "D", "NaN" if v != v else e[1].hex())
+            raw = struct.pack(">I", e[1]) if tag == 4 else struct.pack(">Q", e[1])
+            v = struct.unpack(">f" if tag == 4 else ">d", raw)[0]
+            return ("F" if tag == 4 else "D", "NaN" if v != v else raw.hex())
         if tag in (7, 8, 16, 19, 20):
-            return ({7: "Class", 8: "String", 16: "MethodType", 19: "Module", 20: "Package"}[tag],
-                    self.text(e[1]))
+            return (CONST_NAMES[tag], self.text(e[1]))
         if tag == 15:
             return ("MethodHandle", e[1], self.const(e[2]))
         if tag in (9, 10, 11):
-            return ({9: "Field", 10: "Method", 11: "InterfaceMethod"}[tag],
-                    self.const(e[1]), self.const(e[2]))
+            return (CONST_NAMES[tag], self.const(e[1]), self.const(e[2]))
         if tag == 12:
             return ("NameAndType", self.text(e[1]), self.text(e[2]))
-        return ("Dynamic" if tag == 17 else "InvokeDynamic", e[1], self.const(e[2]))
+        return (CONST_NAMES[tag], e[1], self.const(e[2]))
 
-    def element(self):
-        tag = chr(self.u1())
+    def element(self, value):
+        tag, v = value
         if tag in "BCDFIJSZs":
-            return (tag, self.const(self.u2()))
+            return (tag, self.const(v))
         if tag == "e":
-            return (tag, self.text(self.u2()), self.text(self.u2()))
+            return (tag, self.text(v[0]), self.text(v[1]))
         if tag == "c":
-            return (tag, self.text(self.u2()))
+            return (tag, self.text(v))
         if tag == "@":
-            return (tag, self.annotation())
-        return (tag, tuple(self.element() for _ in range(self.u2())))
+            return (tag, self.annotation(v))
+        return (tag, tuple(self.element(x) for x in v))
 
-    def annotation(self):
-        t = self.text(self.u2())
-        return (t, tuple((self.text(self.u2()), self.element()) for _ in range(self.u2())))
+    def annotation(self, an):
+        kind, pairs = an
+        return (self.text(kind), tuple((self.text(n), self.element(v)) for n, v in pairs))
 
-    def body(self, name, end):
+    def body(self, a):
+        name = a.name
         if name == "Signature":
-            return self.text(self.u2())
+            return self.text(classfile.index_of(a))
         if name in ("Synthetic", "Deprecated"):
             return True
         if name == "InnerClasses":
-            rows = []
-            for _ in range(self.u2()):
-                inner, outer, nm, fl = self.u2(), self.u2(), self.u2(), self.u2()
-                rows.append((self.const(inner), self.const(outer) if outer else None,
-                             self.text(nm) if nm else None, fl))
-            return tuple(rows)
+            return tuple((self.const(inner), self.const(outer) if outer else None,
+                          self.text(nm) if nm else None, fl)
+                         for inner, outer, nm, fl in classfile.inner_classes(a))
         if name == "EnclosingMethod":
-            c, m = self.u2(), self.u2()
+            c, m = classfile.enclosing_method(a)
             return (self.const(c), self.const(m) if m else None)
         if name in ("RuntimeVisibleAnnotations", "RuntimeInvisibleAnnotations"):
-            return tuple(self.annotation() for _ in range(self.u2()))
+            return tuple(self.annotation(x) for x in classfile.annotations(a))
         if name in ("RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations"):
-            return tuple(tuple(self.annotation() for _ in range(self.u2())) for _ in range(self.u1()))
+            return tuple(tuple(self.annotation(x) for x in p) for p in classfile.parameter_annotations(a))
         if name == "AnnotationDefault":
-            return self.element()
+            return self.element(classfile.annotation_default(a))
         if name == "BootstrapMethods":
-            rows = []
-            for _ in range(self.u2()):
-                ref = self.const(self.u2())
-                rows.append((ref, tuple(self.const(self.u2()) for _ in range(self.u2()))))
-            return tuple(rows)
-        if name == "Code":
-            self.pos += 4
-            n = self.u4()
-            code = self.d[self.pos:self.pos + n]
-            self.pos += n
-            handlers = self.u2()
-            self.pos += 8 * handlers
-            return (code, self.attributes())
-        self.pos = end
+            return tuple((self.const(ref), tuple(self.const(x) for x in args))
+                         for ref, args in classfile.bootstrap_methods(a))
+        if name == "Code" and a.code is not None:
+            return (a.code.code, self.attributes(a.code.attributes))
         return None
 
-    def attributes(self):
+    def attributes(self, attrs):
         out = []
-        for _ in range(self.u2()):
-            name = self.text(self.u2()) or ""
-            n = self.u4()
-            end = self.pos + n
+        for a in attrs:
             try:
-                value = self.body(name, end)
-            except (IndexError, struct.error):
+                value = self.body(a)
+            except (IndexError, struct.error, ValueError):
                 value = ("unreadable",)
-            self.pos = end
-            out.append((name, value))
+            out.append((self.text(a.name_index) or "", value))
         return out
 
-    def member(self, method):
-        self.pos += 2
-        name, desc = self.text(self.u2()), self.text(self.u2())
-        return (name, desc, self.attributes())
+    def member(self, m):
+        return (self.text(m.name_index), self.text(m.descriptor_index), self.attributes(m.attributes))
 
     def call_sites(self, code):
         """The invokedynamic call sites of a method's code, in code order."""
         table = dict(self.attrs).get("BootstrapMethods") or ()
         sites = []
-        pc = 0
-        while pc < len(code):
-            op = code[pc]
-            if op == 170 or op == 171:
-                p = pc + 1 + (3 - pc % 4)
-                if op == 170:
-                    lo, hi = struct.unpack_from(">ii", code, p + 4)
-                    pc = p + 12 + 4 * max(0, hi - lo + 1)
-                else:
-                    pc = p + 8 + 8 * max(0, struct.unpack_from(">i", code, p + 4)[0])
-                continue
-            if op == 196:
-                pc += 6 if code[pc + 1] == 132 else 4
-                continue
+        for pc, op, _ in classfile.instructions(code):
             if op == 186:
                 e = self.pool[struct.unpack_from(">H", code, pc + 1)[0]]
                 bm = table[e[1]] if e and e[0] == 18 and e[1] < len(table) else None
                 sites.append((self.const(e[2]) if e else None, bm))
-            pc += OPLEN[op]
         return sites
 
 
@@ -840,12 +723,6 @@ def listed_failure_cause(lines, lineno):
     return None
 
 
-def version_of(path):
-    with open(path, "rb") as fh:
-        b = fh.read(8)
-    return struct.unpack(">HH", b[4:8])[::-1] if len(b) == 8 else None
-
-
 def compare_batch(pairs):
     origs = javap_classes([p[0] for p in pairs])
     news = javap_classes([p[1] for p in pairs])
@@ -901,17 +778,87 @@ def modern_causes(orig, asm, jpath, ia, ib, causes, bad):
     return causes, bad
 
 
-def roundtrip(files, tessor, work, jobs, label, show, origins):
-    jdir = os.path.join(work, label, "j")
-    odir = os.path.join(work, label, "out")
+def listings_and_classes(files, tessor, jobs, folder, pool):
+    """One pass's listings (tessor -o jasmin, one .j file a class, under folder/j) and the classes
+    jasmin makes of them (under folder/out, a folder a batch of distinct class names). Returns
+    the steps' results: [(class file, listing or None, tessor's error)], {listing: class name},
+    [(listings, output folder)] and jasmin's first error of each listing that has one."""
+    jdir = os.path.join(folder, "j")
+    odir = os.path.join(folder, "out")
     os.makedirs(jdir, exist_ok=True)
+    dis = []
+    for r in pool.imap_unordered(disassemble, [(tessor, b, jdir) for b in common.chunks(files, 200)]):
+        dis.extend(r)
+    # batches with distinct class names, each its own output directory
+    names = {}
+    for _f, jpath, _err in dis:
+        if jpath is not None:
+            with open(jpath) as fh:
+                names[jpath] = class_name_of(fh.read())
+    batches = []
+    for jpath in sorted(names):
+        for b in batches:
+            if len(b[0]) < 400 and names[jpath] not in b[1]:
+                b[0].append(jpath)
+                b[1].add(names[jpath])
+                break
+        else:
+            batches.append(([jpath], {names[jpath]}))
+    # spread the work over the cores
+    nb = max(jobs, len(batches))
+    flat = [j for b in batches for j in b[0]]
+    batches2 = [[] for _ in range(nb)]
+    seen = [set() for _ in range(nb)]
+    for jpath in flat:
+        for k in sorted(range(nb), key=lambda k: len(batches2[k])):
+            if names[jpath] not in seen[k]:
+                batches2[k].append(jpath)
+                seen[k].add(names[jpath])
+                break
+    asm_args = [(b, os.path.join(odir, "b%03d" % k)) for k, b in enumerate(batches2) if b]
+    errs = {}
+    for e in pool.imap_unordered(assemble, asm_args):
+        errs.update(e)
+    return dis, names, asm_args, errs
+
+
+STEPS = "steps.json"
+
+
+def pass_key(files, tessor):
+    """What one pass's listings and classes are made from: the binary and the assembler (by
+    their content), this script, the mode, and every class file with its size and time."""
+    return "\n".join(["roundtrip pass%s" % (" with -m" if MODERN else ""), cache.content_key(tessor)]
+                     + cache.command_keys("jasmin") + [cache.content_key(os.path.abspath(__file__))]
+                     + [cache.file_key(f) for f in files])
+
+
+def made_pass(files, tessor, jobs, folder, pool, keep):
+    """listings_and_classes of one pass in folder. With keep, folder is kept under the key of
+    what they are made from, and what it holds is taken again while that key is the same."""
+    def fill(work):
+        dis, names, asm_args, errs = listings_and_classes(files, tessor, jobs, work, pool)
+        rel = lambda p: os.path.relpath(p, work) if p else p  # noqa: E731
+        with open(os.path.join(work, STEPS), "w") as fh:
+            json.dump({"dis": [(f, rel(j), e) for f, j, e in dis], "names": {rel(j): n for j, n in names.items()},
+                       "asm": [([rel(j) for j in b], rel(o)) for b, o in asm_args], "errs": errs}, fh)
+    if keep:
+        if cache.make(folder, pass_key(files, tessor), fill, replaceable=("j", "out")) == "reused":
+            common.log("roundtrip: listings and classes of the same binary and classes reused from %s" % folder)
+    else:
+        fill(folder)
+    with open(os.path.join(folder, STEPS)) as fh:
+        steps = json.load(fh)
+    full = lambda p: os.path.join(folder, p) if p else p  # noqa: E731
+    return ([(f, full(j), e) for f, j, e in steps["dis"]], {full(j): n for j, n in steps["names"].items()},
+            [([full(j) for j in b], full(o)) for b, o in steps["asm"]], {k: tuple(v) for k, v in steps["errs"].items()})
+
+
+def roundtrip(files, tessor, work, jobs, label, show, origins, keep=False):
     stats = collections.Counter()
     stats["classes"] = len(files)
     with Pool(jobs) as pool:
-        dis = []
-        for r in pool.imap_unordered(disassemble, [(tessor, b, jdir)
-                                                    for b in common.chunks(files, 200)]):
-            dis.extend(r)
+        dis, names, asm_args, errs = made_pass(files, tessor, jobs, os.path.join(work, label), pool, keep)
         failures = []
         jobs_j = {}
         for f, jpath, err in dis:
@@ -919,35 +866,6 @@ def roundtrip(files, tessor, work, jobs, label, show, origins):
                 failures.append((f, "tessor", err))
                 continue
             jobs_j[jpath] = f
-        # batches with distinct class names, each its own output directory
-        names = {}
-        for jpath in jobs_j:
-            with open(jpath) as fh:
-                names[jpath] = class_name_of(fh.read())
-        batches = []
-        for jpath in sorted(jobs_j):
-            for b in batches:
-                if len(b[0]) < 400 and names[jpath] not in b[1]:
-                    b[0].append(jpath)
-                    b[1].add(names[jpath])
-                    break
-            else:
-                batches.append(([jpath], {names[jpath]}))
-        # spread the work over the cores
-        nb = max(jobs, len(batches))
-        flat = [j for b in batches for j in b[0]]
-        batches2 = [[] for _ in range(nb)]
-        seen = [set() for _ in range(nb)]
-        for jpath in flat:
-            for k in sorted(range(nb), key=lambda k: len(batches2[k])):
-                if names[jpath] not in seen[k]:
-                    batches2[k].append(jpath)
-                    seen[k].add(names[jpath])
-                    break
-        asm_args = [(b, os.path.join(odir, "b%03d" % k)) for k, b in enumerate(batches2) if b]
-        errs = {}
-        for e in pool.imap_unordered(assemble, asm_args):
-            errs.update(e)
         pairs = []
         fail_groups = collections.defaultdict(list)
         for b, outdir in asm_args:
@@ -965,7 +883,7 @@ def roundtrip(files, tessor, work, jobs, label, show, origins):
                     continue
                 stats["assembled"] += 1
                 pairs.append((f, cpath, jpath))
-                if version_of(f) != version_of(cpath):
+                if classfile.version(f) != classfile.version(cpath):
                     stats["version-in-comment-only"] += 1
         results = []
         for r in pool.imap_unordered(compare_batch, common.chunks(pairs, 150)):
@@ -1077,7 +995,9 @@ def main():
     ap.add_argument("--jobs", type=int, default=common.cores())
     ap.add_argument("--limit", type=int, default=0)
     ap.add_argument("--show", type=int, default=8)
-    ap.add_argument("--work", default=None)
+    ap.add_argument("--work", default=None,
+                    help="folder of each pass's listings and assembled classes, kept: a pass whose binary, "
+                         "assembler, script and classes are the same takes them from there again")
     ap.add_argument("--keep", action="store_true")
     mode = ap.add_mutually_exclusive_group()
     mode.add_argument("--modern", action="store_true",
@@ -1100,7 +1020,7 @@ def main():
         for MODERN in ([True] if a.modern else [False] if a.early else [False, True]):
             for label, files in groups_of(a):
                 label = ("m-" if MODERN else "") + label.replace(" ", "-")
-                s = roundtrip(files, a.tessor, work, a.jobs, label, a.show, origins)
+                s = roundtrip(files, a.tessor, work, a.jobs, label, a.show, origins, keep=bool(a.work))
                 if s.get("unexplained") or s.get("failed:unexplained") or s.get("tessor-failed"):
                     failed = True
     finally:

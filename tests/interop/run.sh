@@ -19,8 +19,13 @@
 #   9. outdir.py     tessor -m -o jasmin -d T on a selection of the jars: one file per class
 #                    entry, each equal to its listing on standard output, and the tree
 #                    assembles with jasmin into the same classes as the single files
-# Environment: TESSOR (binary to test), TESSOR_CORPUS (corpus directory),
-# INTEROP_JOBS (parallel workers, default: all cores).
+# The corpus and the JDKs' class files are kept between runs in the cache folder ($TESSOR_CACHE,
+# else $XDG_CACHE_HOME/tessor or ~/.cache/tessor), each under a key of what it was made from (the
+# jars with their sizes and times, the JDK's release file and module image): when that changes,
+# it is made anew. The JDKs are the newest JDK 25 and JDK 17 under /usr/lib/jvm; the run ends by
+# saying which of them it covered.
+# Environment: TESSOR (binary to test), TESSOR_CORPUS (corpus directory), TESSOR_CACHE (cache
+# folder), INTEROP_JOBS (parallel workers, default: all cores).
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
@@ -42,7 +47,7 @@ if [ -z "${TESSOR:-}" ]; then
   if [ -x "$repo/build/tessor" ]; then
     TESSOR="$repo/build/tessor"
   else
-    bdir="${TMPDIR:-/tmp}/tessor-interop-build"
+    bdir="$repo/build-interop"
     echo "interop: building tessor in $bdir"
     cmake -S "$repo" -B "$bdir" -DTESSOR_TESTS=OFF >/dev/null &&
       cmake --build "$bdir" -j >/dev/null || { echo "interop: build failed"; exit 1; }
@@ -53,7 +58,7 @@ export TESSOR
 echo "interop: testing $TESSOR"
 
 jobs="${INTEROP_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-corpus_dir="${TESSOR_CORPUS:-${TMPDIR:-/tmp}/tessor-corpus}"
+corpus_dir="$(python3 "$here/corpus.py" dir)"
 python3 "$here/corpus.py" --dir "$corpus_dir" build || { echo "interop: corpus step failed"; exit 1; }
 python3 "$here/corpus.py" --dir "$corpus_dir" stats
 if [ "$(python3 "$here/corpus.py" --dir "$corpus_dir" list readable | wc -l)" = 0 ]; then
@@ -75,6 +80,7 @@ for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip j
 done
 
 took=$(( $(date +%s) - start ))
+echo "interop: $(python3 "$here/common.py" jdks)"
 if [ $status != 0 ]; then
   echo "interop: FAILED in $took s"
 elif [ -n "$skipped" ]; then
