@@ -85,16 +85,22 @@ void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
     const std::string_view name = poolString(cf, textIndex);
     if (name.data() == nullptr)
         return;
-    if (!writableName_jasmin(name, use))
-        outChar('=');
-    // The leading bytes that stand as themselves go out in one piece.
+    // The leading bytes that stand as themselves; a name of such bytes alone, none of them
+    // forbidden where it stands, is written as it is.
     std::size_t plain = 0;
-    while (plain < name.size()) {
-        const auto c = static_cast<unsigned char>(name[plain]);
-        if (c >= 0x80 || !(plain == 0 ? plainBytes.first[c] : plainBytes.later[c]))
-            break;
-        ++plain;
+    if (!name.empty() && static_cast<unsigned char>(name[0]) < 0x80 && plainBytes.first[static_cast<unsigned char>(name[0])]) {
+        plain = 1;
+        while (plain < name.size() && static_cast<unsigned char>(name[plain]) < 0x80 &&
+               plainBytes.later[static_cast<unsigned char>(name[plain])])
+            ++plain;
     }
+    // "." never stands as itself, so of the forbidden characters only "/" and "(" can be
+    // among the plain bytes.
+    bool forbids = false;
+    for (const char c : forbiddenIn(use))
+        forbids = forbids || (c != '.' && name.substr(0, plain).find(c) != std::string_view::npos);
+    if (forbids || (plain != name.size() && !writableName_jasmin(name, use)))
+        outChar('=');
     outText(name.substr(0, plain));
     if (plain == name.size())
         return;

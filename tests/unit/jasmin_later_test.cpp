@@ -860,6 +860,12 @@ TEST(JasminNames, EscapedOrMadeToFail) {
         {"a method reference whose name holds a slash",
          [](Sample& s) { s.method(Out().u1(0xB8).u2(s.b.methodref("A", "b/c", "()V")).u1(177).b); },
          "    invokestatic A/=b/c()V", "    ; lost: invokestatic of a name that the assembler cannot read back\n"},
+        {"a method named with a parenthesis",
+         [](Sample& s) { s.method(Out().u1(177).b, {}, {}, 0x0009, "a(b"); }, ".method public static =a(b()V\n",
+         "; lost: name a(b, which the assembler cannot read as a name"},
+        {"a field reference whose name holds a slash",
+         [](Sample& s) { s.method(Out().u1(0xB2).u2(s.b.fieldref("A", "b/c", "I")).u1(0x57).u1(177).b); },
+         "    getstatic A/=b/c I\n", "    ; lost: getstatic of a name that the assembler cannot read back\n"},
         {"a .catch of a class named all",
          [](Sample& s) {
              Member m{0x0009, s.b.utf8("m"), s.b.utf8("()V"), {}};
