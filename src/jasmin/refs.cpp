@@ -26,10 +26,11 @@ constexpr bool plainInName(unsigned c, bool first) {
     }
 }
 
-// Per byte below 0x80: whether it stands as itself in a name, first or later.
+// Per byte: whether it stands as itself in a name, first or later (no byte of a multi-byte
+// form does).
 struct PlainBytes {
-    bool first[128];
-    bool later[128];
+    bool first[256];
+    bool later[256];
 };
 constexpr PlainBytes plainBytes = [] {
     PlainBytes t{};
@@ -88,10 +89,9 @@ void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
     // The leading bytes that stand as themselves; a name of such bytes alone, none of them
     // forbidden where it stands, is written as it is.
     std::size_t plain = 0;
-    if (!name.empty() && static_cast<unsigned char>(name[0]) < 0x80 && plainBytes.first[static_cast<unsigned char>(name[0])]) {
+    if (!name.empty() && plainBytes.first[static_cast<unsigned char>(name[0])]) {
         plain = 1;
-        while (plain < name.size() && static_cast<unsigned char>(name[plain]) < 0x80 &&
-               plainBytes.later[static_cast<unsigned char>(name[plain])])
+        while (plain < name.size() && plainBytes.later[static_cast<unsigned char>(name[plain])])
             ++plain;
     }
     // "." never stands as itself, so of the forbidden characters only "/" and "(" can be
