@@ -10,7 +10,8 @@
   3. tessor's peak resident memory (/usr/bin/time) on each archive run, against the bound:
      16 MiB + 2 x (the largest class entry's compressed + uncompressed size) + the central
      directory.
-Commands alternate, REPS times each (wall clock, output to /dev/null); medians are printed.
+Commands alternate, REPS rounds (wall clock, output to /dev/null); medians are printed, and each
+ratio is the median over the rounds of the ratio of that round's two runs.
 Nothing here is a test: the figures depend on the machine and on what else runs on it.
 
 Usage: archives.py [--tessor PATH] [--reps N] [--no-javap]
@@ -84,12 +85,20 @@ def extract(path, root):
 
 
 def median_runs(commands, reps):
-    """commands: {label: (lines, cwd)}; alternating runs, medians."""
+    """commands: {label: (lines, cwd)}; alternating runs: the medians, and every round's times."""
     times = {k: [] for k in commands}
     for _ in range(reps):
         for k, (lines, cwd) in commands.items():
             times[k].append(timed(lines, cwd))
-    return {k: statistics.median(v) for k, v in times.items()}
+    return {k: statistics.median(v) for k, v in times.items()}, times
+
+
+def paired_ratio(times, a, b):
+    """The median over the rounds of a / b, each round's two runs taken one after the other:
+    the machine's speed drifts over minutes (other work, clock changes), and a ratio of two
+    runs side by side is steadier than a ratio of medians taken minutes apart."""
+    ratios = [x / y for x, y in zip(times[a], times[b])]
+    return statistics.median(ratios), min(ratios), max(ratios)
 
 
 def main():
@@ -114,12 +123,12 @@ def main():
             for i in range(0, len(rels), BATCH):
                 file_lines.append([tessor, "-m", "--"] + [os.path.join(root, r) for r in rels[i:i + BATCH]])
         jar_lines = [[tessor, "-m"] + jars]
-        t = median_runs({"jars": (jar_lines, None), "files": (file_lines, None)}, args.reps)
+        t, rounds = median_runs({"jars": (jar_lines, None), "files": (file_lines, None)}, args.reps)
         print("corpus: %d jars, %d classes, %.1f MB of classes, %.1f MB of jars" % (
             len(jars), classes, class_bytes / 1e6, sum(os.path.getsize(j) for j in jars) / 1e6))
         print("  tessor -m JARS      %7.3f s" % t["jars"])
         print("  tessor -m FILES     %7.3f s" % t["files"])
-        print("  jars / files        %7.2f x  (target at most 1.25)" % (t["jars"] / t["files"]))
+        print("  jars / files        %7.2f x  (target at most 1.25; rounds %.2f to %.2f)" % paired_ratio(rounds, "jars", "files"))
 
         # 2. java.base.jmod.
         if os.path.exists(JAVA_BASE):
@@ -131,13 +140,14 @@ def main():
                      if r.startswith("classes/") and not r.endswith("module-info.class")]
             if not args.no_javap and shutil.which("javap"):
                 commands["javap"] = ([["javap", "-c", "-l", "-p", "-v", "-cp", os.path.join(root, "classes")] + names], None)
-            t = median_runs(commands, args.reps)
+            t, rounds = median_runs(commands, args.reps)
             print("java.base.jmod: %d classes, %.1f MB" % (len(rels), os.path.getsize(JAVA_BASE) / 1e6))
             print("  tessor -m JMOD      %7.3f s" % t["jmod"])
-            print("  tessor -m FILES     %7.3f s  (jmod / files %.2f x)" % (t["files"], t["jmod"] / t["files"]))
+            print("  tessor -m FILES     %7.3f s  (jmod / files %.2f x, rounds %.2f to %.2f)" % (
+                (t["files"],) + paired_ratio(rounds, "jmod", "files")))
             if "javap" in t:
-                print("  javap -c -l -p -v   %7.3f s  (javap / tessor %.1f x, target at least 30)" % (
-                    t["javap"], t["javap"] / t["jmod"]))
+                print("  javap -c -l -p -v   %7.3f s  (javap / tessor %.1f x, target at least 30; rounds %.1f to %.1f)" % (
+                    (t["javap"],) + paired_ratio(rounds, "javap", "jmod")))
 
         # 3. Peak memory against the bound.
         print("peak RSS (KiB) against 16 MiB + 2 x largest class entry + central directory:")
