@@ -41,44 +41,45 @@ constexpr PlainBytes plainBytes = [] {
     return t;
 }();
 
-// The characters that cannot stand in a name of each use, escaped or not.
-std::string_view forbiddenIn(NameUse use) {
+// The characters that cannot stand in a name of each use, escaped or not: ".", "/" and "(".
+struct Forbidden {
+    bool dot = false, slash = false, paren = false;
+    constexpr bool has(unsigned c) const { return (c == '.' && dot) || (c == '/' && slash) || (c == '(' && paren); }
+};
+
+constexpr Forbidden forbiddenIn(NameUse use) {
     switch (use) {
-    case NameUse::Free: return "";
+    case NameUse::Free: return {};
     case NameUse::ClassDirective:
-    case NameUse::MethodDescriptor: return ".";
-    case NameUse::MethodName: return "(";
-    case NameUse::MethodOwner: return ".(";
-    case NameUse::FieldMember: return "./";
-    case NameUse::MethodMember: return "./(";
+    case NameUse::MethodDescriptor: return {.dot = true};
+    case NameUse::MethodName: return {.paren = true};
+    case NameUse::MethodOwner: return {.dot = true, .paren = true};
+    case NameUse::FieldMember: return {.dot = true, .slash = true};
+    case NameUse::MethodMember: return {.dot = true, .slash = true, .paren = true};
     }
-    return "";
+    return {};
 }
 
 } // namespace
 
 bool writableName_jasmin(std::string_view name, NameUse use) {
-    const std::string_view forbidden = forbiddenIn(use);
+    const Forbidden forbidden = forbiddenIn(use);
     // Most names are ASCII: one pass over the bytes decides, the first other byte sends the
     // name to the decoding below.
-    const bool dot = forbidden.find('.') != std::string_view::npos;
-    const bool slash = forbidden.find('/') != std::string_view::npos;
-    const bool paren = forbidden.find('(') != std::string_view::npos;
     bool ascii = true;
     for (const char ch : name) {
-        if (static_cast<unsigned char>(ch) >= 0x80) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) {
             ascii = false;
             break;
         }
-        if ((ch == '.' && dot) || (ch == '/' && slash) || (ch == '(' && paren))
+        if (forbidden.has(c))
             return false;
     }
     if (ascii)
         return true;
     bool writable = true;
-    const bool wellFormed = forEachUnit_jasmin(name, [&](unsigned c) {
-        writable = writable && (c >= 0x80 || forbidden.find(static_cast<char>(c)) == std::string_view::npos);
-    });
+    const bool wellFormed = forEachUnit_jasmin(name, [&](unsigned c) { writable = writable && !forbidden.has(c); });
     return wellFormed && writable;
 }
 
@@ -96,12 +97,13 @@ void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
     }
     // "." never stands as itself, so of the forbidden characters only "/" and "(" can be
     // among the plain bytes.
-    bool forbids = false;
-    for (const char c : forbiddenIn(use))
-        forbids = forbids || (c != '.' && name.substr(0, plain).find(c) != std::string_view::npos);
+    const Forbidden forbidden = forbiddenIn(use);
+    const std::string_view plainPart = name.substr(0, plain);
+    const bool forbids = (forbidden.slash && plainPart.find('/') != std::string_view::npos) ||
+                         (forbidden.paren && plainPart.find('(') != std::string_view::npos);
     if (forbids || (plain != name.size() && !writableName_jasmin(name, use)))
         outChar('=');
-    outText(name.substr(0, plain));
+    outText(plainPart);
     if (plain == name.size())
         return;
     bool first = plain == 0;

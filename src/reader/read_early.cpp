@@ -62,12 +62,6 @@ StatusCode readLocalVariableTable(Input& in, ClassFile& cf, Attribute& a, ListPl
         });
 }
 
-std::span<AttributeSlot> GatheredSlots::store() {
-    std::span<AttributeSlot> stored{storeEntries(cf.storage, slots), slots.size()};
-    slots.clear();
-    return stored;
-}
-
 void releaseNothing(const ClassFile&, const Attribute&) {}
 
 // A Code's own attributes.

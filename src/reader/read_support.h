@@ -136,7 +136,11 @@ struct GatheredSlots {
         for (AttributeSlot& slot : slots)
             freeAttribute(cf, slot);
     }
-    std::span<AttributeSlot> store();
+    std::span<AttributeSlot> store() {
+        std::span<AttributeSlot> stored{storeEntries(cf.storage, slots), slots.size()};
+        slots.clear();
+        return stored;
+    }
 };
 
 // The reader's input for a body kept as its bytes: every number read is appended to bytes as
