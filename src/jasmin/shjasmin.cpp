@@ -5,6 +5,7 @@
 #include "jasmin/constants.h"
 #include "jasmin/jasmin.h"
 #include "jasmin/refs.h"
+#include "jasmin/refusals.h"
 #include "jasmin/shlater_jasmin.h"
 #include "render/flag_words.h"
 #include "render/shconst.h"
@@ -23,14 +24,19 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
         showVersionLoss_jasmin(cf, assembled);
     outText("\n\n");
     if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf.attributes, AttributeKind::SourceFile)) {
-        outText(".source ");
+        const bool second = secondAttribute_jasmin(cf.attributes, AttributeKind::SourceFile);
+        if (second && modern) {
+            showSecondAttribute_jasmin(AttributeKind::SourceFile);
+            outChar('\n');
+        }
+        outText(second ? ".source = " : ".source ");
         showAttributeSourceFile(cf, *sf);
     }
     outText(cf.access_flags & ACC_INTERFACE ? "\n.interface " : "\n.class  ");
     showAccessFlags(cf.access_flags);
     if (modern)
         showLaterFlags_jasmin(cf.access_flags);
-    showClassName_jasmin(cf, cf.this_class, NameUse::ClassDirective);
+    showClassName_jasmin(cf, cf.this_class, NameUse::ThisClass);
     outText("\n.super  ");
     if (cf.super_class != 0)
         showClassName_jasmin(cf, cf.super_class, NameUse::ClassDirective);
@@ -65,7 +71,14 @@ void showInterfaces_jasmin(const ClassFile& cf) {
 void showFields_jasmin(const ClassFile& cf) {
     for (std::size_t i = 0; i < cf.fields.size(); ++i) {
         const MemberInfo& f = cf.fields[i];
-        outText(i == 0 ? ".field " : "\n.field ");
+        const ConstantRefusal refused = refusedFieldConstant_jasmin(cf, f);
+        if (i != 0)
+            outChar('\n');
+        if (refused != ConstantRefusal::None && (options & OPT_MODERN)) {
+            showFieldConstantRefusal_jasmin(cf, f, refused);
+            outChar('\n');
+        }
+        outText(".field ");
         showAccessFlags(f.access_flags);
         if (options & OPT_MODERN)
             showLaterFlags_jasmin(f.access_flags);
@@ -73,7 +86,7 @@ void showFields_jasmin(const ClassFile& cf) {
         outChar(' ');
         showName_jasmin(cf, f.descriptor_index, NameUse::Free);
         if (const auto* cv = findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue)) {
-            outText(" = ");
+            outText(refused != ConstantRefusal::None ? " = = " : " = ");
             showConstant_jasmin(cf, cv->constantvalue_index);
         }
         if (options & OPT_MODERN)

@@ -729,31 +729,80 @@ TEST(JasminLater, InstructionsTheAssemblerWouldTurnIntoOthersFailAtTheirLine) {
         const char* name;
         std::function<Bytes(Sample&)> code;
         const char* lines;
+        bool early; // an early class file can hold it: it fails at its line without -m too
     };
     const std::vector<Case> cases = {
         {"ldc of a MethodType",
          [](Sample& s) { return Out().u1(0x12).u1(s.methodType("(I)V")).u1(0x57).u1(177).b; },
-         "    ; lost: ldc of a MethodType constant, which the assembler cannot write\n    ldc = (int):void"},
+         "    ; lost: ldc of a MethodType constant, which the assembler cannot write\n    ldc = (int):void", false},
         {"ldc_w of a MethodHandle",
          [](Sample& s) {
              return Out().u1(0x13).u2(s.methodHandle(2, s.b.fieldref("A", "f", "I"))).u1(0x57).u1(177).b;
          },
-         "    ; lost: ldc_w of a MethodHandle constant, which the assembler cannot write\n    ldc_w = REF_getStatic A.f:int"},
+         "    ; lost: ldc_w of a MethodHandle constant, which the assembler cannot write\n    ldc_w = REF_getStatic A.f:int",
+         false},
         {"ldc2_w of a Dynamic constant",
          [](Sample& s) { return Out().u1(0x14).u2(s.dynamic(17, 0, "c", "J")).u1(0x58).u1(177).b; },
-         "    ; lost: ldc2_w of a Dynamic constant, which the assembler cannot write\n    ldc2_w = #0:c:long"},
+         "    ; lost: ldc2_w of a Dynamic constant, which the assembler cannot write\n    ldc2_w = #0:c:long", false},
         {"invokestatic of an interface method",
          [](Sample& s) {
              return Out().u1(0xB8).u2(s.b.interfaceMethodref("java/util/List", "of", "()Ljava/util/List;")).u1(0x57).u1(177).b;
          },
          "    ; lost: invokestatic of an interface method, which the assembler writes as a method of a class\n"
-         "    invokestatic = java/util/List/of()Ljava/util/List;"},
+         "    invokestatic = java/util/List/of()Ljava/util/List;",
+         true},
         {"invokeinterface of a class's method",
          [](Sample& s) {
              return Out().u1(0x2A).u1(0xB9).u2(s.b.methodref("java/lang/Object", "hashCode", "()I")).u1(1).u1(0).u1(0x57).u1(177).b;
          },
          "    ; lost: invokeinterface of a method of a class, which the assembler writes as an interface method\n"
-         "    invokeinterface = java/lang/Object/hashCode()I"},
+         "    invokeinterface = java/lang/Object/hashCode()I 1",
+         true},
+        // What the JVM refuses and the assembler would write as something it accepts.
+        {"ldc2_w of an Integer",
+         [](Sample& s) { return Out().u1(0x14).u2(s.b.integer(5)).u1(0x58).u1(177).b; },
+         "    ; lost: ldc2_w of an Integer constant, which the JVM refuses\n    ldc2_w = 5", true},
+        {"ldc of a Long",
+         [](Sample& s) { return Out().u1(0x13).u2(s.b.longValue(5)).u1(0x57).u1(177).b; },
+         "    ; lost: ldc_w of a Long constant, which the JVM refuses\n    ldc_w = 5", true},
+        {"getstatic of a Methodref",
+         [](Sample& s) { return Out().u1(0xB2).u2(s.b.methodref("A", "f", "()V")).u1(0x57).u1(177).b; },
+         "    ; lost: getstatic of a Methodref, which the JVM refuses\n    getstatic = A/f ()V", true},
+        {"invokestatic of a Fieldref",
+         [](Sample& s) { return Out().u1(0xB8).u2(s.b.fieldref("A", "f", "I")).u1(0x57).u1(177).b; },
+         "    ; lost: invokestatic of a Fieldref, which the JVM refuses\n    invokestatic = A/f=I", true},
+        {"new of a String constant",
+         [](Sample& s) { return Out().u1(0xBB).u2(s.b.string("A")).u1(0x57).u1(177).b; },
+         "    ; lost: new of a String constant, which the JVM refuses\n    new = ", true},
+        {"invokeinterface whose fourth byte is 1",
+         [](Sample& s) {
+             return Out().u1(0x2A).u1(0xB9).u2(s.b.interfaceMethodref("java/util/List", "size", "()I")).u1(1).u1(1).u1(0x57).u1(177).b;
+         },
+         "    ; lost: invokeinterface whose fourth byte is 1, not 0, which the JVM refuses\n"
+         "    invokeinterface = java/util/List/size()I 1",
+         true},
+        {"wide before nop",
+         [](Sample&) { return Out().u1(0xC4).u1(0x00).u1(0x57).u1(177).b; },
+         "    ; lost: wide before nop, which it cannot widen and the JVM refuses\n    wide = nop", true},
+        {"newarray of type 12",
+         [](Sample&) { return Out().u1(0x04).u1(0xBC).u1(12).u1(0x57).u1(177).b; },
+         "    ; lost: newarray of type 12, which names no array type and the JVM refuses\n    newarray = *unknown type*",
+         true},
+        {"tableswitch with nonzero padding",
+         [](Sample&) {
+             // iconst_0 at 0, the switch at 1 with two alignment bytes, every target 0.
+             return Out().u1(0x03).u1(0xAA).u1(0).u1(1).u4(0xFFFFFFFF).u4(0).u4(0).u4(0xFFFFFFFF).u1(0x57).u1(177).b;
+         },
+         "    ; lost: tableswitch with alignment bytes that are not zero, which the JVM refuses\n"
+         "    tableswitch = 0  ;high = 0\n          Label1\n        default : Label1",
+         true},
+        {"lookupswitch with nonzero padding",
+         [](Sample&) {
+             return Out().u1(0x03).u1(0xAB).u1(0x80).u1(0).u4(0xFFFFFFFF).u4(0).u1(0x57).u1(177).b;
+         },
+         "    ; lost: lookupswitch with alignment bytes that are not zero, which the JVM refuses\n"
+         "    lookupswitch =\n        default : Label1",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -762,12 +811,12 @@ TEST(JasminLater, InstructionsTheAssemblerWouldTurnIntoOthersFailAtTheirLine) {
         s.method(c.code(s));
         const std::string out = modern(s.build());
         EXPECT_NE(out.find(std::string(c.lines) + "\n    pop"), std::string::npos) << out;
-        // A member reference of the other kind fails at its line without -m too, with no comment.
-        const std::string_view lines = c.lines;
-        if (lines.find(" method") != std::string_view::npos) {
+        if (c.early) {
+            const std::string_view lines = c.lines;
             const std::string line(lines.substr(lines.find("\n") + 1));
             const std::string plain = early(s.build());
             EXPECT_NE(plain.find("\n" + line + "\n    pop"), std::string::npos) << plain;
+            EXPECT_EQ(plain.find("; lost:"), std::string::npos) << plain;
         }
     }
 }
