@@ -121,15 +121,22 @@ void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
     if (plain == name.size())
         return;
     bool first = plain == 0;
-    forEachUnit_jasmin(name.substr(plain), [&](unsigned c) {
-        if (plainInName(c, first)) {
-            outChar(static_cast<char>(c));
-        } else {
-            outText("\\u");
-            outHex4(c);
-        }
-        first = false;
-    });
+    // A byte that is no character (the name follows "=" then) is shown as \xNN.
+    forEachUnit_jasmin(
+        name.substr(plain),
+        [&](unsigned c) {
+            if (plainInName(c, first)) {
+                outChar(static_cast<char>(c));
+            } else {
+                outText("\\u");
+                outHex4(c);
+            }
+            first = false;
+        },
+        [](unsigned char b) {
+            outText("\\x");
+            outHex2(b);
+        });
 }
 
 void showClassName_jasmin(const ClassFile& cf, u2 index, NameUse use) {

@@ -149,6 +149,12 @@ void showInstructionRefusal_jasmin(const ClassFile& cf, const Instruction& insn,
     }
     outText(mnemonic(insn.op));
     outText(" =");
+    // The assembler finds the "=" at the word after it: a lookupswitch's pairs begin on the
+    // next line, so its count stands here.
+    if (insn.operands == Operands::LookupSwitch) {
+        outChar(' ');
+        outU(static_cast<std::uint64_t>(insn.sw.count));
+    }
 }
 
 ConstantRefusal refusedFieldConstant_jasmin(const ClassFile& cf, const MemberInfo& field) {

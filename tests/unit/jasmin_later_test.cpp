@@ -801,7 +801,7 @@ TEST(JasminLater, InstructionsTheAssemblerWouldTurnIntoOthersFailAtTheirLine) {
              return Out().u1(0x03).u1(0xAB).u1(0x80).u1(0).u4(0xFFFFFFFF).u4(0).u1(0x57).u1(177).b;
          },
          "    ; lost: lookupswitch with alignment bytes that are not zero, which the JVM refuses\n"
-         "    lookupswitch =\n        default : Label1",
+         "    lookupswitch = 0\n        default : Label1",
          true},
     };
     for (const Case& c : cases) {
@@ -942,3 +942,46 @@ TEST(JasminNames, EscapedOrMadeToFail) {
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ line numbers and locals
+
+// The code of m between its .limit lines and .end method.
+std::string codePart(const std::string& listing) {
+    std::size_t from = listing.find("    .limit locals");
+    from = listing.find('\n', from) + 1;
+    return listing.substr(from, listing.find(".end method", from) - from);
+}
+
+TEST(JasminLater, EveryLineNumberAndLocalVariableTable) {
+    Sample s;
+    s.b.major = 46;
+    // sipush 1 at 0, pop at 3, sipush 2 at 4, pop at 7, return at 8; pcs 1 and 5 fall inside
+    // the sipush instructions.
+    const Bytes code = Out().u1(0x11).u2(1).u1(0x57).u1(0x11).u2(2).u1(0x57).u1(177).b;
+    const unsigned a = s.b.utf8("a"), b = s.b.utf8("b"), type = s.b.utf8("I");
+    s.method(code, {},
+             {s.b.lineNumbers({{0, 10}, {5, 30}}), s.b.localVariables({{0, 9, a, type, 0}}),
+              s.b.lineNumbers({{1, 20}, {8, 40}, {0, 11}}), s.b.localVariables({{4, 5, b, type, 1}})});
+    // The JVM merges the tables: an instruction's line is that of the first entry at its
+    // start, else that of the last entry of the greatest pc before it (20 for the pop at 3,
+    // 30 for the one at 7), which the listing writes at the next instruction start.
+    EXPECT_EQ(codePart(modern(s.build())), ".line 10\n.line 11\n"
+                                           "; lost: line 20 at pc 1, inside an instruction\n"
+                                           ".var 0 is a I from Label1 to Label3\n"
+                                           "Label1:\n    sipush 1\n"
+                                           ".line 20\n    pop\n"
+                                           "; lost: line 30 at pc 5, inside an instruction\n"
+                                           ".var 1 is b I from Label2 to Label3\n"
+                                           "Label2:\n    sipush 2\n"
+                                           ".line 30\n    pop\n"
+                                           ".line 40\n    return\n"
+                                           "Label3:\n");
+    // Without -m the first table of each kind, at instruction starts only, as ever.
+    EXPECT_EQ(codePart(early(s.build())), ".line 10\n"
+                                          ".var 0 is a I from Label1 to Label2\n"
+                                          "Label1:\n    sipush 1\n    pop\n    sipush 2\n    pop\n    return\n"
+                                          "Label2:\n");
+    // -n lnt leaves out every table of lines, -n lvt every table of locals.
+    const std::string bare = listInProcess(s.build(), {"-m", "-n", "lnt", "-n", "lvt", "-o", "jasmin"});
+    EXPECT_EQ(codePart(bare), "    sipush 1\n    pop\n    sipush 2\n    pop\n    return\n");
+}
