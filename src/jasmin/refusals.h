@@ -42,7 +42,7 @@ ConstantRefusal refusedFieldConstant_jasmin(const ClassFile& cf, const MemberInf
 void showFieldConstantRefusal_jasmin(const ClassFile& cf, const MemberInfo& field, ConstantRefusal why);
 
 // True when slots hold a second attribute of kind (the JVM allows one SourceFile, one
-// ConstantValue).
+// ConstantValue, one Exceptions).
 bool secondAttribute_jasmin(std::span<const AttributeSlot> slots, AttributeKind kind);
 // "; lost: a second NAME, which the JVM refuses", without a line end.
 void showSecondAttribute_jasmin(AttributeKind kind);

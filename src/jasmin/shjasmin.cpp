@@ -108,8 +108,19 @@ StatusCode showMethods_jasmin(const ClassFile& cf, const AssembledClass* assembl
         showName_jasmin(cf, m.name_index, NameUse::MethodName);
         showName_jasmin(cf, m.descriptor_index, NameUse::MethodDescriptor);
         if (const auto* ex = findAttributeBody<ExceptionsAttribute>(m.attributes, AttributeKind::Exceptions)) {
+            // A second Exceptions attribute, which the JVM refuses, makes the first .throws
+            // line fail (a line of its own when the first attribute names no class).
+            const bool second = secondAttribute_jasmin(m.attributes, AttributeKind::Exceptions);
+            if (second && (options & OPT_MODERN)) {
+                outText("\n    ");
+                showSecondAttribute_jasmin(AttributeKind::Exceptions);
+            }
+            if (second && ex->exception_index_table().empty())
+                outText("\n    .throws = =");
+            bool refuse = second;
             for (u2 e : ex->exception_index_table()) {
-                outText("\n    .throws ");
+                outText(refuse ? "\n    .throws = " : "\n    .throws ");
+                refuse = false;
                 showClassName_jasmin(cf, e, NameUse::ClassDirective);
             }
             outChar('\n');

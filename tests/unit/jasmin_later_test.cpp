@@ -985,3 +985,91 @@ TEST(JasminLater, EveryLineNumberAndLocalVariableTable) {
     const std::string bare = listInProcess(s.build(), {"-m", "-n", "lnt", "-n", "lvt", "-o", "jasmin"});
     EXPECT_EQ(codePart(bare), "    sipush 1\n    pop\n    sipush 2\n    pop\n    return\n");
 }
+
+TEST(JasminLater, MembersAndAttributesTheJVMRefusesFailAtTheirLine) {
+    struct Case {
+        const char* name;
+        std::function<void(Sample&)> setUp;
+        const char* modernLines; // with -m: the failing line and its comment
+        const char* line;        // without -m: the failing line, with no comment
+    };
+    const auto field = [](Sample& s, unsigned name, const char* descriptor, std::vector<Bytes> attributes) {
+        Member f;
+        f.flags = 0x0019;
+        f.name = name;
+        f.descriptor = s.b.utf8(descriptor);
+        f.attributes = std::move(attributes);
+        s.b.fields.push_back(f);
+    };
+    const auto stored = [](Sample& s, const Bytes& bytes) {
+        return s.b.raw(Out().u1(1).u2(static_cast<unsigned>(bytes.size())).raw(bytes).b);
+    };
+    const std::vector<Case> cases = {
+        {"a float field holding an Integer",
+         [&](Sample& s) { field(s, s.b.utf8("f"), "F", {s.b.constantValue(s.b.integer(5))}); },
+         "; lost: ConstantValue of an Integer constant for a field of type F, which the JVM refuses\n"
+         ".field public static final f F = = 5",
+         ".field public static final f F = = 5"},
+        {"a double field holding a Float",
+         [&](Sample& s) { field(s, s.b.utf8("d"), "D", {s.b.constantValue(s.b.floating(5.0f))}); },
+         "; lost: ConstantValue of a Float constant for a field of type D, which the JVM refuses\n"
+         ".field public static final d D = = 5.0",
+         ".field public static final d D = = 5.0"},
+        {"two ConstantValue attributes",
+         [&](Sample& s) {
+             field(s, s.b.utf8("i"), "I", {s.b.constantValue(s.b.integer(5)), s.b.constantValue(s.b.integer(6))});
+         },
+         "; lost: a second ConstantValue, which the JVM refuses\n.field public static final i I = = 5",
+         ".field public static final i I = = 5"},
+        {"two SourceFile attributes",
+         [](Sample& s) { s.b.attributes = {s.b.sourceFile("A.java"), s.b.sourceFile("B.java")}; },
+         "; lost: a second SourceFile, which the JVM refuses\n.source = A.java", ".source = A.java"},
+        {"two Exceptions attributes",
+         [](Sample& s) {
+             s.method(Out().u1(177).b, {s.b.exceptions({s.b.cls("java/io/IOException")}),
+                                        s.b.exceptions({s.b.cls("java/lang/Exception")})});
+         },
+         "    ; lost: a second Exceptions, which the JVM refuses\n    .throws = java/io/IOException",
+         "    .throws = java/io/IOException"},
+        {"a name holding a raw zero byte",
+         [&](Sample& s) { field(s, stored(s, {'f', 0, 'x'}), "I", {}); },
+         ".field public static final =f\\x00x I\n; lost: name =f\\x00x, which the assembler cannot read as a name",
+         ".field public static final =f\\x00x I"},
+        {"a name holding an overlong form",
+         [&](Sample& s) { field(s, stored(s, {'a', 0xC1, 0x81, 'b'}), "I", {}); },
+         ".field public static final =a\\xC1\\x81b I\n; lost: name =a\\xC1\\x81b, which the assembler cannot read as a name",
+         ".field public static final =a\\xC1\\x81b I"},
+        {"a name holding a three-byte overlong form",
+         [&](Sample& s) { field(s, stored(s, {'a', 0xE0, 0x81, 0x81}), "I", {}); },
+         ".field public static final =a\\xE0\\x81\\x81 I", ".field public static final =a\\xE0\\x81\\x81 I"},
+        {"a method descriptor that does not begin with (",
+         [](Sample& s) { s.method(Out().u1(177).b, {}, {}, 0x0009, "run", "a()V"); },
+         ".method public static run=a()V\n    ; lost: name a()V, which the assembler cannot read as a name",
+         ".method public static run=a()V"},
+        {"a class name holding U+0000",
+         [&](Sample& s) {
+             s.b.thisClass = s.b.raw(Out().u1(7).u2(stored(s, {'N', 0xC0, 0x80, 'u', 'l'})).b);
+         },
+         ".class  public synchronized =N\\u0000ul", ".class  public synchronized =N\\u0000ul"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sample s;
+        s.b.major = 46;
+        c.setUp(s);
+        const std::string out = modern(s.build());
+        EXPECT_NE(out.find(std::string("\n") + c.modernLines + "\n"), std::string::npos) << out;
+        const std::string plain = early(s.build());
+        EXPECT_NE(plain.find(std::string("\n") + c.line + "\n"), std::string::npos) << plain;
+        EXPECT_EQ(plain.find("; lost:"), std::string::npos) << plain;
+    }
+    // U+0000 stands in every other class name, stored as C0 80, and a well-formed two- or
+    // three-byte form is a character.
+    Sample s;
+    s.b.major = 46;
+    s.b.superClass = s.b.raw(Out().u1(7).u2(stored(s, {'N', 0xC0, 0x80})).b);
+    field(s, stored(s, {'a', 0xC3, 0xA9, 0xE2, 0x82, 0xAC}), "I", {});
+    const std::string plain = early(s.build());
+    EXPECT_NE(plain.find("\n.super  N\\u0000\n"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("\n.field public static final a\\u00E9\\u20AC I\n"), std::string::npos) << plain;
+}
