@@ -2,9 +2,10 @@
 // order they are written (.line and .var in order of start_pc, table order among equal
 // ones; .catch in table order, see below), with a cursor that follows the ascending
 // instruction offsets of the code walk. The line and local variable entries are those of the
-// first table of each kind, or with -m of every table in turn (the JVM merges them). It turns the directive lookups into one pass over
-// each table instead of a scan per instruction. It is built and released together with
-// the method's label table, and handed to the directive printers.
+// first table of each kind, or with -m of every table in turn (the JVM merges them). It turns
+// the directive lookups into one pass over each table instead of a scan per instruction. It
+// is built and released together with the method's label table, and handed to the directive
+// printers.
 #pragma once
 #include <cstddef>
 #include <span>
@@ -25,8 +26,8 @@ struct DirectiveIndex {
     std::vector<LineNumberTableEntry> lines;
     std::vector<LocalVariableTableEntry> vars;
     DirectiveOrder lineOrder, varOrder, catchOrder;
-    // With -m: the line that the JVM gives the next instruction start when no entry falls on
-    // it, because the last entry before it fell inside an instruction; 0 for none.
+    // With -m, when the last entry before the next instruction start fell inside an
+    // instruction: its line, which the JVM gives that start unless an entry falls on it.
     bool carryLine = false;
     u2 carriedLine = 0;
 };

@@ -182,23 +182,23 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
 
 void printLineNumberTableEntry(const ClassFile&, const CodeAttribute&, const Instruction& insn,
                                DirectiveIndex& directives) {
+    const auto showLine = [](u2 line) {
+        outText(".line ");
+        outU(line);
+        outChar('\n');
+    };
     const std::span<const LineNumberTableEntry> entries{directives.lines};
     bool onStart = false;
     directivesAt(directives.lineOrder, entries, insn.offset, [&](const LineNumberTableEntry& e) {
-        outText(".line ");
-        outU(e.line_number);
-        outChar('\n');
+        showLine(e.line_number);
         onStart = true;
     });
     if (!(options & OPT_MODERN))
         return;
-    // The JVM takes the line of an instruction from the entry at its start, else from the
-    // last entry of the greatest pc before it, which may fall inside the instruction before.
-    if (directives.carryLine && !onStart) {
-        outText(".line ");
-        outU(directives.carriedLine);
-        outChar('\n');
-    }
+    // The JVM takes the line of an instruction from the first entry at its start, else from
+    // the last entry of the greatest pc before it, which may fall inside the instruction before.
+    if (directives.carryLine && !onStart)
+        showLine(directives.carriedLine);
     directives.carryLine = false;
     directivesBefore(directives.lineOrder, entries, insn.offset + insn.length, [&](const LineNumberTableEntry& e) {
         outText("; lost: line ");
