@@ -9,7 +9,7 @@
 namespace tessor {
 
 // Calls unit(c) for every UTF-16 unit of a stored modified UTF-8 text (a character beyond
-// U+FFFF is stored as its two surrogates), and bad(b) for every byte that is no part of such a
+// U+FFFF is stored as its two surrogates), and bad(b) for every byte that belongs to no such
 // unit: a raw zero byte, a byte no form begins or continues with, the bytes of an overlong form
 // (the assembler would write the character's own form, another text). U+0000 is stored in two
 // bytes, C0 80. False when there was a bad byte.
