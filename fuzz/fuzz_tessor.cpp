@@ -13,6 +13,7 @@
 #include "driver/driver.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"
+#include "render/signatures.h"
 
 namespace {
 
@@ -95,7 +96,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The bytes as the text of a generic signature of each kind: the buffer is exactly the
+// input's size, so a read past the text is caught.
+void asSignatures(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    tessor::ClassSignature c;
+    tessor::MethodSignature m;
+    std::string f;
+    tessor::parseClassSignature(text, &c);
+    tessor::parseMethodSignature(text, &m);
+    tessor::parseFieldSignature(text, &f);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    asSignatures(data, size);
     for (unsigned c = 0; c < COMBINATIONS; ++c) {
         tessor::options = optionsFor(OPTION_BITS, c);
         tessor::Input in;

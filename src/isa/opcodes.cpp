@@ -283,16 +283,22 @@ namespace {
 // The early rows: the names and lengths of the tables above, with the operand forms.
 constexpr std::array<OpcodeRow, 256> earlyRows() {
     std::array<OpcodeRow, 256> rows{};
-#define ROW(op, name, length, operands) rows[op] = {opcode_name[op], opcode_length[op], Operands::operands};
+#define ROW(op, name, length, operands) \
+    rows[op] = {opcode_name[op], opcode_length[op], Operands::operands, opcode_name[op]};
     TESSOR_OPCODE_ROWS(ROW)
 #undef ROW
+    // The four instructions the early instruction set named otherwise.
+    rows[145].specName = "i2b";
+    rows[146].specName = "i2c";
+    rows[147].specName = "i2s";
+    rows[183].specName = "invokespecial";
     return rows;
 }
 
 // The later meanings of opcodes, one row each.
 constexpr std::array<OpcodeRow, 256> laterRows() {
     std::array<OpcodeRow, 256> rows = earlyRows();
-    rows[OP_INVOKEDYNAMIC] = {"invokedynamic", 5, Operands::InvokeDynamic};
+    rows[OP_INVOKEDYNAMIC] = {"invokedynamic", 5, Operands::InvokeDynamic, "invokedynamic"};
     return rows;
 }
 

@@ -29,6 +29,9 @@ struct Files {
         dir.write("Short.class", prefix(good, 20));
         dir.write("NotClass.class", {'n', 'o', 't', ' ', 'a', ' ', 'c', 'l', 'a', 's', 's'});
         ::mkdir((dir.path + "/Dir.class").c_str(), 0755);
+        dir.write("fake.jar", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'a', 'r', '\n'});
+        dir.write("Plain", good); // a class file by a name without ".class"
+        dir.write("Plain.class", prefix(good, 20));
         goodEarly = runTessor({"Good"}, dir.path).out;
     }
 };
@@ -53,9 +56,16 @@ TEST(TodaysMode, StatusLinesAndExitStatus) {
         {{"-m", "Dir"}, "", "", "Error: Cannot read file \"Dir.class\" (Is a directory)\n", 2},
         {{"-m", "-"}, "\xCA\xFE", "", "Error: Unexpected EOF \"-\"\n", 2},
         {{"-m", "-"}, text(f.good), good, "", 0},
+        // A name that exists is opened as given, whatever it ends in.
+        {{"-m", "fake.jar"}, "", "", "Error: File is not a java class file \"fake.jar\"\n", 2},
+        {{"-m", "Plain"}, "", good, "", 0},
+        {{"-m", "Plain.class"}, "", "", "Error: Unexpected EOF \"Plain.class\"\n", 2},
+        {{"-n", "pool", "-m", "Good"}, "", good, "", 0},
         // Without -m: the early lines, a line end after each listing, and status 0.
         {{"Good", "Missing"}, "", f.goodEarly, "\nError: Can't open file \"Missing.class\"\n", 0},
         {{"Short"}, "", "", "Error: Unexpected EOF\n", 0},
+        {{"fake.jar"}, "", "", "Error: Can't open file \"fake.jar.class\"\n", 0},
+        {{"Plain"}, "", "", "Error: Unexpected EOF\n", 0},
         {{"Dir"}, "", "", "Error: Cannot read file\n", 0},
         {{"-m", "-x", "Good"}, "", "", "tessor: invalid option -- 'x'\n" + kUsage, 1},
     };

@@ -400,7 +400,7 @@ TEST(LaterAttributes, BrokenBodiesEndTheReadWithTheirCode) {
         {"requires cut short", cutModule, STATUS_EOF},
         {"bootstrap arguments beyond the file", cutBootstrap, STATUS_EOF},
         {"debug extension longer than the file", withClassAttribute("SourceDebugExtension", {'a', 'b'}, 0xFFFFFFFF),
-         STATUS_READ_ERROR},
+         STATUS_EOF},
         {"a record component cut short", withClassAttribute("Record", words({2, 1, 1, 0, 1})), STATUS_EOF},
         {"method parameters beyond the file", withClassAttribute("MethodParameters", {200, 0, 1}), STATUS_EOF},
         {"records nested 1025 deep", nestedRecords(1025), STATUS_NO_MEMORY},

@@ -5,7 +5,9 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "base/options.h"
 #include "isa/opcodes.h"
 
 using namespace tessor;
@@ -92,6 +94,26 @@ TEST(OpcodeTable, EveryNameAndLengthMatchesTheInstructionSet) {
         EXPECT_EQ(mnemonic(static_cast<u1>(op)), name[op]);
         EXPECT_EQ(opcode_length[op], length[op]);
     }
+}
+
+// The JVM specification's mnemonics: the early names where they agree, and the four it renamed.
+TEST(OpcodeTable, SpecificationMnemonicsDifferOnlyWhereTheEarlyNamesDo) {
+    const std::pair<int, const char*> renamed[] = {
+        {145, "i2b"}, {146, "i2c"}, {147, "i2s"}, {183, "invokespecial"}};
+    for (int op = 0; op < 256; ++op) {
+        SCOPED_TRACE("opcode " + std::to_string(op));
+        std::string_view expected = opcode_name[op];
+        for (const auto& [code, name] : renamed)
+            if (code == op)
+                expected = name;
+        EXPECT_EQ(specMnemonic(static_cast<u1>(op)), expected);
+    }
+    // The later meaning of 186 carries its own name in both columns.
+    const std::uint8_t saved = options;
+    options |= OPT_MODERN;
+    EXPECT_EQ(specMnemonic(OP_INVOKEDYNAMIC), "invokedynamic");
+    EXPECT_EQ(specMnemonic(183), "invokespecial");
+    options = saved;
 }
 
 } // namespace
