@@ -11,7 +11,7 @@ enum : std::uint8_t {
     OPT_MODERN = 0x08,        // later class files: pool tags 15 to 20, invokedynamic, later attributes
     OPT_VERBOSE = 0x10,       // progress and diagnostics on standard error
     OPT_FIELDS_ONLY = 0x20,   // default listing without method bodies
-    OPT_NO_POOL_INDEX = 0x40, // with -m: the default listing without constant-pool indices (#12)
+    OPT_NO_POOL_INDEX = 0x80, // with -m: the default listing without constant-pool indices (#12)
 };
 
 extern std::uint8_t options;
