@@ -13,6 +13,7 @@
 #include "driver/driver.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"
+#include "render/declarations.h"
 #include "render/signatures.h"
 
 namespace {
@@ -37,6 +38,19 @@ std::uint8_t optionsFor(const std::uint8_t (&bits)[N], unsigned combination) {
     return o;
 }
 
+// Today's declarations of the class and of every member, with their comments of flags.
+void declarations(const tessor::ClassFile& cf) {
+    std::size_t length = tessor::classDeclaration(cf).size();
+    length += tessor::hiddenFlags(tessor::FlagOwner::Class, cf.access_flags, tessor::classFlagsShown(cf)).size();
+    for (const tessor::MemberInfo& f : cf.fields)
+        length += tessor::fieldDeclaration(cf, f).size();
+    for (const tessor::MemberInfo& m : cf.methods)
+        length += tessor::methodDeclaration(cf, m).size() +
+                  tessor::hiddenFlags(tessor::FlagOwner::Method, m.access_flags, tessor::methodFlagsShown(cf, m)).size();
+    if (length == 0)
+        std::abort(); // every class line holds its keyword at least
+}
+
 void readAndShow(tessor::Input& in) {
     tessor::ClassFile* cf = nullptr;
     tessor::StatusCode s = tessor::readClassFile(in, &cf);
@@ -47,6 +61,8 @@ void readAndShow(tessor::Input& in) {
             std::abort(); // a failed read leaves no model behind
         return;
     }
+    if (tessor::options & tessor::OPT_MODERN)
+        declarations(*cf);
     tessor::StatusCode shown = tessor::showClassFile(*cf);
     if (shown < 0 || shown > 10)
         std::abort();

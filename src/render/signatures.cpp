@@ -246,4 +246,10 @@ bool parseFieldSignature(std::string_view text, std::string* out) {
     return javaType(c, *out, false) && c.atEnd();
 }
 
+bool parseFieldDescriptor(std::string_view text, std::string* out) {
+    out->clear();
+    Cursor c{text};
+    return javaType(c, *out, true) && c.atEnd();
+}
+
 } // namespace tessor

@@ -31,5 +31,7 @@ bool parseClassSignature(std::string_view text, ClassSignature* out);
 bool parseMethodSignature(std::string_view text, MethodSignature* out);
 // A field's (or a record component's, or a local variable's) signature: one reference type.
 bool parseFieldSignature(std::string_view text, std::string* out);
+// A field descriptor, which the grammar of signatures covers: one type, base types too.
+bool parseFieldDescriptor(std::string_view text, std::string* out);
 
 } // namespace tessor
