@@ -295,10 +295,13 @@ constexpr std::array<OpcodeRow, 256> earlyRows() {
     return rows;
 }
 
-// The later meanings of opcodes, one row each.
+// The instruction set of today's mode: the later meanings of opcodes, one row each, and
+// every instruction by the JVM specification's mnemonic, in both listings.
 constexpr std::array<OpcodeRow, 256> laterRows() {
     std::array<OpcodeRow, 256> rows = earlyRows();
     rows[OP_INVOKEDYNAMIC] = {"invokedynamic", 5, Operands::InvokeDynamic, "invokedynamic"};
+    for (OpcodeRow& row : rows)
+        row.name = row.specName;
     return rows;
 }
 

@@ -48,7 +48,8 @@ extern const char* const opcode_name[256];
 extern const std::int16_t opcode_length[256];
 
 // The row of op in the early instruction set, or, with OPT_MODERN, in the same with the
-// later meanings of opcodes (186 is invokedynamic) that later class files use.
+// later meanings of opcodes (186 is invokedynamic) that later class files use, and the
+// specification's mnemonics as the rows' names.
 const OpcodeRow& opcodeRow(u1 op);
 
 inline std::string_view mnemonic(u1 op) { return opcodeRow(op).name; }

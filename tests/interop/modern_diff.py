@@ -87,7 +87,9 @@ def handle_text(rest):
 
 
 diffcheck.javap_constant = _later_constant
-diffcheck.CP_OPS = diffcheck.CP_OPS | {"invokedynamic"}
+# With -m the listing names instructions as javap does (invokespecial, i2b, i2c, i2s).
+diffcheck.RENAME = {}
+diffcheck.CP_OPS = diffcheck.CP_OPS | {"invokedynamic", "invokespecial"}
 for k in ("MethodHandle", "MethodType", "Dynamic", "InvokeDynamic"):
     diffcheck.KIND[k] = k
 

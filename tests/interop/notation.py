@@ -27,7 +27,7 @@ import common  # noqa: E402
 import corpus  # noqa: E402
 from pytools import javap, jdks  # noqa: E402
 
-INSN = re.compile(r"^ +(\d+) ([a-z][a-z0-9_]*)\b(.*)$")
+INSN = re.compile(r"^ *(\d+) ([a-z][a-z0-9_]*)\b(.*)$")
 REF = re.compile(r"^(Method|InterfaceMethod|Field|class) (.+)$")
 
 
