@@ -81,6 +81,14 @@ std::uint64_t setInputLimit(Input& in, std::uint64_t limit) {
     return before;
 }
 
+StatusCode readRemaining(Input& in, std::vector<u1>& bytes) {
+    do {
+        bytes.insert(bytes.end(), in.window + in.pos, in.window + in.len);
+        in.pos = in.len;
+    } while (refill(in));
+    return in.failed ? STATUS_READ_ERROR : STATUS_OK;
+}
+
 StatusCode get_unsigned_byte_refill(Input& in, u1* value) { return nextByte(in, value); }
 
 StatusCode get_unsigned_word_refill(Input& in, u2* value) {

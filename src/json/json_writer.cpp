@@ -1,0 +1,243 @@
+// The JSON writer's forms.
+#include "json/json_writer.h"
+
+#include "view/mutf8.h"
+
+namespace tessor {
+
+namespace {
+
+// Before a value: the comma that separates it from the one before, at the same level.
+inline void separate(JsonOut& j) {
+    if (!j.fresh)
+        character(j.w, ',');
+    j.fresh = false;
+}
+
+void open(JsonOut& j, char opening, char closing) {
+    separate(j);
+    character(j.w, opening);
+    j.open.push_back(closing);
+    j.fresh = true;
+}
+
+void close(JsonOut& j) {
+    character(j.w, j.open.back());
+    j.open.pop_back();
+    j.fresh = false;
+}
+
+constexpr char hexDigits[] = "0123456789abcdef";
+
+void escapeUnit(Writer& w, unsigned c) {
+    char e[6] = {'\\', 'u', hexDigits[c >> 12 & 15], hexDigits[c >> 8 & 15], hexDigits[c >> 4 & 15], hexDigits[c & 15]};
+    text(w, e, sizeof e);
+}
+
+// A code point as UTF-8 (never a surrogate).
+void utf8(Writer& w, std::uint32_t c) {
+    char b[4];
+    std::size_t n;
+    if (c < 0x80) {
+        b[0] = static_cast<char>(c);
+        n = 1;
+    } else if (c < 0x800) {
+        b[0] = static_cast<char>(0xC0 | c >> 6);
+        b[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
+    } else if (c < 0x10000) {
+        b[0] = static_cast<char>(0xE0 | c >> 12);
+        b[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        b[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
+    } else {
+        b[0] = static_cast<char>(0xF0 | c >> 18);
+        b[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        b[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        b[3] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 4;
+    }
+    text(w, b, n);
+}
+
+// One unit that is no surrogate, escaped where JSON asks for it.
+void plainUnit(Writer& w, unsigned c) {
+    switch (c) {
+    case '"': text(w, "\\\""); return;
+    case '\\': text(w, "\\\\"); return;
+    case '\n': text(w, "\\n"); return;
+    case '\t': text(w, "\\t"); return;
+    case '\r': text(w, "\\r"); return;
+    default: break;
+    }
+    if (c < 0x20 || c == 0x7F)
+        escapeUnit(w, c);
+    else
+        utf8(w, c);
+}
+
+inline bool plainByte(unsigned char b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; }
+
+// The text after its leading plain bytes, unit by unit; a high surrogate waits for the unit
+// after it, which may complete the pair.
+bool writeUnits(Writer& w, std::string_view s) {
+    bool exact = true;
+    unsigned high = 0; // a high surrogate not yet written
+    const bool formed = forEachUnit(s, [&](unsigned c, unsigned bytes) {
+        exact = exact && bytes == storedUnitBytes(c);
+        if (high != 0) {
+            if (c >= 0xDC00 && c <= 0xDFFF) {
+                utf8(w, 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00));
+                high = 0;
+                return;
+            }
+            escapeUnit(w, high);
+            high = 0;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF)
+            high = c;
+        else if (c >= 0xDC00 && c <= 0xDFFF)
+            escapeUnit(w, c);
+        else
+            plainUnit(w, c);
+    });
+    if (high != 0)
+        escapeUnit(w, high);
+    return formed && exact;
+}
+
+} // namespace
+
+void beginObject(JsonOut& j) { open(j, '{', '}'); }
+void beginArray(JsonOut& j) { open(j, '[', ']'); }
+void endObject(JsonOut& j) { close(j); }
+void endArray(JsonOut& j) { close(j); }
+void closeAll(JsonOut& j) {
+    while (!j.open.empty())
+        close(j);
+}
+
+void key(JsonOut& j, std::string_view k) {
+    if (!j.fresh)
+        character(j.w, ',');
+    character(j.w, '"');
+    text(j.w, k);
+    text(j.w, "\":", 2);
+    j.fresh = true;
+}
+
+void valueUnsigned(JsonOut& j, std::uint64_t v) {
+    separate(j);
+    unsignedNumber(j.w, v);
+}
+
+void valueSigned(JsonOut& j, std::int64_t v) {
+    separate(j);
+    signedNumber(j.w, v);
+}
+
+void valueNull(JsonOut& j) {
+    separate(j);
+    text(j.w, "null", 4);
+}
+
+void valueBool(JsonOut& j, bool v) {
+    separate(j);
+    text(j.w, v ? std::string_view{"true"} : std::string_view{"false"});
+}
+
+void valueWord(JsonOut& j, std::string_view s) {
+    separate(j);
+    character(j.w, '"');
+    text(j.w, s);
+    character(j.w, '"');
+}
+
+bool valueText(JsonOut& j, std::string_view s) {
+    separate(j);
+    character(j.w, '"');
+    std::size_t plain = 0;
+    while (plain < s.size() && plainByte(static_cast<unsigned char>(s[plain])))
+        ++plain;
+    text(j.w, s.data(), plain);
+    const bool exact = plain == s.size() || writeUnits(j.w, s.substr(plain));
+    character(j.w, '"');
+    return exact;
+}
+
+namespace {
+
+// The length of the UTF-8 character at s[i] (2 to 4), or 0 when none begins there.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    std::uint32_t c = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80)
+            return 0;
+        c = c << 6 | (t & 0x3F);
+    }
+    const bool shortest = n == 2 || (n == 3 ? c >= 0x800 : c >= 0x10000);
+    return shortest && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF ? n : 0;
+}
+
+} // namespace
+
+void valueName(JsonOut& j, std::string_view name) {
+    separate(j);
+    character(j.w, '"');
+    for (std::size_t i = 0; i < name.size();) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b < 0x80) {
+            plainUnit(j.w, b);
+            ++i;
+        } else if (const std::size_t n = utf8Length(name, i); n != 0) {
+            text(j.w, name.data() + i, n);
+            i += n;
+        } else {
+            utf8(j.w, b);
+            ++i;
+        }
+    }
+    character(j.w, '"');
+}
+
+void valueBase64(JsonOut& j, std::span<const u1> bytes) {
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    separate(j);
+    character(j.w, '"');
+    std::size_t i = 0;
+    char quad[4];
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 | bytes[i + 1] << 8 | bytes[i + 2];
+        quad[0] = digits[v >> 18];
+        quad[1] = digits[v >> 12 & 63];
+        quad[2] = digits[v >> 6 & 63];
+        quad[3] = digits[v & 63];
+        text(j.w, quad, 4);
+    }
+    if (const std::size_t left = bytes.size() - i; left != 0) {
+        const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 | (left == 2 ? bytes[i + 1] << 8 : 0);
+        quad[0] = digits[v >> 18];
+        quad[1] = digits[v >> 12 & 63];
+        quad[2] = left == 2 ? digits[v >> 6 & 63] : '=';
+        quad[3] = '=';
+        text(j.w, quad, 4);
+    }
+    character(j.w, '"');
+}
+
+void valueHex(JsonOut& j, std::uint64_t bits, int digits) {
+    separate(j);
+    char h[18];
+    h[0] = '"';
+    for (int k = 0; k < digits; ++k)
+        h[1 + k] = hexDigits[bits >> (4 * (digits - 1 - k)) & 15];
+    h[1 + digits] = '"';
+    text(j.w, h, static_cast<std::size_t>(digits) + 2);
+}
+
+} // namespace tessor
