@@ -13,7 +13,8 @@ namespace tessor {
 // drops or renames a key raises it.
 constexpr int JSON_SCHEMA_VERSION = 1;
 
-// Writes the object of the class cf read from bytes, named source, and its line end, to w.
+// Writes the object of the class cf read from bytes, named source, to w (the driver ends its
+// line, as it ends every listing).
 StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w);
 
 } // namespace tessor

@@ -385,7 +385,6 @@ StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, st
         valueBase64(k.j, takeBytes(k, bytes.size() - inputOffset(k.in)));
     }
     closeAll(k.j); // the whole object, or all that is open when the walk could not follow the class
-    character(w, '\n');
     return k.status;
 }
 

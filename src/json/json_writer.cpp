@@ -70,7 +70,8 @@ void plainUnit(Writer& w, unsigned c) {
     case '\r': text(w, "\\r"); return;
     default: break;
     }
-    if (c < 0x20 || c == 0x7F)
+    // Line separators too, which some readers of lines take for line ends.
+    if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029)
         escapeUnit(w, c);
     else
         utf8(w, c);
