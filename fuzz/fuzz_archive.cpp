@@ -121,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t optionSets[] = {
         tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT,
         tessor::OPT_MODERN | tessor::OPT_FORMAT_JASMIN | tessor::OPT_VERBOSE,
+        tessor::OPT_MODERN | tessor::OPT_FORMAT_JSON,
     };
     for (std::uint8_t o : optionSets) {
         tessor::options = o;

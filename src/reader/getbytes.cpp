@@ -82,6 +82,10 @@ std::uint64_t setInputLimit(Input& in, std::uint64_t limit) {
 }
 
 StatusCode readRemaining(Input& in, std::vector<u1>& bytes) {
+    // A file's size is known ahead: one allocation of exactly what it holds.
+    struct stat st;
+    if (in.fd >= 0 && ::fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(bytes.size() + (in.len - in.pos) + static_cast<std::size_t>(st.st_size));
     do {
         bytes.insert(bytes.end(), in.window + in.pos, in.window + in.len);
         in.pos = in.len;

@@ -13,6 +13,7 @@ Usage: json_lines.py [--corpus DIR] [--jdk DIR]... [--tessor PATH] [--jobs N] [-
 Exit status: 0 when everything agrees, 1 on any difference, 77 when skipped.
 """
 import collections
+import hashlib
 import json
 import os
 import subprocess
@@ -151,8 +152,8 @@ def check_batch(args):
             stats["rebuilt-equal"] += 1
         else:
             problems.append((f, "rebuilt bytes differ"))
-        if obj["size"] != len(original):
-            problems.append((f, "size %d, file %d" % (obj["size"], len(original))))
+        if obj["size"] != len(original) or obj["sha256"] != hashlib.sha256(original).hexdigest():
+            problems.append((f, "size or SHA-256 differ from the file's"))
         if with_schema:
             errors = list(validator().iter_errors(obj))
             if errors:
