@@ -1,31 +1,13 @@
 // The JSON writer's forms.
 #include "json/json_writer.h"
 
+#include <array>
+
 #include "view/mutf8.h"
 
 namespace tessor {
 
 namespace {
-
-// Before a value: the comma that separates it from the one before, at the same level.
-inline void separate(JsonOut& j) {
-    if (!j.fresh)
-        character(j.w, ',');
-    j.fresh = false;
-}
-
-void open(JsonOut& j, char opening, char closing) {
-    separate(j);
-    character(j.w, opening);
-    j.open.push_back(closing);
-    j.fresh = true;
-}
-
-void close(JsonOut& j) {
-    character(j.w, j.open.back());
-    j.open.pop_back();
-    j.fresh = false;
-}
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
@@ -77,7 +59,15 @@ void plainUnit(Writer& w, unsigned c) {
         utf8(w, c);
 }
 
-inline bool plainByte(unsigned char b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; }
+// The bytes a JSON string holds as they stand: printable ASCII but the quote and backslash.
+constexpr auto plainBytes = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0x20; b < 0x7F; ++b)
+        t[b] = b != '"' && b != '\\';
+    return t;
+}();
+
+inline bool plainByte(unsigned char b) { return plainBytes[b]; }
 
 // The text after its leading plain bytes, unit by unit; a high surrogate waits for the unit
 // after it, which may complete the pair.
@@ -109,27 +99,18 @@ bool writeUnits(Writer& w, std::string_view s) {
 
 } // namespace
 
-void beginObject(JsonOut& j) { open(j, '{', '}'); }
-void beginArray(JsonOut& j) { open(j, '[', ']'); }
-void endObject(JsonOut& j) { close(j); }
-void endArray(JsonOut& j) { close(j); }
 void closeAll(JsonOut& j) {
     while (!j.open.empty())
-        close(j);
+        closeInnermost(j);
 }
 
-void key(JsonOut& j, std::string_view k) {
+void keySlow(JsonOut& j, std::string_view k) {
     if (!j.fresh)
         character(j.w, ',');
     character(j.w, '"');
     text(j.w, k);
     text(j.w, "\":", 2);
     j.fresh = true;
-}
-
-void valueUnsigned(JsonOut& j, std::uint64_t v) {
-    separate(j);
-    unsignedNumber(j.w, v);
 }
 
 void valueSigned(JsonOut& j, std::int64_t v) {
@@ -149,6 +130,14 @@ void valueBool(JsonOut& j, bool v) {
 
 void valueWord(JsonOut& j, std::string_view s) {
     separate(j);
+    if (char* d = room(j.w, s.size() + 2)) {
+        *d++ = '"';
+        std::memcpy(d, s.data(), s.size());
+        d += s.size();
+        *d++ = '"';
+        done(j.w, d);
+        return;
+    }
     character(j.w, '"');
     text(j.w, s);
     character(j.w, '"');
@@ -156,6 +145,24 @@ void valueWord(JsonOut& j, std::string_view s) {
 
 bool valueText(JsonOut& j, std::string_view s) {
     separate(j);
+    // The plain bytes at the front go straight into the buffer, with the quotes around them
+    // when the whole text is plain.
+    if (char* d = room(j.w, s.size() + 2)) {
+        *d++ = '"';
+        std::size_t plain = 0;
+        while (plain < s.size() && plainByte(static_cast<unsigned char>(s[plain])))
+            d[plain] = s[plain], ++plain;
+        d += plain;
+        if (plain == s.size()) {
+            *d++ = '"';
+            done(j.w, d);
+            return true;
+        }
+        done(j.w, d);
+        const bool exact = writeUnits(j.w, s.substr(plain));
+        character(j.w, '"');
+        return exact;
+    }
     character(j.w, '"');
     std::size_t plain = 0;
     while (plain < s.size() && plainByte(static_cast<unsigned char>(s[plain])))

@@ -3,6 +3,7 @@
 // of what is open, so an object of any size costs the writer's buffer alone.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -18,17 +19,57 @@ struct JsonOut {
     bool fresh = true;      // nothing written yet at this level, or a key just written
 };
 
-void beginObject(JsonOut& j);
-void beginArray(JsonOut& j);
-void endObject(JsonOut& j);
-void endArray(JsonOut& j);
+// Before a value: the comma that separates it from the one before, at the same level.
+inline void separate(JsonOut& j) {
+    if (!j.fresh)
+        character(j.w, ',');
+    j.fresh = false;
+}
+
+inline void openWith(JsonOut& j, char opening, char closing) {
+    separate(j);
+    character(j.w, opening);
+    j.open.push_back(closing);
+    j.fresh = true;
+}
+
+inline void closeInnermost(JsonOut& j) {
+    character(j.w, j.open.back());
+    j.open.pop_back();
+    j.fresh = false;
+}
+
+inline void beginObject(JsonOut& j) { openWith(j, '{', '}'); }
+inline void beginArray(JsonOut& j) { openWith(j, '[', ']'); }
+inline void endObject(JsonOut& j) { closeInnermost(j); }
+inline void endArray(JsonOut& j) { closeInnermost(j); }
 // Closes everything still open, innermost first.
 void closeAll(JsonOut& j);
 
-// A key of the object being written; keys are this program's own ASCII words.
-void key(JsonOut& j, std::string_view k);
+void keySlow(JsonOut& j, std::string_view k);
+// A key of the object being written; keys are this program's own ASCII words. Keys come with
+// every value, so the common case writes the whole key in place at once.
+inline void key(JsonOut& j, std::string_view k) {
+    const std::size_t n = k.size() + 4;
+    if (char* d = room(j.w, n)) {
+        if (!j.fresh)
+            *d++ = ',';
+        *d++ = '"';
+        std::memcpy(d, k.data(), k.size());
+        d += k.size();
+        *d++ = '"';
+        *d++ = ':';
+        done(j.w, d);
+        j.fresh = true;
+        return;
+    }
+    keySlow(j, k);
+}
 
-void valueUnsigned(JsonOut& j, std::uint64_t v);
+inline void valueUnsigned(JsonOut& j, std::uint64_t v) {
+    separate(j);
+    unsignedNumber(j.w, v);
+}
 void valueSigned(JsonOut& j, std::int64_t v);
 void valueNull(JsonOut& j);
 void valueBool(JsonOut& j, bool v);

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace tessor {
 
 namespace {
@@ -47,13 +52,74 @@ void block(std::uint32_t h[8], const u1* p) {
     h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e, h[5] += f, h[6] += g, h[7] += k;
 }
 
+#if defined(__x86_64__)
+// The same rounds with the processor's SHA instructions, where it has them: four rounds per
+// pair of instructions, the message schedule in four registers.
+__attribute__((target("sha,sse4.1,ssse3"))) void blocksWithShaInstructions(std::uint32_t h[8], const u1* p,
+                                                                            std::size_t blocks) {
+    const __m128i swap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[0]));
+    __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[4]));
+    t = _mm_shuffle_epi32(t, 0xB1);
+    s1 = _mm_shuffle_epi32(s1, 0x1B);
+    __m128i s0 = _mm_alignr_epi8(t, s1, 8);  // ABEF
+    s1 = _mm_blend_epi16(s1, t, 0xF0);       // CDGH
+    for (; blocks > 0; --blocks, p += 64) {
+        const __m128i abef = s0, cdgh = s1;
+        __m128i m[4];
+        for (int i = 0; i < 16; ++i) {
+            __m128i w;
+            if (i < 4) {
+                w = m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), swap);
+            } else {
+                __m128i x = _mm_sha256msg1_epu32(m[i & 3], m[(i + 1) & 3]);
+                x = _mm_add_epi32(x, _mm_alignr_epi8(m[(i + 3) & 3], m[(i + 2) & 3], 4));
+                w = m[i & 3] = _mm_sha256msg2_epu32(x, m[(i + 3) & 3]);
+            }
+            __m128i k = _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&K[4 * i])));
+            s1 = _mm_sha256rnds2_epu32(s1, s0, k);
+            k = _mm_shuffle_epi32(k, 0x0E);
+            s0 = _mm_sha256rnds2_epu32(s0, s1, k);
+        }
+        s0 = _mm_add_epi32(s0, abef);
+        s1 = _mm_add_epi32(s1, cdgh);
+    }
+    t = _mm_shuffle_epi32(s0, 0x1B);
+    s1 = _mm_shuffle_epi32(s1, 0xB1);
+    s0 = _mm_blend_epi16(t, s1, 0xF0);
+    s1 = _mm_alignr_epi8(s1, t, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[0]), s0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[4]), s1);
+}
+
+bool haveShaInstructions() {
+    static const bool have = [] {
+        unsigned a, b, c, d;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1) || !(c & bit_SSSE3))
+            return false;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29)) != 0;
+    }();
+    return have;
+}
+#endif
+
+void blocks(std::uint32_t h[8], const u1* p, std::size_t count) {
+#if defined(__x86_64__)
+    if (haveShaInstructions()) {
+        blocksWithShaInstructions(h, p, count);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i)
+        block(h, p + 64 * i);
+}
+
 } // namespace
 
 std::array<u1, 32> sha256(std::span<const u1> bytes) {
     std::uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    std::size_t i = 0;
-    for (; i + 64 <= bytes.size(); i += 64)
-        block(h, bytes.data() + i);
+    const std::size_t i = bytes.size() / 64 * 64;
+    blocks(h, bytes.data(), bytes.size() / 64);
     u1 last[128] = {};
     const std::size_t left = bytes.size() - i;
     if (left != 0)
@@ -63,9 +129,7 @@ std::array<u1, 32> sha256(std::span<const u1> bytes) {
     const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
     for (int k = 0; k < 8; ++k)
         last[tail - 1 - k] = static_cast<u1>(bits >> (8 * k));
-    block(h, last);
-    if (tail == 128)
-        block(h, last + 64);
+    blocks(h, last, tail / 64);
     std::array<u1, 32> digest;
     for (int k = 0; k < 8; ++k)
         for (int b = 0; b < 4; ++b)
