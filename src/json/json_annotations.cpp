@@ -157,36 +157,21 @@ bool decodeBody_json(JsonWalk& k, u4, const AnnotationsAttribute*) {
 
 bool decodeBody_json(JsonWalk& k, u4, const ParameterAnnotationsAttribute*) {
     AnnotationJson visit{k};
-    u1 count = 0;
-    if (!byte(k, count))
-        return false;
-    beginObject(k.j);
-    key(k.j, "parameter_annotations");
-    beginArray(k.j);
-    for (u1 i = 0; i < count; ++i)
-        if (!annotationList(k, visit))
-            return false;
-    endArray(k.j);
-    endObject(k.j);
-    return true;
+    return listObject(
+        k, "parameter_annotations", [&] { return annotationList(k, visit); }, false, true);
 }
 
 bool decodeBody_json(JsonWalk& k, u4, const TypeAnnotationsAttribute*) {
     AnnotationJson visit{k};
-    u2 count = 0;
-    if (!word(k, count))
-        return false;
-    beginObject(k.j);
-    key(k.j, "annotations");
-    beginArray(k.j);
-    for (u2 i = 0; i < count; ++i) {
-        if (!check(k, walkTypeAnnotation(k.in, visit)))
-            return false;
-        endObject(k.j);
-    }
-    endArray(k.j);
-    endObject(k.j);
-    return true;
+    return listObject(
+        k, "annotations",
+        [&] {
+            if (!check(k, walkTypeAnnotation(k.in, visit)))
+                return false;
+            endObject(k.j); // the type annotation's object, which the visitor opened
+            return true;
+        },
+        false);
 }
 
 bool decodeBody_json(JsonWalk& k, u4, const AnnotationDefaultAttribute*) {

@@ -166,37 +166,29 @@ bool decodeBody_json(JsonWalk& k, u4, const CodeAttribute*) {
 }
 
 bool countedRefList(JsonWalk& k, std::string_view name) {
-    u2 count = 0;
-    if (!word(k, count))
-        return false;
-    beginObject(k.j);
-    if (!refList(k, name, count))
-        return false;
-    endObject(k.j);
-    return true;
+    return listObject(
+        k, name,
+        [&] {
+            u2 index = 0;
+            if (!word(k, index))
+                return false;
+            ref(k, index);
+            return true;
+        },
+        false);
 }
 
 bool decodeBody_json(JsonWalk& k, u4, const ExceptionsAttribute*) { return countedRefList(k, "exception_index_table"); }
 
 bool rowTable(JsonWalk& k, std::string_view name, std::initializer_list<std::string_view> columns) {
-    u2 count = 0;
-    if (!word(k, count))
-        return false;
-    beginObject(k.j);
-    key(k.j, name);
-    beginArray(k.j);
-    for (u2 i = 0; i < count; ++i) {
-        beginObject(k.j);
+    return listObject(k, name, [&] {
         for (std::string_view c : columns) {
             const bool isRef = c.back() == '!';
             if (!(isRef ? refField(k, c.substr(0, c.size() - 1)) : wordField(k, c)))
                 return false;
         }
-        endObject(k.j);
-    }
-    endArray(k.j);
-    endObject(k.j);
-    return true;
+        return true;
+    });
 }
 
 bool decodeBody_json(JsonWalk& k, u4, const LineNumberTableAttribute*) {

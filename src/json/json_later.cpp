@@ -69,42 +69,25 @@ struct FrameJson {
 } // namespace
 
 bool decodeBody_json(JsonWalk& k, u4, const StackMapTableAttribute*) {
-    u2 count = 0;
-    if (!word(k, count))
-        return false;
-    beginObject(k.j);
-    key(k.j, "entries");
-    beginArray(k.j);
     FrameJson visit{k};
-    for (u2 i = 0; i < count; ++i) {
-        StackMapFrame f;
-        if (!check(k, readFrame(k.in, f, visit)))
-            return false;
-        visit.finish();
-    }
-    endArray(k.j);
-    endObject(k.j);
-    return true;
+    return listObject(
+        k, "entries",
+        [&] {
+            StackMapFrame f;
+            if (!check(k, readFrame(k.in, f, visit)))
+                return false;
+            visit.finish();
+            return true;
+        },
+        false);
 }
 
 bool decodeBody_json(JsonWalk& k, u4, const BootstrapMethodsAttribute*) {
-    u2 count = 0;
-    if (!word(k, count))
-        return false;
-    beginObject(k.j);
-    key(k.j, "bootstrap_methods");
-    beginArray(k.j);
-    for (u2 i = 0; i < count; ++i) {
-        beginObject(k.j);
+    return listObject(k, "bootstrap_methods", [&] {
         u2 arguments = 0;
-        if (!refField(k, "bootstrap_method_ref") || !word(k, arguments) ||
-            !refList(k, "bootstrap_arguments", arguments))
-            return false;
-        endObject(k.j);
-    }
-    endArray(k.j);
-    endObject(k.j);
-    return true;
+        return refField(k, "bootstrap_method_ref") && word(k, arguments) &&
+               refList(k, "bootstrap_arguments", arguments);
+    });
 }
 
 bool decodeBody_json(JsonWalk& k, u4, const NestHostAttribute*) { return oneRef(k, "host_class"); }
@@ -126,22 +109,10 @@ bool decodeBody_json(JsonWalk& k, u4, const NoBody*) { return emptyObject(k); }
 bool decodeBody_json(JsonWalk& k, u4, const SignatureAttribute*) { return oneRef(k, "signature"); }
 
 bool decodeBody_json(JsonWalk& k, u4, const RecordAttribute*) {
-    u2 count = 0;
-    if (!word(k, count))
-        return false;
-    beginObject(k.j);
-    key(k.j, "components");
-    beginArray(k.j);
-    for (u2 i = 0; i < count; ++i) {
-        beginObject(k.j);
+    return listObject(k, "components", [&] {
         u2 attributes = 0;
-        if (!refField(k, "name") || !refField(k, "descriptor") || !word(k, attributes) || !attributeList(k, attributes))
-            return false;
-        endObject(k.j);
-    }
-    endArray(k.j);
-    endObject(k.j);
-    return true;
+        return refField(k, "name") && refField(k, "descriptor") && word(k, attributes) && attributeList(k, attributes);
+    });
 }
 
 // Its whole length is its text, kept as bytes, and given decoded beside them.
@@ -163,21 +134,8 @@ bool decodeBody_json(JsonWalk& k, u4, const LocalVariableTypeTableAttribute*) {
 }
 
 bool decodeBody_json(JsonWalk& k, u4, const MethodParametersAttribute*) {
-    u1 count = 0;
-    if (!byte(k, count))
-        return false;
-    beginObject(k.j);
-    key(k.j, "parameters");
-    beginArray(k.j);
-    for (u1 i = 0; i < count; ++i) {
-        beginObject(k.j);
-        if (!refField(k, "name") || !wordField(k, "access_flags"))
-            return false;
-        endObject(k.j);
-    }
-    endArray(k.j);
-    endObject(k.j);
-    return true;
+    return listObject(
+        k, "parameters", [&] { return refField(k, "name") && wordField(k, "access_flags"); }, true, true);
 }
 
 namespace {

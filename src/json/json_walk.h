@@ -46,6 +46,33 @@ bool rowTable(JsonWalk& k, std::string_view name, std::initializer_list<std::str
 // An object of one key, name: a list of pool indexes read from the walk after its count.
 bool countedRefList(JsonWalk& k, std::string_view name);
 
+// An object of one key, name: an array of the items of a list read from the walk, its count
+// first (a word, or a byte when narrow). Each item is read and written by item(), which returns
+// false when the walk failed; with rows, each item is an object of what item() writes.
+template <typename Item>
+bool listObject(JsonWalk& k, std::string_view name, Item item, bool rows = true, bool narrow = false) {
+    u2 count = 0;
+    u1 small = 0;
+    if (narrow ? !byte(k, small) : !word(k, count))
+        return false;
+    if (narrow)
+        count = small;
+    beginObject(k.j);
+    key(k.j, name);
+    beginArray(k.j);
+    for (u2 i = 0; i < count; ++i) {
+        if (rows)
+            beginObject(k.j);
+        if (!item())
+            return false;
+        if (rows)
+            endObject(k.j);
+    }
+    endArray(k.j);
+    endObject(k.j);
+    return true;
+}
+
 // An attribute list of count attributes read from the walk, as the array of key "attributes".
 bool attributeList(JsonWalk& k, u2 count);
 
