@@ -2,6 +2,10 @@
 #include "json/json_writer.h"
 
 #include <array>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "view/mutf8.h"
 
@@ -68,6 +72,27 @@ constexpr auto plainBytes = [] {
 }();
 
 inline bool plainByte(unsigned char b) { return plainBytes[b]; }
+
+// The number of plain bytes at the start of s: sixteen at a time where the processor has the
+// instructions for it (every x86-64 has), the rest one by one.
+std::size_t plainPrefix(std::string_view s) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7E);
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        // Signed compares: the bytes from 0x80 on are below 0x20 here.
+        const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpgt_epi8(v, above)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+        if (const int mask = _mm_movemask_epi8(bad); mask != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < s.size() && plainByte(static_cast<unsigned char>(s[i])))
+        ++i;
+    return i;
+}
 
 // The text after its leading plain bytes, unit by unit; a high surrogate waits for the unit
 // after it, which may complete the pair.
@@ -149,9 +174,8 @@ bool valueText(JsonOut& j, std::string_view s) {
     // when the whole text is plain.
     if (char* d = room(j.w, s.size() + 2)) {
         *d++ = '"';
-        std::size_t plain = 0;
-        while (plain < s.size() && plainByte(static_cast<unsigned char>(s[plain])))
-            d[plain] = s[plain], ++plain;
+        const std::size_t plain = plainPrefix(s);
+        std::memcpy(d, s.data(), plain);
         d += plain;
         if (plain == s.size()) {
             *d++ = '"';
@@ -164,9 +188,7 @@ bool valueText(JsonOut& j, std::string_view s) {
         return exact;
     }
     character(j.w, '"');
-    std::size_t plain = 0;
-    while (plain < s.size() && plainByte(static_cast<unsigned char>(s[plain])))
-        ++plain;
+    const std::size_t plain = plainPrefix(s);
     text(j.w, s.data(), plain);
     const bool exact = plain == s.size() || writeUnits(j.w, s.substr(plain));
     character(j.w, '"');

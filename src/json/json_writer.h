@@ -2,6 +2,7 @@
 // placed by the writer itself, texts escaped as JSON requires. Nothing is held but the list
 // of what is open, so an object of any size costs the writer's buffer alone.
 #pragma once
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -87,8 +88,20 @@ void valueBase64(JsonOut& j, std::span<const u1> bytes);
 // A number's bits as lower-case hexadecimal of digits digits.
 void valueHex(JsonOut& j, std::uint64_t bits, int digits);
 
-// key and value at once, for the common forms.
+// key and value at once, for the common forms: in place when the buffer has room.
 inline void field(JsonOut& j, std::string_view k, std::uint64_t v) {
+    if (char* d = room(j.w, k.size() + 26)) {
+        if (!j.fresh)
+            *d++ = ',';
+        *d++ = '"';
+        std::memcpy(d, k.data(), k.size());
+        d += k.size();
+        *d++ = '"';
+        *d++ = ':';
+        done(j.w, std::to_chars(d, d + 20, v).ptr);
+        j.fresh = false;
+        return;
+    }
     key(j, k);
     valueUnsigned(j, v);
 }

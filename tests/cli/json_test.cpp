@@ -157,7 +157,11 @@ TEST(JsonLines, ErrorsAndFiles) {
     }
 
     TempDir dir;
-    dir.write("A.class", simpleClass("A"));
+    dir.write("A.class", simpleClass("A", {"one", "two"}));
+    // -v: the progress line and a dot a method, as the listings write them.
+    EXPECT_EQ(runTessor({"-m", "-v", "-o", "json", "A.class"}, dir.path).err,
+              runTessor({"-m", "-v", "A.class"}, dir.path).err);
+    EXPECT_EQ(runTessor({"-m", "-v", "A.class"}, dir.path).err, "Disassembling \"A.class\"..\n");
     const auto toFiles = runTessor({"-m", "-o", "json", "-d", "out", "A.class"}, dir.path);
     EXPECT_EQ(toFiles.status, 0);
     EXPECT_EQ(toFiles.out, "");
