@@ -95,31 +95,37 @@ std::size_t plainPrefix(std::string_view s) {
 }
 
 // The text after its leading plain bytes, unit by unit; a high surrogate waits for the unit
-// after it, which may complete the pair.
+// after it, which may complete the pair. A byte that stores no unit (the decoder's bad bytes:
+// a zero byte, an overlong form, a byte no form begins) is written as U+FFFD; false then.
 bool writeUnits(Writer& w, std::string_view s) {
-    bool exact = true;
     unsigned high = 0; // a high surrogate not yet written
-    const bool formed = forEachUnit(s, [&](unsigned c, unsigned bytes) {
-        exact = exact && bytes == storedUnitBytes(c);
-        if (high != 0) {
-            if (c >= 0xDC00 && c <= 0xDFFF) {
+    auto pending = [&] {
+        if (high != 0)
+            escapeUnit(w, high);
+        high = 0;
+    };
+    const bool exact = forEachUnit(
+        s,
+        [&](unsigned c) {
+            if (high != 0 && c >= 0xDC00 && c <= 0xDFFF) {
                 utf8(w, 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00));
                 high = 0;
                 return;
             }
-            escapeUnit(w, high);
-            high = 0;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF)
-            high = c;
-        else if (c >= 0xDC00 && c <= 0xDFFF)
-            escapeUnit(w, c);
-        else
-            plainUnit(w, c);
-    });
-    if (high != 0)
-        escapeUnit(w, high);
-    return formed && exact;
+            pending();
+            if (c >= 0xD800 && c <= 0xDBFF)
+                high = c;
+            else if (c >= 0xDC00 && c <= 0xDFFF)
+                escapeUnit(w, c);
+            else
+                plainUnit(w, c);
+        },
+        [&](unsigned char) {
+            pending();
+            utf8(w, 0xFFFD);
+        });
+    pending();
+    return exact;
 }
 
 } // namespace

@@ -96,9 +96,9 @@ TEST(JsonLines, TextsExactOrWithTheirBytes) {
         {{0xE2, 0x80, 0xA8}, "\\u2028", "null"},                               // a line separator
         {{0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}, "\xF0\x9F\x98\x80", "null"},  // U+1F600 as its surrogates
         {{0xED, 0xA0, 0xBD}, "\\ud83d", "null"},                               // a surrogate alone
-        {{0x00}, "\\u0000", "\"AA==\""},                                     // a zero byte
-        {{0xC1, 0x81}, "A", "\"wYE=\""},                                       // 'A' in two bytes
-        {{'x', 0xF0, 0x9F, 0x98, 0x80}, "x", "\"ePCfmIA=\""},                  // standard UTF-8
+        {{0x00}, "\xEF\xBF\xBD", "\"AA==\""},                               // a zero byte
+        {{0xC1, 0x81, 'b'}, "\xEF\xBF\xBD\xEF\xBF\xBD" "b", "\"wYFi\""},     // 'A' in two bytes
+        {{'x', 0xF0, 0x9F}, "x\xEF\xBF\xBD\xEF\xBF\xBD", "\"ePCf\""},        // standard UTF-8
     };
     for (const Case& c : cases)
         EXPECT_NE(utf8Entry(c.stored).find("\"value\":\"" + c.value + "\",\"raw\":" + c.raw + "}"), std::string::npos)
