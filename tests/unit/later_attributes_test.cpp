@@ -3,10 +3,9 @@
 // bodies; and nothing of it without -m.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
-
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
