@@ -127,13 +127,13 @@ std::string_view elementKind(u1 tag) {
 struct Elements {
     const ClassFile& cf;
     JasminLines& lines;
-    std::string_view prefix = {};
+    std::string_view prefix = ""; // never null data: it is written as it stands
     u2 name = 0;
 
     void value(const ElementValue& v) {
         lines.begin();
         outText(prefix);
-        prefix = {};
+        prefix = "";
         outText(".elem ");
         outText(elementKind(v.tag));
         outChar(' ');

@@ -181,7 +181,8 @@ bool valueText(JsonOut& j, std::string_view s) {
     if (char* d = room(j.w, s.size() + 2)) {
         *d++ = '"';
         const std::size_t plain = plainPrefix(s);
-        std::memcpy(d, s.data(), plain);
+        if (plain != 0) // an empty text may have no data at all
+            std::memcpy(d, s.data(), plain);
         d += plain;
         if (plain == s.size()) {
             *d++ = '"';
@@ -195,7 +196,8 @@ bool valueText(JsonOut& j, std::string_view s) {
     }
     character(j.w, '"');
     const std::size_t plain = plainPrefix(s);
-    text(j.w, s.data(), plain);
+    if (plain != 0)
+        text(j.w, s.data(), plain);
     const bool exact = plain == s.size() || writeUnits(j.w, s.substr(plain));
     character(j.w, '"');
     return exact;
