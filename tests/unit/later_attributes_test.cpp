@@ -598,8 +598,9 @@ TEST(LaterAttributes, EveryKindWrittenOrNamedLost) {
         const auto d = directives.find(#name);                                                  \
         const bool shown = d != directives.end() && listing.find(d->second) != std::string::npos; \
         EXPECT_TRUE(lost || ((written) != 0 && shown));                                         \
-        if ((written) == 0)                                                                     \
+        if ((written) == 0) {                                                                   \
             EXPECT_TRUE(lost);                                                                  \
+        }                                                                                       \
         ++checked;                                                                              \
     }
     TESSOR_JASMIN_KINDS(KIND)
