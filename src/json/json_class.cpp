@@ -36,17 +36,19 @@ std::span<const u1> takeBytes(JsonWalk& k, std::uint64_t n) {
 
 namespace {
 
-// A text of the pool, or null where the index reached none.
-void textValue(JsonWalk& k, std::string_view text) {
+// The text of the Utf8 entry at index, or null where the index reached none.
+void textValue(JsonWalk& k, std::string_view text, u2 index) {
     if (text.data() == nullptr)
         valueNull(k.j);
+    else if (index < k.plainText.size() && k.plainText[index])
+        valueWord(k.j, text);
     else
         valueText(k.j, text);
 }
 
-void textField(JsonWalk& k, std::string_view name, std::string_view text) {
+void textField(JsonWalk& k, std::string_view name, std::string_view text, u2 index) {
     key(k.j, name);
-    textValue(k, text);
+    textValue(k, text, index);
 }
 
 // "value" (and "bits") of a numeric constant: int as a number; long, float and double as
@@ -94,33 +96,33 @@ void ref(JsonWalk& k, u2 index) {
     switch (c.tag) {
     case CONSTANT_Empty: break;
     case CONSTANT_Utf8:
-    case CONSTANT_Unicode: textField(k, "utf8", c.text); break;
+    case CONSTANT_Unicode: textField(k, "utf8", c.text, c.textIndex); break;
     case CONSTANT_Integer:
     case CONSTANT_Float:
     case CONSTANT_Long:
     case CONSTANT_Double: numberFields(k, c.tag, c.value); break;
-    case CONSTANT_Class: textField(k, "class", c.text); break;
-    case CONSTANT_String: textField(k, "string", c.text); break;
-    case CONSTANT_MethodType: textField(k, "descriptor", c.text); break;
+    case CONSTANT_Class: textField(k, "class", c.text, c.textIndex); break;
+    case CONSTANT_String: textField(k, "string", c.text, c.textIndex); break;
+    case CONSTANT_MethodType: textField(k, "descriptor", c.text, c.textIndex); break;
     case CONSTANT_Module:
-    case CONSTANT_Package: textField(k, "name", c.text); break;
+    case CONSTANT_Package: textField(k, "name", c.text, c.textIndex); break;
     case CONSTANT_MethodHandle:
         field(k.j, "reference_kind", c.reference_kind);
         [[fallthrough]];
     case CONSTANT_Fieldref:
     case CONSTANT_Methodref:
     case CONSTANT_InterfaceMethodref:
-        textField(k, "class", c.owner);
-        textField(k, "name", c.name);
-        textField(k, "descriptor", c.descriptor);
+        textField(k, "class", c.owner, c.ownerIndex);
+        textField(k, "name", c.name, c.nameIndex);
+        textField(k, "descriptor", c.descriptor, c.descriptorIndex);
         break;
     case CONSTANT_Dynamic:
     case CONSTANT_InvokeDynamic:
         field(k.j, "bootstrap_method_attr_index", c.bootstrap);
         [[fallthrough]];
     case CONSTANT_NameAndType:
-        textField(k, "name", c.name);
-        textField(k, "descriptor", c.descriptor);
+        textField(k, "name", c.name, c.nameIndex);
+        textField(k, "descriptor", c.descriptor, c.descriptorIndex);
         break;
     }
     endObject(k.j);
@@ -362,8 +364,11 @@ bool classBody(JsonWalk& k) {
 } // namespace
 
 StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
-    JsonWalk k{{w, {}, true}, cf, bytes, {}};
+    JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}};
     memoryInput(k.in, bytes.data(), bytes.size());
+    k.plainText.resize(cf.constant_pool.size());
+    for (std::size_t i = 0; i < cf.constant_pool.size(); ++i)
+        k.plainText[i] = plainText(poolBytes(cf, static_cast<u2>(i)));
     beginObject(k.j);
     field(k.j, "schema_version", JSON_SCHEMA_VERSION);
     key(k.j, "source");

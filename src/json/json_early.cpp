@@ -21,12 +21,16 @@ bool decodeBody_json(JsonWalk& k, u4, const ConstantValueAttribute*) {
 
 namespace {
 
-void mnemonicField(JsonOut& j, std::string_view name, u1 op) {
-    key(j, name);
-    if (std::string_view m = standardMnemonic(op); !m.empty())
+// The opcode by its mnemonic, which names it; an opcode the instruction set leaves undefined
+// has none (null), and its number stands under numberKey.
+void opcodeFields(JsonOut& j, std::string_view mnemonicKey, std::string_view numberKey, u1 op) {
+    key(j, mnemonicKey);
+    if (std::string_view m = standardMnemonic(op); !m.empty()) {
         valueWord(j, m);
-    else
+    } else {
         valueNull(j);
+        field(j, numberKey, op);
+    }
 }
 
 // The instruction's own keys after offset, opcode and mnemonic, by its operand form.
@@ -115,17 +119,14 @@ void instruction(JsonWalk& k, const Instruction& insn, std::span<const u1> code)
     JsonOut& j = k.j;
     beginObject(j);
     field(j, "offset", insn.offset);
-    field(j, "opcode", insn.opcode);
-    mnemonicField(j, "mnemonic", insn.opcode);
+    opcodeFields(j, "mnemonic", "opcode", insn.opcode);
     if (!insn.fits) {
         // The last instruction runs past the code: its bytes as they stand.
         key(j, "truncated");
         valueBase64(j, code.subspan(insn.offset));
     } else {
-        if (insn.widened) {
-            field(j, "modified_opcode", insn.op);
-            mnemonicField(j, "modified_mnemonic", insn.op);
-        }
+        if (insn.widened)
+            opcodeFields(j, "modified_mnemonic", "modified_opcode", insn.op);
         operandFields(k, insn, code);
     }
     endObject(j);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "json/json_writer.h"
 #include "reader/classfile.h"
@@ -18,6 +19,9 @@ struct JsonWalk {
     std::span<const u1> bytes; // the whole class file
     Input in;                  // over bytes
     StatusCode status = STATUS_OK; // the first read that failed; the rest of the walk is passed over
+    // Per pool index: its text is plain, written as it stands between quotes. The same names
+    // come back in many references; each is looked at once.
+    std::vector<bool> plainText;
 };
 
 // The numbers at the walk's place; false once any read has failed.

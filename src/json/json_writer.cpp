@@ -80,14 +80,24 @@ std::size_t plainPrefix(std::string_view s) {
 #if defined(__SSE2__)
     const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7E);
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-    for (; i + 16 <= s.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-        // Signed compares: the bytes from 0x80 on are below 0x20 here.
+    // Signed compares: the bytes from 0x80 on are below 0x20 here.
+    auto badBytes = [&](__m128i v) {
         const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpgt_epi8(v, above)),
                                          _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-        if (const int mask = _mm_movemask_epi8(bad); mask != 0)
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        return static_cast<unsigned>(_mm_movemask_epi8(bad));
+    };
+    for (; i + 16 <= s.size(); i += 16)
+        if (const unsigned mask = badBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i))))
+            return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    // The last bytes through a copy, never reading past the text; the copy's filler is plain.
+    if (const std::size_t left = s.size() - i; left != 0) {
+        alignas(16) char tail[16];
+        std::memset(tail, 'a', sizeof tail);
+        std::memcpy(tail, s.data() + i, left);
+        const unsigned mask = badBytes(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+        return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : s.size();
     }
+    return i;
 #endif
     while (i < s.size() && plainByte(static_cast<unsigned char>(s[i])))
         ++i;
@@ -223,6 +233,8 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
 }
 
 } // namespace
+
+bool plainText(std::string_view s) { return plainPrefix(s) == s.size(); }
 
 void valueName(JsonOut& j, std::string_view name) {
     separate(j);

@@ -83,6 +83,8 @@ bool valueText(JsonOut& j, std::string_view stored);
 // A name from outside the class (a file or entry name) as a JSON string: UTF-8 as it
 // stands, and any byte that is no part of a UTF-8 character as the character of its value.
 void valueName(JsonOut& j, std::string_view name);
+// True when the stored text s is written as it stands (printable ASCII, no quote or backslash).
+bool plainText(std::string_view s);
 // Bytes as a base64 string (RFC 4648, with padding).
 void valueBase64(JsonOut& j, std::span<const u1> bytes);
 // A number's bits as lower-case hexadecimal of digits digits.

@@ -12,16 +12,23 @@ std::string_view poolBytes(const ClassFile& cf, u2 index) {
 
 namespace {
 
-std::string_view classNameAt(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* c = poolEntryOfKind(cf, index, CONSTANT_Class);
-    return c != nullptr ? poolBytes(cf, c->index1) : std::string_view{};
+void className(const ClassFile& cf, u2 index, ConstantView& v) {
+    if (const ConstantPoolEntry* c = poolEntryOfKind(cf, index, CONSTANT_Class)) {
+        v.owner = poolBytes(cf, c->index1);
+        v.ownerIndex = c->index1;
+    }
 }
 
-void nameAndType(const ClassFile& cf, u2 index, ConstantView& v) {
-    if (const ConstantPoolEntry* nt = poolEntryOfKind(cf, index, CONSTANT_NameAndType)) {
-        v.name = poolBytes(cf, nt->index1);
-        v.descriptor = poolBytes(cf, nt->index2);
-    }
+void nameAndType(const ClassFile& cf, u2 nameIndex, u2 descriptorIndex, ConstantView& v) {
+    v.name = poolBytes(cf, nameIndex);
+    v.nameIndex = nameIndex;
+    v.descriptor = poolBytes(cf, descriptorIndex);
+    v.descriptorIndex = descriptorIndex;
+}
+
+void nameAndTypeAt(const ClassFile& cf, u2 index, ConstantView& v) {
+    if (const ConstantPoolEntry* nt = poolEntryOfKind(cf, index, CONSTANT_NameAndType))
+        nameAndType(cf, nt->index1, nt->index2, v);
 }
 
 } // namespace
@@ -35,7 +42,10 @@ ConstantView resolveConstant(const ClassFile& cf, u2 index) {
     switch (e->tag) {
     case CONSTANT_Empty: break;
     case CONSTANT_Utf8:
-    case CONSTANT_Unicode: v.text = poolBytes(cf, index); break;
+    case CONSTANT_Unicode:
+        v.text = poolBytes(cf, index);
+        v.textIndex = index;
+        break;
     case CONSTANT_Integer:
     case CONSTANT_Float:
     case CONSTANT_Long:
@@ -44,29 +54,29 @@ ConstantView resolveConstant(const ClassFile& cf, u2 index) {
     case CONSTANT_String:
     case CONSTANT_MethodType:
     case CONSTANT_Module:
-    case CONSTANT_Package: v.text = poolBytes(cf, e->index1); break;
+    case CONSTANT_Package:
+        v.text = poolBytes(cf, e->index1);
+        v.textIndex = e->index1;
+        break;
     case CONSTANT_Fieldref:
     case CONSTANT_Methodref:
     case CONSTANT_InterfaceMethodref:
-        v.owner = classNameAt(cf, e->index1);
-        nameAndType(cf, e->index2, v);
+        className(cf, e->index1, v);
+        nameAndTypeAt(cf, e->index2, v);
         break;
-    case CONSTANT_NameAndType:
-        v.name = poolBytes(cf, e->index1);
-        v.descriptor = poolBytes(cf, e->index2);
-        break;
+    case CONSTANT_NameAndType: nameAndType(cf, e->index1, e->index2, v); break;
     case CONSTANT_MethodHandle:
         v.reference_kind = e->reference_kind;
         if (const ConstantPoolEntry* m = poolMemberRef(cf, e->index1)) {
             v.member = m->tag;
-            v.owner = classNameAt(cf, m->index1);
-            nameAndType(cf, m->index2, v);
+            className(cf, m->index1, v);
+            nameAndTypeAt(cf, m->index2, v);
         }
         break;
     case CONSTANT_Dynamic:
     case CONSTANT_InvokeDynamic:
         v.bootstrap = e->index1;
-        nameAndType(cf, e->index2, v);
+        nameAndTypeAt(cf, e->index2, v);
         break;
     }
     return v;

@@ -22,6 +22,9 @@ struct ConstantView {
     std::string_view owner;
     std::string_view name, descriptor; // member references, NameAndType, MethodHandle, Dynamic, InvokeDynamic
     std::uint64_t value = 0;           // Integer, Float, Long, Double: the stored bits
+    // The pool indexes of the Utf8 entries the texts above come from (0 where there is none),
+    // for an output that keeps what it learnt of each entry.
+    u2 textIndex = 0, ownerIndex = 0, nameIndex = 0, descriptorIndex = 0;
 };
 
 // The stored bytes of a Utf8 or Unicode entry, all length of them; empty for any other index.
