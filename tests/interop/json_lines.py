@@ -4,7 +4,7 @@
   writes each part again from its decoded values);
 - every object validates against schema/tessor-class.schema.json (python3-jsonschema);
 - the decoded parts agree with `javap -v -p`: the kind of every pool entry and the value of its
-  numbers and plain texts, and per method every instruction's offset and mnemonic, its pool
+  numbers (a float or double by the value javap's text reads back as) and plain texts, and per method every instruction's offset and mnemonic, its pool
   index, local, branch target and switch cases.
 
 Usage: json_lines.py [--corpus DIR] [--jdk DIR]... [--tessor PATH] [--jobs N] [--batch N]
@@ -64,10 +64,28 @@ def compare_pool(obj, jc, stats, problems, name):
             problems.append((name, "#%d: %s, javap %s" % (i, e["value"], value)))
         elif kind == "Long" and value != e["value"] + "l":
             problems.append((name, "#%d: %s, javap %s" % (i, e["value"], value)))
+        elif kind in ("Float", "Double") and not same_floating(kind, e["bits"], value):
+            problems.append((name, "#%d: %s, javap %s" % (i, e["value"], value)))
         elif kind == "Utf8" and e["raw"] is None and plain(e["value"]) and value != e["value"]:
             problems.append((name, "#%d: %r, javap %r" % (i, e["value"], value)))
         else:
             stats["constants-agree"] += 1
+
+
+def same_floating(kind, bits, text):
+    """javap's text of a float or double ("1.5f", "NaNd") reads back as the bits (javap before
+    JDK 19 may write a longer decimal than Java's shortest one: the value decides)."""
+    import math
+    import struct
+    width = ">f" if kind == "Float" else ">d"
+    mine = struct.unpack(width, bytes.fromhex(bits))[0]
+    try:
+        theirs = float(text[:-1])
+    except ValueError:
+        return False
+    if math.isnan(mine) or math.isnan(theirs):
+        return math.isnan(mine) and math.isnan(theirs)
+    return struct.pack(width, theirs) == bytes.fromhex(bits)
 
 
 def first_token(operands):
