@@ -28,6 +28,15 @@ testing_support::RunResult jsonOf(const std::vector<std::pair<std::string, Bytes
     return runTessor(args, dir.path);
 }
 
+// text with the JSON string of one source name replaced by another's.
+std::string replaceSource(std::string text, const std::string& from, const std::string& to) {
+    const std::string key = "\"source\":\"";
+    const std::size_t at = text.find(key + from + "\"");
+    if (at != std::string::npos)
+        text.replace(at + key.size(), from.size(), to);
+    return text;
+}
+
 // One object whole: every key in its place, the pool entries raw and resolved.
 TEST(JsonLines, OneObjectALine) {
     const auto r = jsonOf({{"A.class", simpleClass("A", {"run"})}});
@@ -66,6 +75,22 @@ TEST(JsonLines, OnlyWithModernMode) {
     const auto listing = runTessor({"-m", "-o", "json", "-o", "default", "A.class"}, dir.path);
     EXPECT_EQ(listing.status, 0);
     EXPECT_EQ(listing.out.rfind("Major version: 45", 0), 0u);
+}
+
+// Standard input and a directory are read as for the listings: the object names its source as
+// the -v lines do ("-", the path below the directory).
+TEST(JsonLines, StandardInputAndDirectories) {
+    TempDir dir;
+    const Bytes a = simpleClass("A");
+    dir.write("A.class", a);
+    const auto fromStdin = runTessor({"-m", "-o", "json", "-"}, dir.path, std::string(a.begin(), a.end()));
+    EXPECT_EQ(fromStdin.status, 0);
+    EXPECT_EQ(fromStdin.out, replaceSource(jsonOf({{"A.class", a}}).out, "A.class", "-"));
+    std::filesystem::create_directories(dir.path + "/d/p");
+    dir.write("d/p/B.class", simpleClass("B"));
+    const auto fromDirectory = runTessor({"-m", "-o", "json", "d"}, dir.path);
+    EXPECT_EQ(fromDirectory.status, 0);
+    EXPECT_EQ(fromDirectory.out.rfind("{\"schema_version\":1,\"source\":\"d/p/B.class\",", 0), 0u);
 }
 
 // A class with one Utf8 entry of the given stored bytes, and the JSON of that entry.
