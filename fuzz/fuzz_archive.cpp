@@ -5,7 +5,7 @@
 // With TESSOR_FUZZ_OUTDIR=1 in the environment the listings are written with -d into a fresh
 // directory, sandbox/1/2/3/4/5/6/7/d, for every input; afterwards the whole sandbox is
 // walked, and anything outside that directory, a symbolic link or a temporary file left in
-// it, or a file not named .j or .txt aborts the run.
+// it, or a file not named .j, .txt or .json aborts the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +44,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }
 
 bool listingLike(const std::string& name) {
-    return endsWith(name, ".j") || endsWith(name, ".txt") || name.rfind(".tessor-", 0) == 0;
+    return endsWith(name, ".j") || endsWith(name, ".txt") || endsWith(name, ".json") || name.rfind(".tessor-", 0) == 0;
 }
 
 std::set<std::string> listingLikeNames(const fs::path& dir) {
@@ -83,7 +83,7 @@ void checkSandbox() {
         if (S_ISLNK(st.st_mode))
             escaped(p, "a symbolic link in the output directory");
         if (S_ISREG(st.st_mode) && (p.filename().string().rfind(".tessor-", 0) == 0 ||
-                                    !(endsWith(rel, ".j") || endsWith(rel, ".txt"))))
+                                    !(endsWith(rel, ".j") || endsWith(rel, ".txt") || endsWith(rel, ".json"))))
             escaped(p, "a file that is no listing");
     }
     if (ec)
@@ -121,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t optionSets[] = {
         tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT,
         tessor::OPT_MODERN | tessor::OPT_FORMAT_JASMIN | tessor::OPT_VERBOSE,
+        tessor::OPT_MODERN | tessor::OPT_FORMAT_JSON,
     };
     for (std::uint8_t o : optionSets) {
         tessor::options = o;

@@ -291,4 +291,9 @@ void discardOutput(bool discard) {
     err.fd = discard ? -1 : 2;
 }
 
+void methodProgress() {
+    if (options & OPT_VERBOSE)
+        text(err, ".");
+}
+
 } // namespace tessor

@@ -89,6 +89,9 @@ inline void outHex4(unsigned v) { hex4(out, v); }
 inline void outOctal3(unsigned v) { octal3(out, v); }
 inline void outFloatG(double v) { floatG(out, v); }
 
+// The -v progress of a listing: one "." on standard error as each method begins.
+void methodProgress();
+
 // Start of a run: clears the failure state of both streams and looks at what standard output
 // and standard error are (a terminal, one file for both).
 void startOutput();

@@ -14,6 +14,7 @@
 
 #include "base/options.h"
 #include "base/out.h"
+#include "driver/formats.h"
 #include "driver/report.h"
 
 namespace tessor {
@@ -30,7 +31,7 @@ unsigned temporaryCount = 0;
 
 constexpr std::string_view kClass = ".class";
 
-std::string_view suffix() { return (options & OPT_FORMAT_JASMIN) ? ".j" : ".txt"; }
+std::string_view suffix() { return currentFormat().suffix; }
 
 std::string shownPath(const std::string& name) {
     if (directory.empty() || directory.back() == '/')

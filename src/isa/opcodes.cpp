@@ -287,11 +287,13 @@ constexpr std::array<OpcodeRow, 256> earlyRows() {
     rows[op] = {opcode_name[op], opcode_length[op], Operands::operands, opcode_name[op]};
     TESSOR_OPCODE_ROWS(ROW)
 #undef ROW
-    // The four instructions the early instruction set named otherwise.
+    // The instructions the early instruction set named otherwise, or left unnamed.
     rows[145].specName = "i2b";
     rows[146].specName = "i2c";
     rows[147].specName = "i2s";
     rows[183].specName = "invokespecial";
+    rows[254].specName = "impdep1"; // reserved for the JVM's own use
+    rows[255].specName = "impdep2";
     return rows;
 }
 
@@ -311,6 +313,12 @@ constexpr std::array<OpcodeRow, 256> laterTable = laterRows();
 } // namespace
 
 const OpcodeRow& opcodeRow(u1 op) { return (options & OPT_MODERN ? laterTable : earlyTable)[op]; }
+
+std::string_view standardMnemonic(u1 op) {
+    // The opcodes the specification leaves undefined have a word in the listings only.
+    const std::string_view name = laterTable[op].specName;
+    return name == "NO_OPCODE" ? std::string_view{} : name;
+}
 
 std::string_view arrayTypeWord(u1 code) {
     static constexpr std::string_view words[] = {" boolean", " char", " float", " double",

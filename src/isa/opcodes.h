@@ -37,8 +37,8 @@ struct OpcodeRow {
     std::string_view name;
     std::int16_t length;  // with the opcode; 99 for the two switches, -1 where undefined
     Operands operands;
-    // The mnemonic of the JVM specification (invokespecial, i2b, i2c, i2s), which the
-    // assembler reads as well; the early name where the two agree.
+    // The mnemonic of the JVM specification (invokespecial, i2b, i2c, i2s, impdep1), which
+    // the assembler reads as well; the early name where the two agree.
     std::string_view specName;
 };
 
@@ -53,8 +53,9 @@ extern const std::int16_t opcode_length[256];
 const OpcodeRow& opcodeRow(u1 op);
 
 inline std::string_view mnemonic(u1 op) { return opcodeRow(op).name; }
-// The JVM specification's mnemonic of op: today's notation names instructions by it.
-inline std::string_view specMnemonic(u1 op) { return opcodeRow(op).specName; }
+// The name the JVM's instruction set gives op today (i2b, invokespecial, invokedynamic,
+// impdep1, ...), whatever the listings call it; empty for an opcode it leaves undefined.
+std::string_view standardMnemonic(u1 op);
 inline Operands operandsOf(u1 op) { return opcodeRow(op).operands; }
 // The operands of the instruction that wide modifies: a 16-bit local (and a 16-bit signed
 // increment for iinc), or nothing.

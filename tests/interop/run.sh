@@ -19,6 +19,10 @@
 #   9. outdir.py     tessor -m -o jasmin -d T on a selection of the jars: one file per class
 #                    entry, each equal to its listing on standard output, and the tree
 #                    assembles with jasmin into the same classes as the single files
+#  10. json_lines.py  tessor -m -o json on a selection of the corpus and of each JDK (the
+#                    first $JSON_LINES_LIMIT classes of each, default 2000; 0 for all): each
+#                    object rebuilds its class byte for byte, validates against the schema, and
+#                    agrees with javap -v -p in its constants and instructions
 # The corpus and the JDKs' class files are kept between runs in the cache folder ($TESSOR_CACHE,
 # else $XDG_CACHE_HOME/tessor or ~/.cache/tessor), each under a key of what it was made from (the
 # jars with their sizes and times, the JDK's release file and module image): when that changes,
@@ -69,9 +73,11 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip jasmin_names archives outdir; do
+for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip jasmin_names archives outdir json_lines; do
   rc=0
-  python3 "$here/$check.py" --corpus "$corpus_dir" --jobs "$jobs" || rc=$?
+  limit=()
+  [ "$check" = json_lines ] && limit=(--limit "${JSON_LINES_LIMIT:-2000}")
+  python3 "$here/$check.py" --corpus "$corpus_dir" --jobs "$jobs" "${limit[@]}" || rc=$?
   case $rc in
     0) ;;
     77) skipped="$skipped $check" ;;

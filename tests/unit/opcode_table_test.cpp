@@ -96,24 +96,28 @@ TEST(OpcodeTable, EveryNameAndLengthMatchesTheInstructionSet) {
     }
 }
 
-// The JVM specification's mnemonics: the early names where they agree, and the four it renamed.
+// The JVM specification's mnemonics: the early names where they agree, the ones it renamed
+// or reserved, and none for an opcode it leaves undefined. Today's mode lists instructions
+// by them; the early mode keeps its names.
 TEST(OpcodeTable, SpecificationMnemonicsDifferOnlyWhereTheEarlyNamesDo) {
-    const std::pair<int, const char*> renamed[] = {
-        {145, "i2b"}, {146, "i2c"}, {147, "i2s"}, {183, "invokespecial"}};
+    const std::pair<int, const char*> renamed[] = {{145, "i2b"},           {146, "i2c"},     {147, "i2s"},
+                                                   {183, "invokespecial"}, {186, "invokedynamic"},
+                                                   {254, "impdep1"},       {255, "impdep2"}};
+    const std::uint8_t saved = options;
     for (int op = 0; op < 256; ++op) {
         SCOPED_TRACE("opcode " + std::to_string(op));
         std::string_view expected = opcode_name[op];
+        if (expected == "NO_OPCODE")
+            expected = "";
         for (const auto& [code, name] : renamed)
             if (code == op)
                 expected = name;
-        EXPECT_EQ(specMnemonic(static_cast<u1>(op)), expected);
+        EXPECT_EQ(standardMnemonic(static_cast<u1>(op)), expected);
+        options = saved | OPT_MODERN;
+        EXPECT_EQ(mnemonic(static_cast<u1>(op)), expected.empty() ? "NO_OPCODE" : expected);
+        options = saved;
+        EXPECT_EQ(mnemonic(static_cast<u1>(op)), opcode_name[op]);
     }
-    // The later meaning of 186 carries its own name in both columns.
-    const std::uint8_t saved = options;
-    options |= OPT_MODERN;
-    EXPECT_EQ(specMnemonic(OP_INVOKEDYNAMIC), "invokedynamic");
-    EXPECT_EQ(specMnemonic(183), "invokespecial");
-    options = saved;
 }
 
 } // namespace
