@@ -38,7 +38,9 @@ struct Files {
 
 TEST(TodaysMode, StatusLinesAndExitStatus) {
     Files f;
-    const std::string good = f.goodEarly.substr(kBanner.size());
+    // Today's listing: no banner, and the class line as Java declares it.
+    std::string good = f.goodEarly.substr(kBanner.size());
+    good.replace(good.find("public class Good extends Object"), 32, "public class Good");
     struct Case {
         std::vector<std::string> args;
         std::string input; // standard input
@@ -88,7 +90,7 @@ TEST(TodaysMode, NoBanner) {
     TempDir dir;
     dir.write("Bare.class", b.build());
     auto r = runTessor({"-m", "Bare"}, dir.path);
-    EXPECT_EQ(r.out.rfind("Major version: 45\nMinor version: 3\n\npublic class Bare extends Object\n{\n}\n", 0), 0u)
+    EXPECT_EQ(r.out.rfind("Major version: 45\nMinor version: 3\n\npublic class Bare\n{\n}\n", 0), 0u)
         << r.out;
     auto jasmin = runTessor({"-m", "-o", "jasmin", "Bare"}, dir.path);
     EXPECT_EQ(jasmin.out.rfind(kJasminHeader, 0), 0u);

@@ -31,6 +31,8 @@ import corpus  # noqa: E402
 import diffcheck  # noqa: E402
 from pytools import classfile, javap  # noqa: E402
 
+common.FULL_NAMES = True  # the -m listing names classes in full
+
 # The kinds this check compares; annotation sections are compared by their own check.
 KINDS = ("StackMapTable", "BootstrapMethods", "NestHost", "NestMembers", "PermittedSubclasses",
          "InnerClasses", "EnclosingMethod", "Synthetic", "Signature", "Record",
