@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "reader/body_bytes.h"
 #include "reader/later_records.h"
 #include "render/signatures.h"
 
@@ -25,6 +26,8 @@ enum : unsigned {
     ACC_VARARGS = 0x0080,
     ACC_NATIVE = 0x0100,
     ACC_STRICT = 0x0800,
+    ACC_OPEN = 0x0020,   // of a module
+    ACC_MODULE = 0x8000, // of a module-info class
 };
 
 struct Word {
@@ -128,6 +131,8 @@ unsigned classFlagsShown(const ClassFile& cf) {
     // The keyword shows what kind of class it is; "interface" implies abstract, and every
     // class of today has ACC_SUPER, which its keyword stands for.
     unsigned shown = bitsOf(CLASS_MODIFIERS) | ACC_INTERFACE | ACC_SUPER;
+    if (findAttributeBody<ModuleAttribute>(cf.attributes, AttributeKind::Module) != nullptr)
+        shown |= ACC_MODULE; // "module" says it
     if (cf.access_flags & ACC_INTERFACE)
         shown &= ~static_cast<unsigned>(ACC_FINAL);
     return shown;
@@ -165,9 +170,31 @@ std::string hiddenFlags(FlagOwner owner, unsigned flags, unsigned shownFlags) {
     return out;
 }
 
+// A module-info's line: "open module m.x@1.0", from its Module attribute.
+bool moduleDeclaration(const ClassFile& cf, std::string& out) {
+    const ModuleAttribute* m = findAttributeBody<ModuleAttribute>(cf.attributes, AttributeKind::Module);
+    if (!(cf.access_flags & ACC_MODULE) || m == nullptr)
+        return false;
+    const u2 flags = storedWord(m->bytes + 2);
+    const ConstantPoolEntry* name = poolEntryOfKind(cf, m->module_name_index(), CONSTANT_Module);
+    const std::string_view version = poolString(cf, storedWord(m->bytes + 4));
+    if (flags & ACC_OPEN)
+        out += "open ";
+    out += "module ";
+    if (name != nullptr)
+        out += poolString(cf, name->index1);
+    if (!version.empty()) {
+        out += '@';
+        out += version;
+    }
+    return true;
+}
+
 std::string classDeclaration(const ClassFile& cf) {
     const bool isInterface = cf.access_flags & ACC_INTERFACE;
     std::string out;
+    if (moduleDeclaration(cf, out))
+        return out;
     modifiers(out, cf.access_flags & classFlagsShown(cf) & ~static_cast<unsigned>(isInterface ? ACC_ABSTRACT : 0),
               CLASS_MODIFIERS);
     out += isInterface ? "interface " : "class ";

@@ -28,6 +28,8 @@ import corpus  # noqa: E402
 from pytools import javap, jdks  # noqa: E402
 
 INSN = re.compile(r"^ *(\d+) ([a-z][a-z0-9_]*)\b(.*)$")
+WIDE_FORMS = {"iload_w", "lload_w", "fload_w", "dload_w", "aload_w", "istore_w", "lstore_w",
+              "fstore_w", "dstore_w", "astore_w", "iinc_w", "ret_w"}
 REF = re.compile(r"^(Method|InterfaceMethod|Field|class) (.+)$")
 
 
@@ -48,22 +50,26 @@ def decl_text(line):
 
 
 def tessor_decls(listing):
-    """The class line and the member lines of one `-m -f` listing."""
+    """The class line, the member summary and the "Method" headers of one `-m` listing."""
     lines = listing.split("\n")
     if "{" not in lines:
-        return None, []
+        return None, [], []
     brace = lines.index("{")
     first = brace - 1
     while first > 0 and lines[first].startswith("    "):
         first -= 1
     cls = decl_text(" ".join(l.strip() for l in lines[first:brace]))
-    members = []
+    members, headers = [], []
+    in_summary = True
     for line in lines[brace + 1:]:
-        if line == "}" or (line and not line.startswith(" ")):
-            break
-        if line.startswith("    ") and not line.startswith("     ") and ";" in line:
+        if line.startswith("Method "):
+            in_summary = False
+            headers.append(decl_text(line[len("Method "):]))
+        elif line == "}" or (line and not line.startswith(" ")):
+            in_summary = False
+        elif in_summary and line.startswith("    ") and not line.startswith("     ") and ";" in line:
             members.append(decl_text(line))
-    return cls, members
+    return cls, members, headers
 
 
 def tessor_code(listing):
@@ -139,29 +145,45 @@ def check_batch(args):
     rc2, code = javap_run(tool, ["-c", "-p"], files)
     declared = javap.parse(plain)
     coded = javap.parse(code)
-    t_f = common.split_listings(common.run([tessor, "-m", "-f"] + files).stdout.decode("latin-1"))
     t_c = common.split_listings(common.run([tessor, "-m"] + files).stdout.decode("latin-1"))
-    if rc1 or rc2 or not (len(declared) == len(coded) == len(t_f) == len(t_c) == len(files)):
+    if rc1 or rc2 or not (len(declared) == len(coded) == len(t_c) == len(files)):
         stats["javap-failed"] += 1
-        problems.append(("javap-failed", files[0], "%d files, %d/%d javap classes, %d/%d listings" %
-                         (len(files), len(declared), len(coded), len(t_f), len(t_c))))
+        problems.append(("javap-failed", files[0], "%d files, %d/%d javap classes, %d listings" %
+                         (len(files), len(declared), len(coded), len(t_c))))
         return stats, problems
-    for f, jd, jc, tf, tc in zip(files, declared, coded, t_f, t_c):
+    for f, jd, jc, tc in zip(files, declared, coded, t_c):
         stats["classes"] += 1
-        cls, members = tessor_decls(tf)
+        cls, members, headers = tessor_decls(tc)
         stats["declarations"] += 1 + len(jd.members)
         if cls != decl_text(jd.decl):
             miss("class-line", f, "tessor %r, javap %r" % (cls, decl_text(jd.decl)))
         expected = [decl_text(m.decl) for m in jd.members]
-        for k, want in enumerate(expected):
-            got = members[k] if k < len(members) else None
-            if got != want:
-                miss("member-line", f, "tessor %r, javap %r" % (got, want))
-        if len(members) > len(expected):
-            miss("member-line", f, "tessor lists %d members, javap %d" % (len(members), len(expected)))
+        # The summary lists every member when the class has fields (the listing's early
+        # layout); each method has its header in any case.
+        methods = [d for d in expected if "(" in d or d == "static {}"]
+        summary = expected if members or len(methods) != len(expected) else []
+        for kind, got_all, want_all in (("member-line", members, summary),
+                                        ("method-header", headers, methods)):
+            for k, want in enumerate(want_all):
+                got = got_all[k] if k < len(got_all) else None
+                if got != want:
+                    miss(kind, f, "tessor %r, javap %r" % (got, want))
+            if len(got_all) > len(want_all):
+                miss(kind, f, "tessor lists %d, javap %d" % (len(got_all), len(want_all)))
         own = own_class(jd.decl)
         mine = tessor_code(tc)
-        theirs = [i for m in jc.members if m.code for i in m.code.insns if i.mnemonic]
+        theirs = []
+        for m in jc.members:
+            for i in (m.code.insns if m.code else []):
+                if not i.mnemonic:
+                    continue
+                if i.mnemonic in WIDE_FORMS:
+                    # javap names a widened instruction iinc_w; the specification, and the
+                    # listing, write the wide prefix and the instruction it widens.
+                    theirs.append(javap.Insn(i.line, i.offset, "wide"))
+                    theirs.append(javap.Insn(i.line, i.offset + 1, i.mnemonic[:-2], i.rest))
+                else:
+                    theirs.append(i)
         stats["instructions"] += len(theirs)
         if len(mine) != len(theirs):
             miss("instruction-count", f, "tessor %d, javap %d" % (len(mine), len(theirs)))
