@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace tessor {
 
@@ -24,10 +23,23 @@ struct Cursor {
     }
 };
 
+bool inIdentifier(char ch) {
+    switch (ch) {
+    case '.':
+    case ';':
+    case '[':
+    case '/':
+    case '<':
+    case '>':
+    case ':': return false;
+    default: return true;
+    }
+}
+
 // An identifier: one or more characters other than . ; [ / < > :
 bool identifier(Cursor& c, std::string_view* name) {
     const std::size_t from = c.p;
-    while (!c.atEnd() && std::strchr(".;[/<>:", c.s[c.p]) == nullptr)
+    while (!c.atEnd() && inIdentifier(c.s[c.p]))
         ++c.p;
     *name = c.s.substr(from, c.p - from);
     return c.p > from;

@@ -157,7 +157,10 @@ def check_batch(args):
         stats["declarations"] += 1 + len(jd.members)
         if cls != decl_text(jd.decl):
             miss("class-line", f, "tessor %r, javap %r" % (cls, decl_text(jd.decl)))
-        expected = [decl_text(m.decl) for m in jd.members]
+        # A module's body holds its directives, not members: modern_diff compares them with
+        # the listing's Module section.
+        is_module = re.match(r"^(open )?module ", jd.decl or "")
+        expected = [] if is_module else [decl_text(m.decl) for m in jd.members]
         # The summary lists every member when the class has fields (the listing's early
         # layout); each method has its header in any case.
         methods = [d for d in expected if "(" in d or d == "static {}"]
