@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "archive/inflate.h"
@@ -68,33 +69,6 @@ bool readZip64Extra(const std::uint8_t* extra, std::size_t n, ZipEntry& e, bool 
 
 } // namespace
 
-bool ByteStore::readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int* err) const {
-    *err = 0;
-    if (off > size || n > size - off)
-        return false;
-    if (n == 0)
-        return true;
-    if (fd < 0) {
-        std::memcpy(dst, mem + off, n);
-        return true;
-    }
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, dst, n, static_cast<off_t>(off));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            *err = errno;
-            return false;
-        }
-        if (got == 0)
-            return false; // the file became shorter
-        dst += got;
-        off += static_cast<std::uint64_t>(got);
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 bool looksLikeArchive(const std::uint8_t* head, std::size_t n) {
     auto zipAt = [&](std::size_t at) {
         return n >= at + 4 && (signature(head + at, 3, 4) || signature(head + at, 5, 6));
@@ -114,7 +88,7 @@ std::uint8_t* Block::reserve(std::size_t n) {
     return bytes.get();
 }
 
-ZipStatus ZipArchive::open(const ByteStore& store, int* err) {
+ZipStatus ZipArchive::openZip(const ByteStore& store, int* err) {
     store_ = store;
     names_.clear();
     entries_.clear();
@@ -341,7 +315,7 @@ void ZipArchive::checkLocalHeaders(std::uint64_t dataEnd) {
     }
 }
 
-ZipStatus ZipArchive::read(std::size_t i, const std::uint8_t** bytes, std::size_t* n, int* err) {
+ZipStatus ZipArchive::readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, int* err) {
     const ZipEntry& e = entries_[i];
     *err = 0;
     if (e.flags & 1)
@@ -374,6 +348,60 @@ ZipStatus ZipArchive::read(std::size_t i, const std::uint8_t** bytes, std::size_
     *bytes = plain;
     *n = size;
     return ZipStatus::Ok;
+}
+
+namespace {
+
+Outcome outcomeOf(ZipStatus s, int err, const ZipEntry& e) {
+    switch (s) {
+    case ZipStatus::Ok: return {};
+    case ZipStatus::DamagedArchive: return {Status::DamagedArchive, 0, {}};
+    case ZipStatus::DamagedEntry: return {Status::DamagedEntry, 0, {}};
+    case ZipStatus::Encrypted: return {Status::Unsupported, 0, "encrypted"};
+    case ZipStatus::UnsupportedMethod: return {Status::Unsupported, 0, "method " + std::to_string(e.method)};
+    case ZipStatus::CantInflate: return {Status::CantInflate, 0, {}};
+    case ZipStatus::ReadError: return {Status::ReadError, err, {}};
+    }
+    return {Status::DamagedEntry, 0, {}};
+}
+
+bool endsWithClass(std::string_view name) {
+    constexpr std::string_view suffix = ".class";
+    return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+}
+
+} // namespace
+
+bool ZipArchive::recognizes(const ByteStore& store, int* err) {
+    std::uint8_t head[8] = {};
+    const std::size_t n = store.size < sizeof head ? static_cast<std::size_t>(store.size) : sizeof head;
+    return store.readAt(0, head, n, err) && looksLikeArchive(head, n);
+}
+
+Outcome ZipArchive::open(const ByteStore& store) {
+    int err = 0;
+    return outcomeOf(openZip(store, &err), err, ZipEntry{});
+}
+
+EntryInfo ZipArchive::entry(std::size_t k) const {
+    const std::string_view n = name(byName_[k]);
+    return {n, endsWithClass(n) ? n : std::string_view{}, 0};
+}
+
+std::size_t ZipArchive::find(std::string_view className) const {
+    // The last of equal names: byName_ keeps them in central-directory order.
+    auto it = std::upper_bound(byName_.begin(), byName_.end(), className,
+                               [this](std::string_view key, std::uint32_t i) { return key < name(i); });
+    if (it != byName_.begin() && name(*(it - 1)) == className)
+        return static_cast<std::size_t>(it - 1 - byName_.begin());
+    return count();
+}
+
+Outcome ZipArchive::read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings) {
+    (void)warnings;
+    int err = 0;
+    const std::size_t i = byName_[k];
+    return outcomeOf(readEntry(i, bytes, n, &err), err, entries_[i]);
 }
 
 } // namespace tessor::archive

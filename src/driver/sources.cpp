@@ -1,18 +1,19 @@
 // Walking the arguments: a class file by its descriptor as ever; with -m, a directory by
 // descriptors relative to their parents (openat, so that a rename cannot lead the walk
-// outside it), and an archive's entries through the zip reader, in byte order of their names.
+// outside it), and an archive's entries through the interface of its kind (archive/archive.h).
 #include "driver/sources.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
-#include "archive/zip.h"
+#include "archive/archive.h"
 #include "base/options.h"
 #include "base/out.h"
 #include "driver/driver.h"
@@ -149,46 +150,55 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
 
 enum class Select { All, Prefix, Entry };
 
-// The entries of an opened archive that sel and what choose, in byte order of their names.
-void listEntries(archive::ZipArchive& zip, const std::string& archiveName, Select sel, std::string_view what,
+// One entry of an open archive (k in its listing order): its warnings, then its listing, or
+// the line that says why it cannot be listed.
+void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveName, ListStep list) {
+    const archive::EntryInfo e = a.entry(k);
+    buf = archiveName + "!/" + std::string(e.name);
+    if (e.className.empty()) {
+        if (options & OPT_VERBOSE)
+            progressLine("Passing over");
+        return;
+    }
+    archiveWarnings(e.warnings);
+    // With -d only the entry a class loader takes is written: the others would write its file.
+    if (writingFiles() && (e.warnings & archive::warningBit(archive::Status::Shadowed)))
+        return;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t n = 0;
+    archive::Warnings found = 0;
+    const archive::Outcome o = a.read(k, &bytes, &n, &found);
+    archiveWarnings(found);
+    if (!o.ok()) {
+        archiveLine(o);
+        return;
+    }
+    Input in;
+    memoryInput(in, bytes, n);
+    nameFromSource(e.className);
+    list(in);
+    endOfFile();
+}
+
+// The entries of an opened archive that sel and what choose, in listing order.
+void listEntries(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
                  ListStep list) {
+    if (sel == Select::Entry) {
+        const std::size_t k = a.find(what);
+        if (k < a.count()) {
+            listEntry(a, k, archiveName, list);
+        } else {
+            buf = archiveName + "!/" + std::string(what);
+            errorLine("Error: ", STATUS_CANT_OPEN, true);
+        }
+        return;
+    }
     bool matched = false;
-    for (std::uint32_t i : zip.byName()) {
-        if (outputFailed())
-            return;
-        const std::string_view name = zip.name(i);
-        if (sel == Select::Entry ? name != what : name.substr(0, what.size()) != what)
+    for (std::size_t k = 0; k < a.count() && !outputFailed(); ++k) {
+        if (a.entry(k).name.substr(0, what.size()) != what)
             continue;
         matched = true;
-        buf = archiveName + "!/" + std::string(name);
-        if (!endsWithClass(name)) {
-            if (options & OPT_VERBOSE)
-                progressLine("Passing over");
-            continue;
-        }
-        const std::uint8_t* bytes = nullptr;
-        std::size_t n = 0;
-        int reason = 0;
-        switch (zip.read(i, &bytes, &n, &reason)) {
-        case archive::ZipStatus::Ok: {
-            Input in;
-            memoryInput(in, bytes, n);
-            nameFromSource(name);
-            list(in);
-            endOfFile();
-            break;
-        }
-        case archive::ZipStatus::Encrypted: archiveError("Unsupported entry", "encrypted"); break;
-        case archive::ZipStatus::UnsupportedMethod: {
-            const std::string method = "method " + std::to_string(zip.entry(i).method);
-            archiveError("Unsupported entry", method.c_str());
-            break;
-        }
-        case archive::ZipStatus::CantInflate: archiveError("Can't inflate", "built without libdeflate"); break;
-        case archive::ZipStatus::ReadError: errorLine("Error: ", STATUS_READ_ERROR, true, reason); break;
-        case archive::ZipStatus::DamagedArchive:
-        case archive::ZipStatus::DamagedEntry: archiveError("Damaged entry"); break;
-        }
+        listEntry(a, k, archiveName, list);
     }
     if (!matched && sel != Select::All) {
         buf = archiveName + "!/" + std::string(what);
@@ -196,62 +206,57 @@ void listEntries(archive::ZipArchive& zip, const std::string& archiveName, Selec
     }
 }
 
-void listArchive(const archive::ByteStore& store, const std::string& archiveName, Select sel, std::string_view what,
-                 ListStep list) {
-    archive::ZipArchive zip;
-    int reason = 0;
-    const archive::ZipStatus s = zip.open(store, &reason);
-    if (s != archive::ZipStatus::Ok) {
+void listArchive(archive::Archive& a, const archive::ByteStore& store, const std::string& archiveName, Select sel,
+                 std::string_view what, ListStep list) {
+    const archive::Outcome o = a.open(store);
+    if (!o.ok()) {
         buf = archiveName;
-        if (s == archive::ZipStatus::ReadError)
-            errorLine("Error: ", STATUS_READ_ERROR, true, reason);
-        else
-            archiveError("Damaged archive");
+        archiveLine(o);
         return;
     }
-    listEntries(zip, archiveName, sel, what, list);
+    listEntries(a, archiveName, sel, what, list);
 }
 
-// An open descriptor on a regular file: true when it begins as an archive.
-bool isArchive(int fd) {
-    std::uint8_t head[8];
-    ssize_t n;
-    do
-        n = ::pread(fd, head, sizeof head, 0);
-    while (n < 0 && errno == EINTR);
-    return n > 0 && archive::looksLikeArchive(head, static_cast<std::size_t>(n));
-}
+// An open archive file: its store and its kind.
+struct ArchiveFile {
+    int fd = -1;
+    archive::ByteStore store;
+    std::unique_ptr<archive::Archive> kind;
+};
 
-// An existing regular file that begins as an archive: its descriptor (and size), else -1.
-// When it is not an archive but a class file by its name, *classFile receives its open
-// descriptor (when asked for), so that it is not opened twice.
-int openArchive(const std::string& path, std::uint64_t* size, int* classFile = nullptr) {
+// An existing regular file that holds an archive: true and the open archive file. When it
+// is not an archive but a class file by its name, *classFile receives its open descriptor
+// (when asked for), so that it is not opened twice.
+bool openArchive(const std::string& path, ArchiveFile* file, int* classFile = nullptr) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
+        return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return -1;
+        return false;
     struct stat opened;
     const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    if (!regular || !isArchive(fd)) {
-        if (regular && classFile != nullptr && endsWithClass(path))
-            *classFile = fd;
-        else
-            ::close(fd);
-        return -1;
+    if (regular) {
+        file->store.fd = fd;
+        file->store.size = static_cast<std::uint64_t>(opened.st_size);
+        int reason = 0;
+        file->kind = archive::archiveKindOf(file->store, &reason);
+        if (file->kind) {
+            file->fd = fd;
+            return true;
+        }
     }
-    *size = static_cast<std::uint64_t>(opened.st_size);
-    return fd;
+    if (regular && classFile != nullptr && endsWithClass(path))
+        *classFile = fd;
+    else
+        ::close(fd);
+    return false;
 }
 
-void listArchiveFile(int fd, std::uint64_t size, const std::string& archiveName, Select sel, std::string_view what,
+void listArchiveFile(ArchiveFile& file, const std::string& archiveName, Select sel, std::string_view what,
                      ListStep list) {
-    archive::ByteStore store;
-    store.fd = fd;
-    store.size = size;
-    listArchive(store, archiveName, sel, what, list);
-    if (::close(fd) != 0) {
+    listArchive(*file.kind, file.store, archiveName, sel, what, list);
+    if (::close(file.fd) != 0) {
         buf = archiveName;
         errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
     }
@@ -271,20 +276,19 @@ bool listModernArgument(const std::string& arg, ListStep list) {
             walkDirectory(fd, arg, list);
             return true;
         }
-        std::uint64_t size = 0;
+        ArchiveFile file;
         int classFile = -1;
-        const int fd = openArchive(arg, &size, &classFile);
-        if (fd >= 0)
-            listArchiveFile(fd, size, arg, Select::All, "", list);
+        const bool isArchive = openArchive(arg, &file, &classFile);
+        if (isArchive)
+            listArchiveFile(file, arg, Select::All, "", list);
         else if (classFile >= 0)
             listOpenFile(classFile, list); // buf names it already; the class names its file
-        return fd >= 0 || classFile >= 0; // a name that exists as given is never split at "!/"
+        return isArchive || classFile >= 0; // a name that exists as given is never split at "!/"
     }
     for (std::size_t at = arg.find("!/"); at != std::string::npos; at = arg.find("!/", at + 1)) {
         const std::string archiveName = arg.substr(0, at);
-        std::uint64_t size = 0;
-        const int fd = openArchive(archiveName, &size);
-        if (fd < 0)
+        ArchiveFile file;
+        if (!openArchive(archiveName, &file))
             continue;
         std::string what = arg.substr(at + 2);
         Select sel = Select::Prefix;
@@ -293,7 +297,7 @@ bool listModernArgument(const std::string& arg, ListStep list) {
             if (!endsWithClass(what))
                 what += ".class";
         }
-        listArchiveFile(fd, size, archiveName, sel, what, list);
+        listArchiveFile(file, archiveName, sel, what, list);
         return true;
     }
     return false;
@@ -321,7 +325,10 @@ void listArchiveBytes(const std::string& name, const std::uint8_t* bytes, std::s
     archive::ByteStore store;
     store.mem = bytes;
     store.size = n;
-    listArchive(store, name, Select::All, "", list);
+    int reason = 0;
+    std::unique_ptr<archive::Archive> a = archive::archiveKindOf(store, &reason);
+    if (a)
+        listArchive(*a, store, name, Select::All, "", list);
 }
 
 } // namespace tessor
