@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "archive/image.h"
 #include "archive/zip.h"
 
 namespace tessor::archive {
@@ -21,6 +22,7 @@ template <class A> std::unique_ptr<Archive> make() { return std::make_unique<A>(
 
 constexpr Kind kinds[] = {
     {&ZipArchive::recognizes, &make<ZipArchive>},
+    {&ImageArchive::recognizes, &make<ImageArchive>},
 };
 
 } // namespace
