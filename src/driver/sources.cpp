@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/image.h"
 #include "base/options.h"
 #include "base/out.h"
+#include "driver/classpath.h"
 #include "driver/driver.h"
 #include "driver/outdir.h"
 #include "driver/report.h"
@@ -151,8 +153,10 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
 enum class Select { All, Prefix, Entry };
 
 // One entry of an open archive (k in its listing order): its warnings, then its listing, or
-// the line that says why it cannot be listed.
-void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveName, ListStep list) {
+// the line that says why it cannot be listed. A class found by its name keeps the naming of
+// a file argument under -d (byClass).
+void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveName, ListStep list,
+               bool byClass = false) {
     const archive::EntryInfo e = a.entry(k);
     buf = archiveName + "!/" + std::string(e.name);
     if (e.className.empty()) {
@@ -175,7 +179,8 @@ void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveNam
     }
     Input in;
     memoryInput(in, bytes, n);
-    nameFromSource(e.className);
+    if (!byClass)
+        nameFromSource(e.className);
     list(in);
     endOfFile();
 }
@@ -262,8 +267,140 @@ void listArchiveFile(ArchiveFile& file, const std::string& archiveName, Select s
     }
 }
 
-// With -m: a directory, an archive, or ARCHIVE!/ENTRY and ARCHIVE!/PREFIX/. False when the
-// argument is none of these and is a class file as before.
+// What follows "!/" (or "jrt:/"): one entry, ".class" added, or every entry below a PREFIX/.
+Select selection(std::string* what) {
+    if (what->empty() || what->back() == '/')
+        return Select::Prefix;
+    if (!endsWithClass(*what))
+        *what += ".class";
+    return Select::Entry;
+}
+
+// --- classes by name ---
+
+// The entry a class loader takes for the class file `file` ("p/A.class") from an open
+// archive: in a jmod file below classes/; in a multi-release jar the one of the highest
+// version up to release, else the plain one.
+std::size_t findClass(archive::Archive& a, const std::string& element, const std::string& file, int release) {
+    if (element.size() > 5 && element.compare(element.size() - 5, 5, ".jmod") == 0)
+        return a.find("classes/" + file);
+    const std::size_t manifest = a.find("META-INF/MANIFEST.MF");
+    const std::uint8_t* bytes = nullptr;
+    std::size_t n = 0;
+    archive::Warnings ignored = 0;
+    if (release >= 9 && manifest < a.count() && a.read(manifest, &bytes, &n, &ignored).ok() &&
+        isMultiRelease({reinterpret_cast<const char*>(bytes), n})) {
+        for (int v = release; v >= 9; --v) {
+            const std::size_t k = a.find("META-INF/versions/" + std::to_string(v) + "/" + file);
+            if (k < a.count())
+                return k;
+        }
+    }
+    return a.find(file);
+}
+
+// The class file `file` in one class-path element (a directory, a jar or zip, a jmod file):
+// listed, and true, when the element holds it. An element that cannot be read is passed
+// over, as the JVM passes it over.
+bool listFromElement(const std::string& element, const std::string& file, int release, ListStep list) {
+    struct stat st;
+    if (::stat(element.c_str(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        const std::string path = joined(element, file);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        struct stat opened;
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        buf = path;
+        listOpenFile(fd, list);
+        return true;
+    }
+    ArchiveFile a;
+    if (!openArchive(element, &a))
+        return false;
+    bool found = false;
+    if (a.kind->open(a.store).ok()) {
+        const std::size_t k = findClass(*a.kind, element, file, release);
+        if (k < a.kind->count()) {
+            listEntry(*a.kind, k, element, list, true);
+            found = true;
+        }
+    }
+    ::close(a.fd);
+    return found;
+}
+
+// The class file `file` in the image of the JDK at home, in the module its package table
+// gives for its package.
+bool listFromImage(const std::string& home, const std::string& file, ListStep list) {
+    const std::string path = home + "/lib/modules";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    archive::ImageArchive image;
+    archive::ByteStore store;
+    store.fd = fd;
+    bool found = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        store.size = static_cast<std::uint64_t>(st.st_size);
+        if (image.open(store).ok()) {
+            const std::string module = image.moduleOf(packageOf(file));
+            const std::size_t k = module.empty() ? image.count() : image.find(module + "/" + file);
+            if (k < image.count()) {
+                listEntry(image, k, path, list, true);
+                found = true;
+            }
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
+// A class name that names no file: looked up on the class path, then in the default JDK's
+// image. False when arg is no class name, or names a class file as it did before.
+bool listClassByName(const std::string& arg, ListStep list) {
+    struct stat st;
+    if (!isClassName(arg) || ::stat((arg + ".class").c_str(), &st) == 0)
+        return false;
+    const std::string file = classFileName(arg);
+    const std::string home = defaultJdkHome();
+    const int release = home.empty() ? 0 : featureRelease(home);
+    for (const std::string& element : classPath())
+        if (listFromElement(element, file, release, list))
+            return true;
+    if (!home.empty() && listFromImage(home, file, list))
+        return true;
+    buf = arg;
+    errorLine("Error: ", "Class not found", true);
+    return true;
+}
+
+// jrt:/MODULE/PATH and jrt:/MODULE/PREFIX/: resources of the default JDK's image.
+bool listJrt(const std::string& arg, ListStep list) {
+    if (arg.rfind("jrt:/", 0) != 0)
+        return false;
+    const std::string home = defaultJdkHome();
+    const std::string path = home + "/lib/modules";
+    ArchiveFile file;
+    if (home.empty() || !openArchive(path, &file)) {
+        buf = arg;
+        errorLine("Error: ", STATUS_CANT_OPEN, true);
+        return true;
+    }
+    std::string what = arg.substr(5);
+    const Select sel = selection(&what);
+    listArchiveFile(file, path, sel, what, list);
+    return true;
+}
+
+// With -m: a directory, an archive, ARCHIVE!/ENTRY and ARCHIVE!/PREFIX/, jrt:/..., or a
+// class by its name. False when the argument is none of these and is a class file as before.
 bool listModernArgument(const std::string& arg, ListStep list) {
     struct stat st;
     if (::stat(arg.c_str(), &st) == 0) {
@@ -291,16 +428,11 @@ bool listModernArgument(const std::string& arg, ListStep list) {
         if (!openArchive(archiveName, &file))
             continue;
         std::string what = arg.substr(at + 2);
-        Select sel = Select::Prefix;
-        if (!what.empty() && what.back() != '/') {
-            sel = Select::Entry;
-            if (!endsWithClass(what))
-                what += ".class";
-        }
+        const Select sel = selection(&what);
         listArchiveFile(file, archiveName, sel, what, list);
         return true;
     }
-    return false;
+    return listJrt(arg, list) || listClassByName(arg, list);
 }
 
 } // namespace
