@@ -19,6 +19,9 @@
 #   9. outdir.py     tessor -m -o jasmin -d T on a selection of the jars: one file per class
 #                    entry, each equal to its listing on standard output, and the tree
 #                    assembles with jasmin into the same classes as the single files
+#  10. images.py   tessor -m over the runtime images (each JDK's lib/modules and jlink'ed
+#                    images with each compressor) against the classes jimage extract writes,
+#                    and classes by name with JAVA_HOME set to each JDK
 # The corpus and the JDKs' class files are kept between runs in the cache folder ($TESSOR_CACHE,
 # else $XDG_CACHE_HOME/tessor or ~/.cache/tessor), each under a key of what it was made from (the
 # jars with their sizes and times, the JDK's release file and module image): when that changes,
@@ -69,7 +72,7 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip jasmin_names archives outdir; do
+for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip jasmin_names archives outdir images; do
   rc=0
   python3 "$here/$check.py" --corpus "$corpus_dir" --jobs "$jobs" || rc=$?
   case $rc in
