@@ -43,7 +43,7 @@ void statusLine(const char* level, const char* what, const std::string& detail) 
     text(err, "\"");
     if (!detail.empty()) {
         text(err, " (");
-        text(err, detail);
+        errEscapedName(detail); // a compressor's name comes from the image
         text(err, ")");
     }
     text(err, "\n");

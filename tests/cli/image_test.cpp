@@ -13,9 +13,12 @@ namespace cli_tests {
 namespace {
 
 using testing_support::ImageLayout;
+using testing_support::compactLayer;
 using testing_support::ImageWriter;
+using testing_support::putIndex;
 using testing_support::resourceLayer;
 using testing_support::runTessor;
+using testing_support::shareStrings;
 using testing_support::TempDir;
 using testing_support::zipLayer;
 
@@ -23,73 +26,6 @@ std::string modernListing(const Bytes& cls) {
     TempDir dir;
     dir.write("C.class", cls);
     return runTessor({"-m", "C.class"}, dir.path).out;
-}
-
-// A compressed index as jlink writes it: one to three bytes behind a marked first byte, or
-// four plain ones.
-void putIndex(Bytes& out, std::uint32_t v) {
-    int width = 0;
-    while (width < 32 && (v >> width) != 0)
-        ++width;
-    const int size = std::min(((width + 2) >> 3) + 1, 4);
-    for (int i = size - 1; i >= 0; --i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    if (size < 4)
-        out[out.size() - static_cast<std::size_t>(size)] |= static_cast<std::uint8_t>(0x80 | size << 5);
-}
-
-// cls with its constant-pool strings moved into the image's strings table, as jlink's
-// "compact-cp" stores a class: a method descriptor with its class names cut out (tag 25),
-// every other string whole (tag 23).
-Bytes shareStrings(ImageWriter& w, const Bytes& cls) {
-    static const unsigned sizes[] = {0, 0, 0, 4, 4, 8, 8, 2, 2, 4, 4, 4, 4, 0, 0, 3, 2, 4, 4, 2, 2};
-    Bytes out(cls.begin(), cls.begin() + 10);
-    const unsigned count = cls[8] << 8 | cls[9];
-    std::size_t at = 10;
-    for (unsigned i = 1; i < count; ++i) {
-        const std::uint8_t tag = cls[at++];
-        if (tag != 1) {
-            out.push_back(tag);
-            out.insert(out.end(), cls.begin() + static_cast<std::ptrdiff_t>(at),
-                       cls.begin() + static_cast<std::ptrdiff_t>(at + sizes[tag]));
-            at += sizes[tag];
-            if (tag == 5 || tag == 6)
-                ++i;
-            continue;
-        }
-        const std::size_t length = cls[at] << 8 | cls[at + 1];
-        const std::string s(cls.begin() + static_cast<std::ptrdiff_t>(at + 2),
-                            cls.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
-        at += 2 + length;
-        if (s.empty() || s[0] != '(' || s.find('L') == std::string::npos) {
-            out.push_back(23);
-            putIndex(out, w.string(s));
-            continue;
-        }
-        std::string formatted;
-        Bytes indexes;
-        for (std::size_t k = 0; k < s.size(); ++k) {
-            formatted += s[k];
-            if (s[k] != 'L')
-                continue;
-            const std::size_t end = s.find(';', k);
-            const std::string name = s.substr(k + 1, end - k - 1);
-            const std::size_t slash = name.rfind('/');
-            putIndex(indexes, w.string(slash == std::string::npos ? "" : name.substr(0, slash)));
-            putIndex(indexes, w.string(slash == std::string::npos ? name : name.substr(slash + 1)));
-            k = end - 1;
-        }
-        out.push_back(25);
-        putIndex(out, w.string(formatted));
-        putIndex(out, static_cast<std::uint32_t>(indexes.size()));
-        out.insert(out.end(), indexes.begin(), indexes.end());
-    }
-    out.insert(out.end(), cls.begin() + static_cast<std::ptrdiff_t>(at), cls.end());
-    return out;
-}
-
-Bytes compactLayer(ImageWriter& w, const Bytes& cls) {
-    return resourceLayer(w, w.string("compact-cp"), cls.size(), shareStrings(w, cls));
 }
 
 // A class with a method whose descriptor names classes, so that string sharing cuts it.
@@ -242,6 +178,9 @@ TEST(RuntimeImage, DamageGetsItsOneLine) {
         {"a compressor it does not know",
          [&](ImageWriter& w) { return resourceLayer(w, w.string("lz4"), a.size(), a); }, none,
          "Error: Unsupported entry \"modules!/m/p/A.class\" (compressor lz4)\n"},
+        {"a compressor whose name steers a terminal",
+         [&](ImageWriter& w) { return resourceLayer(w, w.string("x\033[2J"), a.size(), a); }, none,
+         "Error: Unsupported entry \"modules!/m/p/A.class\" (compressor x\\033[2J)\n"},
         {"a compressor named outside the strings table",
          [&](ImageWriter& w) { return resourceLayer(w, 0x7FFFFFF0u, a.size(), a); }, none, damagedA},
         {"a shared string outside the strings table",

@@ -229,4 +229,66 @@ Bytes zipLayer(ImageWriter& w, const Bytes& data) {
     return resourceLayer(w, w.string("zip"), data.size(), zlibStored(data));
 }
 
+void putIndex(Bytes& out, std::uint32_t v) {
+    int width = 0;
+    while (width < 32 && (v >> width) != 0)
+        ++width;
+    const int size = std::min(((width + 2) >> 3) + 1, 4);
+    for (int i = size - 1; i >= 0; --i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    if (size < 4)
+        out[out.size() - static_cast<std::size_t>(size)] |= static_cast<std::uint8_t>(0x80 | size << 5);
+}
+
+Bytes shareStrings(ImageWriter& w, const Bytes& cls) {
+    static const unsigned sizes[] = {0, 0, 0, 4, 4, 8, 8, 2, 2, 4, 4, 4, 4, 0, 0, 3, 2, 4, 4, 2, 2};
+    Bytes out(cls.begin(), cls.begin() + 10);
+    const unsigned count = cls[8] << 8 | cls[9];
+    std::size_t at = 10;
+    for (unsigned i = 1; i < count; ++i) {
+        const std::uint8_t tag = cls[at++];
+        if (tag != 1) {
+            out.push_back(tag);
+            out.insert(out.end(), cls.begin() + static_cast<std::ptrdiff_t>(at),
+                       cls.begin() + static_cast<std::ptrdiff_t>(at + sizes[tag]));
+            at += sizes[tag];
+            if (tag == 5 || tag == 6)
+                ++i;
+            continue;
+        }
+        const std::size_t length = cls[at] << 8 | cls[at + 1];
+        const std::string s(cls.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                            cls.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+        at += 2 + length;
+        if (s.empty() || s[0] != '(' || s.find('L') == std::string::npos) {
+            out.push_back(23);
+            putIndex(out, w.string(s));
+            continue;
+        }
+        std::string formatted;
+        Bytes indexes;
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            formatted += s[k];
+            if (s[k] != 'L')
+                continue;
+            const std::size_t end = s.find(';', k);
+            const std::string name = s.substr(k + 1, end - k - 1);
+            const std::size_t slash = name.rfind('/');
+            putIndex(indexes, w.string(slash == std::string::npos ? "" : name.substr(0, slash)));
+            putIndex(indexes, w.string(slash == std::string::npos ? name : name.substr(slash + 1)));
+            k = end - 1;
+        }
+        out.push_back(25);
+        putIndex(out, w.string(formatted));
+        putIndex(out, static_cast<std::uint32_t>(indexes.size()));
+        out.insert(out.end(), indexes.begin(), indexes.end());
+    }
+    out.insert(out.end(), cls.begin() + static_cast<std::ptrdiff_t>(at), cls.end());
+    return out;
+}
+
+Bytes compactLayer(ImageWriter& w, const Bytes& cls) {
+    return resourceLayer(w, w.string("compact-cp"), cls.size(), shareStrings(w, cls));
+}
+
 } // namespace testing_support

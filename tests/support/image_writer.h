@@ -63,4 +63,14 @@ Bytes zlibStored(const Bytes& data);
 // data compressed with "zip", as jlink stores it.
 Bytes zipLayer(ImageWriter& w, const Bytes& data);
 
+// A compressed index as jlink writes it: one to three bytes behind a marked first byte, or
+// four plain ones.
+void putIndex(Bytes& out, std::uint32_t v);
+// cls with its constant-pool strings moved into the image's strings table, as jlink's
+// "compact-cp" stores a class: a method descriptor with its class names cut out (tag 25),
+// every other string whole (tag 23).
+Bytes shareStrings(ImageWriter& w, const Bytes& cls);
+// cls compressed with "compact-cp".
+Bytes compactLayer(ImageWriter& w, const Bytes& cls);
+
 } // namespace testing_support
