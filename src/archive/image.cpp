@@ -18,9 +18,10 @@ enum Attribute { END, MODULE, PARENT, BASE, EXTENSION, OFFSET, COMPRESSED, UNCOM
 constexpr std::uint32_t HASH_MULTIPLIER = 0x01000193;
 constexpr std::uint32_t NONE = UINT32_MAX;
 constexpr std::uint64_t MAX_JAVA_INT = INT32_MAX; // the JDK keeps every size and offset in an int
-// The resources' names are made of the strings table's pieces, which they share: together
-// they may be a few times the index, never more, so a table that makes them longer is damage.
-constexpr std::uint64_t NAMES_PER_INDEX_BYTE = 4;
+// The resources' names are made of the strings table's pieces, which they share: a deep
+// package of short class names makes them about five times the index it takes; a table that
+// makes them more than sixteen times longer is damage (and would cost memory and time).
+constexpr std::uint64_t NAMES_PER_INDEX_BYTE = 16;
 
 // The hash of a name's modified UTF-8 bytes from a seed, as the JDK computes it.
 std::uint32_t hashOf(std::string_view s, std::uint32_t seed) {
@@ -57,13 +58,15 @@ bool ImageArchive::location(std::uint32_t slot, Location* loc) const {
     if (at >= locationsSize_)
         return false;
     *loc = Location{};
-    while (at < locationsSize_) {
+    // The JDK writes each kind once: a location of more attributes than kinds is damage, and
+    // so no location takes longer to read than the seven it can hold.
+    for (unsigned attributes = 0; at < locationsSize_; ++attributes) {
         const std::uint8_t data = locations_[at++];
         if (data <= 0x7)
             break; // the end of the attributes
         const unsigned kind = data >> 3;
         const std::size_t length = (data & 0x7) + 1;
-        if (kind >= ATTRIBUTE_COUNT || length > locationsSize_ - at)
+        if (kind >= ATTRIBUTE_COUNT || length > locationsSize_ - at || attributes == ATTRIBUTE_COUNT - 1)
             return false;
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < length; ++i)
@@ -126,12 +129,15 @@ Outcome ImageArchive::open(const ByteStore& store) {
     std::vector<ImageResource> found;
     std::vector<char> names;
     std::string full;
+    // Every name made counts, those of the directory tree too: no table makes the names
+    // (or the time it takes to make them) grow beyond a few times the index.
     const std::uint64_t namesLimit = NAMES_PER_INDEX_BYTE * indexSize_;
+    std::uint64_t made = 0;
     for (std::uint32_t slot = 0; slot < tableLength_; ++slot) {
         if (image::u32(offsets + 4 * std::size_t{slot}, big_) == 0)
             continue; // an empty slot
         Location loc;
-        if (!location(slot, &loc) || !fullName(loc, &full))
+        if (!location(slot, &loc) || !fullName(loc, &full) || (made += full.size()) > namesLimit)
             return bad;
         std::string_view name = full;
         std::string_view module;
@@ -140,7 +146,7 @@ Outcome ImageArchive::open(const ByteStore& store) {
                 continue; // the directory tree
             name.remove_prefix(1);
         }
-        if (names.size() + name.size() > namesLimit || name.size() > UINT32_MAX)
+        if (name.size() > UINT32_MAX)
             return bad;
         ImageResource r;
         r.nameOffset = static_cast<std::uint32_t>(names.size());
