@@ -100,8 +100,11 @@ bool ImageArchive::fullName(const Location& loc, std::string* name) const {
     return true;
 }
 
-Outcome ImageArchive::open(const ByteStore& store) {
+Outcome ImageArchive::openIndex(const ByteStore& store) {
     store_ = store;
+    resources_.clear();
+    names_.clear();
+    bySlot_.clear();
     Outcome bad{Status::DamagedArchive, 0, {}};
     std::uint8_t header[image::HEADER_SIZE];
     int err = 0;
@@ -123,11 +126,34 @@ Outcome ImageArchive::open(const ByteStore& store) {
     locations_ = index_.data() + image::HEADER_SIZE + 8 * std::size_t{tableLength_};
     locationsSize_ = static_cast<std::size_t>(locationsSize);
     strings_ = {locations_ + locationsSize_, static_cast<std::size_t>(stringsSize)};
+    bySlot_.assign(tableLength_, NONE);
+    return {};
+}
 
+bool ImageArchive::resource(std::uint32_t slot, const Location& loc, std::string_view name, ImageResource* r) {
+    if (name.size() > UINT32_MAX)
+        return false;
+    r->nameOffset = static_cast<std::uint32_t>(names_.size());
+    r->nameLength = static_cast<std::uint32_t>(name.size());
+    r->slot = slot;
+    r->offset = indexSize_ + loc.attributes[OFFSET];
+    r->compressedSize = loc.attributes[COMPRESSED];
+    r->size = loc.attributes[UNCOMPRESSED];
+    const std::uint64_t stored = r->compressedSize != 0 ? r->compressedSize : r->size;
+    r->outside = loc.attributes[OFFSET] > MAX_JAVA_INT || r->compressedSize > MAX_JAVA_INT || r->size > MAX_JAVA_INT ||
+                 r->offset > store_.size || stored > store_.size - r->offset;
+    names_.insert(names_.end(), name.begin(), name.end());
+    return true;
+}
+
+Outcome ImageArchive::open(const ByteStore& store) {
+    Outcome o = openIndex(store);
+    if (!o.ok())
+        return o;
+    const Outcome bad{Status::DamagedArchive, 0, {}};
     // Every location the offsets table names, checked, and its resource named.
     const std::uint8_t* offsets = index_.data() + image::HEADER_SIZE + 4 * std::size_t{tableLength_};
     std::vector<ImageResource> found;
-    std::vector<char> names;
     std::string full;
     // Every name made counts, those of the directory tree too: no table makes the names
     // (or the time it takes to make them) grow beyond a few times the index.
@@ -146,29 +172,35 @@ Outcome ImageArchive::open(const ByteStore& store) {
                 continue; // the directory tree
             name.remove_prefix(1);
         }
-        if (name.size() > UINT32_MAX)
-            return bad;
         ImageResource r;
-        r.nameOffset = static_cast<std::uint32_t>(names.size());
-        r.nameLength = static_cast<std::uint32_t>(name.size());
-        r.slot = slot;
-        r.offset = indexSize_ + loc.attributes[OFFSET];
-        r.compressedSize = loc.attributes[COMPRESSED];
-        r.size = loc.attributes[UNCOMPRESSED];
-        const std::uint64_t stored = r.compressedSize != 0 ? r.compressedSize : r.size;
-        r.outside = loc.attributes[OFFSET] > MAX_JAVA_INT || r.compressedSize > MAX_JAVA_INT || r.size > MAX_JAVA_INT ||
-                    r.offset > store.size || stored > store.size - r.offset;
-        names.insert(names.end(), name.begin(), name.end());
+        if (!resource(slot, loc, name, &r))
+            return bad;
         found.push_back(r);
     }
-    names_ = std::move(names);
     std::stable_sort(found.begin(), found.end(),
                      [this](const ImageResource& a, const ImageResource& b) { return name(a) < name(b); });
     resources_ = std::move(found);
-    bySlot_.assign(tableLength_, NONE);
     for (std::size_t k = 0; k < resources_.size(); ++k)
         bySlot_[resources_[k].slot] = static_cast<std::uint32_t>(k);
     return {};
+}
+
+bool ImageArchive::only(std::string_view name) {
+    for (const ImageResource& r : resources_)
+        bySlot_[r.slot] = NONE;
+    resources_.clear();
+    names_.clear();
+    std::string full(1, '/');
+    full += name;
+    const std::int64_t slot = slotOf(full);
+    Location loc;
+    ImageResource r;
+    if (slot < 0 || !location(static_cast<std::uint32_t>(slot), &loc) ||
+        !resource(static_cast<std::uint32_t>(slot), loc, name, &r))
+        return false;
+    resources_.push_back(r);
+    bySlot_[r.slot] = 0;
+    return true;
 }
 
 EntryInfo ImageArchive::entry(std::size_t k) const {

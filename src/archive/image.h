@@ -33,8 +33,16 @@ public:
     // True when store begins with the image's magic number (in either byte order).
     static bool recognizes(const ByteStore& store, int* err);
 
-    // Reads and checks the header and the index: Ok, DamagedArchive, or ReadError.
+    // Reads and checks the header and the index, and names every resource in listing order:
+    // Ok, DamagedArchive, or ReadError.
     Outcome open(const ByteStore& store) override;
+    // Reads and checks the header and the index only, for lookups: the listing is empty
+    // until only() fills it.
+    Outcome openIndex(const ByteStore& store);
+    // After openIndex: the listing becomes the one resource named MODULE/PATH, found through
+    // the hash (true), or stays empty (false). A lookup by name so checks what it reads of the
+    // index, not every location.
+    bool only(std::string_view name);
     std::size_t count() const override { return resources_.size(); }
     EntryInfo entry(std::size_t k) const override;
     // The resource named MODULE/PATH ("java.base/java/lang/String.class"), found through the
@@ -53,6 +61,8 @@ private:
     bool location(std::uint32_t slot, Location* loc) const;
     bool fullName(const Location& loc, std::string* name) const;
     std::int64_t slotOf(std::string_view fullName) const;
+    // The resource of the location at slot, named name (kept in the names' bytes).
+    bool resource(std::uint32_t slot, const Location& loc, std::string_view name, ImageResource* r);
     std::string_view name(const ImageResource& r) const {
         return {names_.data() + r.nameOffset, r.nameLength};
     }

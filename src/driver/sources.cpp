@@ -349,11 +349,10 @@ bool listFromImage(const std::string& home, const std::string& file, ListStep li
     bool found = false;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         store.size = static_cast<std::uint64_t>(st.st_size);
-        if (image.open(store).ok()) {
+        if (image.openIndex(store).ok()) {
             const std::string module = image.moduleOf(packageOf(file));
-            const std::size_t k = module.empty() ? image.count() : image.find(module + "/" + file);
-            if (k < image.count()) {
-                listEntry(image, k, path, list, true);
+            if (!module.empty() && image.only(module + "/" + file)) {
+                listEntry(image, 0, path, list, true);
                 found = true;
             }
         }
