@@ -336,7 +336,8 @@ bool listFromElement(const std::string& element, const std::string& file, int re
 }
 
 // The class file `file` in the image of the JDK at home, in the module its package table
-// gives for its package.
+// gives for its package. An image that cannot be read gets its line (the JDK itself could not
+// start), and the lookup ends there.
 bool listFromImage(const std::string& home, const std::string& file, ListStep list) {
     const std::string path = home + "/lib/modules";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -349,12 +350,15 @@ bool listFromImage(const std::string& home, const std::string& file, ListStep li
     bool found = false;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         store.size = static_cast<std::uint64_t>(st.st_size);
-        if (image.openIndex(store).ok()) {
-            const std::string module = image.moduleOf(packageOf(file));
-            if (!module.empty() && image.only(module + "/" + file)) {
-                listEntry(image, 0, path, list, true);
-                found = true;
-            }
+        const archive::Outcome o = image.openIndex(store);
+        if (!o.ok()) {
+            buf = path;
+            archiveLine(o);
+            found = true;
+        } else if (const std::string module = image.moduleOf(packageOf(file));
+                   !module.empty() && image.only(module + "/" + file)) {
+            listEntry(image, 0, path, list, true);
+            found = true;
         }
     }
     ::close(fd);

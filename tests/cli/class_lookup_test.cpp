@@ -193,6 +193,13 @@ TEST(ClassByName, TheDefaultJdkIsTheJavaOnThePath) {
         EXPECT_EQ(r.out, modernListing(jdk.cls));
         EXPECT_EQ(r.status, 0);
     }
+    {
+        // A damaged image gets its line, in place of "Class not found".
+        Env home("JAVA_HOME", links.path);
+        ::mkdir((links.path + "/lib").c_str(), 0755);
+        links.write("lib/modules", {0xDA, 0xDA, 0xFE, 0xCA, 0, 0, 2, 0});
+        expectCases({{{"-m", "q.Cls"}, "", "Error: Damaged archive \"" + links.path + "/lib/modules\"\n", 2}}, links.path);
+    }
     Env path("PATH", "/nonexistent");
     expectCases({{{"-m", "q.Cls"}, "", "Error: Class not found \"q.Cls\"\n", 2},
                  {{"-m", "jrt:/java.base/q/Cls"}, "", "Error: Can't open file \"jrt:/java.base/q/Cls\"\n", 2}},
