@@ -21,8 +21,10 @@ struct Kind {
 template <class A> std::unique_ptr<Archive> make() { return std::make_unique<A>(); }
 
 constexpr Kind kinds[] = {
-    {&ZipArchive::recognizes, &make<ZipArchive>},
+    // The image first: its magic number decides, while a zip is found by an end record that
+    // a resource of an image may hold too.
     {&ImageArchive::recognizes, &make<ImageArchive>},
+    {&ZipArchive::recognizes, &make<ZipArchive>},
 };
 
 } // namespace

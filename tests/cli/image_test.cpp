@@ -68,6 +68,8 @@ TEST(RuntimeImage, ListsClassResourcesInNameOrderInEitherByteOrder) {
         w.add("/m.a/C.class", c);
         w.add("/modules/m.a/p", {});
         w.package("p", {{"m.a", false}, {"m.b", false}});
+        // A resource that is a zip, last: its end record ends the image, which is no zip.
+        w.add("/m.b/lib/empty.zip", {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         TempDir dir;
         dir.write("modules", w.write());
         const auto r = runTessor({"-m", "-v", "modules"}, dir.path);
