@@ -284,7 +284,17 @@ Select selection(std::string* what) {
 std::size_t findClass(archive::Archive& a, const std::string& element, const std::string& file, int release) {
     if (element.size() > 5 && element.compare(element.size() - 5, 5, ".jmod") == 0)
         return a.find("classes/" + file);
-    const std::size_t manifest = a.find("META-INF/MANIFEST.MF");
+    // The manifest is no class: found among the entries, which stand in byte order of their
+    // names (the last of equal ones, as a class loader takes it).
+    std::size_t lo = 0, hi = a.count();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (a.entry(mid).name <= std::string_view("META-INF/MANIFEST.MF"))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const std::size_t manifest = lo > 0 && a.entry(lo - 1).name == "META-INF/MANIFEST.MF" ? lo - 1 : a.count();
     const std::uint8_t* bytes = nullptr;
     std::size_t n = 0;
     archive::Warnings ignored = 0;
@@ -307,7 +317,7 @@ bool listFromElement(const std::string& element, const std::string& file, int re
     if (::stat(element.c_str(), &st) != 0)
         return false;
     if (S_ISDIR(st.st_mode)) {
-        const std::string path = joined(element, file);
+        const std::string path = element.back() == '/' ? element + file : element + "/" + file;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return false;
