@@ -27,14 +27,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool executableFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
@@ -138,21 +130,39 @@ int featureRelease(const std::string& home) {
 }
 
 bool isMultiRelease(std::string_view manifest) {
+    // As java.util.jar.JarFile decides it: the text "multi-release: true" somewhere (in any
+    // case), and then the main section's attribute, read as its lines of "Name: value" (a
+    // line beginning with a blank continues the value before), says "true" in any case.
+    bool mentioned = false;
+    for (std::size_t i = 0; i + 19 <= manifest.size() && !mentioned; ++i)
+        mentioned = equalsIgnoringCase(manifest.substr(i, 19), "multi-release: true");
+    if (!mentioned)
+        return false;
+    std::string value;
+    bool inAttribute = false, multiRelease = false;
     std::size_t from = 0;
     while (from < manifest.size()) {
         std::size_t end = manifest.find_first_of("\r\n", from);
         if (end == std::string_view::npos)
             end = manifest.size();
         const std::string_view line = manifest.substr(from, end - from);
-        if (line.empty())
-            return false; // the main section ends at its first empty line
-        const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && equalsIgnoringCase(line.substr(0, colon), "Multi-Release") &&
-            equalsIgnoringCase(trimmed(line.substr(colon + 1)), "true"))
-            return true;
         from = end + (manifest.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        if (line.empty())
+            break; // the main section ends at its first empty line
+        if (line[0] == ' ') {
+            if (inAttribute)
+                value += line.substr(1);
+            continue;
+        }
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string_view::npos)
+            return false; // the reader refuses the manifest
+        if (inAttribute)
+            multiRelease = equalsIgnoringCase(value, "true");
+        inAttribute = equalsIgnoringCase(line.substr(0, colon), "Multi-Release");
+        value.assign(line.substr(colon + 2));
     }
-    return false;
+    return inAttribute ? equalsIgnoringCase(value, "true") : multiRelease;
 }
 
 } // namespace tessor
