@@ -216,8 +216,9 @@ TEST(OutputDirectory, WrittenTwiceAndReplaced) {
     const std::string la = listingOf(A, kJasmin), lb = listingOf(B, kJasmin);
     const Bytes pa = simpleClass("p/A");
     runCases({
+        // Only the entry a class loader takes is written: the later one.
         {"two entries of one name", {{"a.jar", zip({{"p/A.class", A}, {"p/A.class", B}})}},
-         jasminArgs({"in/a.jar"}), "Error: Output written twice \"w/d/p/A.j\"\n", 2, {{"p/A.j", la}}},
+         jasminArgs({"in/a.jar"}), "Warning: Shadowed entry \"in/a.jar!/p/A.class\"\n", 0, {{"p/A.j", lb}}},
         {"one class twice", {{"A.class", A}}, jasminArgs({"in/A.class", "in/A.class"}),
          "Error: Output written twice \"w/d/A.j\"\n", 2, {{"A.j", la}}},
         {"one class twice, early", {{"A.class", A}}, {"-d", "w/d", "in/A.class", "in/A.class"},
