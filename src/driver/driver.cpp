@@ -106,17 +106,14 @@ void listClass(const ClassFile& cf) {
         text(err, "\n");
 }
 
-// With -d: the same listing, through the same writer, captured and written as its own file.
+// With -d: the same listing, through the same writer, into its own file as it is made.
 void listClassToFile(const ClassFile& cf) {
     std::string name;
     if (!outputNameOf(cf, &name))
         return;
-    std::string bytes;
-    std::string* const previous = out.capture;
-    captureOutput(&bytes);
+    beginListingFile(name);
     listClass(cf);
-    captureOutput(previous);
-    writeListingFile(name, bytes);
+    endListingFile();
 }
 
 } // namespace

@@ -271,9 +271,9 @@ TEST(OutputDirectory, CannotWrite) {
     runCases({
         {"DIR below a regular file", {{"A.class", A}, {"B.class", B}},
          {"-m", "-o", "jasmin", "-d", "in/A.class/d", "in/A.class", "in/B.class"},
-         "Error: Can't write file \"in/A.class/d/A.j\" (Not a directory)\n", 1, {}},
+         "Error: Can't write file \"in/A.class/d\" (Not a directory)\n", 1, {}},
         {"DIR below a regular file, early", {{"A.class", A}}, {"-d", "in/A.class/d", "in/A.class"},
-         "\nError: Can't write file \"in/A.class/d/A.txt\" (Not a directory)\n", 1, {}},
+         "\nError: Can't write file \"in/A.class/d\" (Not a directory)\n", 1, {}},
         {"a directory where the file goes", {{"A.class", A}}, jasminArgs({"in/A.class"}),
          "Error: Can't write file \"w/d/A.j\" (Is a directory)\n", 1, {},
          [](const fs::path& r) { fs::create_directories(r / "w" / "d" / "A.j"); }},
