@@ -91,8 +91,8 @@ struct Current {
     int parentFd = -1;
     int fd = -1;
     std::string name, leaf;
-    int failure = 0;        // errno of a file that could not be made
-    std::string failedPath; // DIR, when DIR itself could not be made
+    int failure = 0;            // errno of a file that could not be made
+    bool directoryFailed = false; // DIR itself could not be made
 };
 Current current;
 volatile std::sig_atomic_t temporaryLive = 0;
@@ -370,10 +370,10 @@ bool outputNameOf(const ClassFile& cf, std::string* name) {
 void beginListingFile(const std::string& name) {
     current.name = name;
     current.failure = 0;
-    current.failedPath.clear();
+    current.directoryFailed = false;
     if (openDirectory() < 0) {
         current.failure = errno;
-        current.failedPath = directory;
+        current.directoryFailed = true;
     } else if ((current.parentFd = parentOf(name)) < 0) {
         current.failure = errno;
     } else {
@@ -393,10 +393,10 @@ void beginListingFile(const std::string& name) {
 void endListingFile() {
     int e = redirectOutput(-1);
     if (current.failure != 0) {
-        if (current.failedPath.empty())
-            cantWrite(current.name, current.failure);
+        if (current.directoryFailed)
+            cantWritePath(directory, current.failure);
         else
-            cantWritePath(current.failedPath, current.failure);
+            cantWrite(current.name, current.failure);
         return;
     }
     if (::close(current.fd) != 0 && e == 0)

@@ -190,6 +190,67 @@ TEST(Archives, OrderAndForms) {
     }
 }
 
+// The archive found and read as a class loader's zip reader finds and reads it: the end record
+// scanned for from the end of the file, data in front of the archive passed over, and for each
+// name the entry the JVM loads.
+TEST(Archives, AsTheJvmReadsThem) {
+    using testing_support::put16;
+    const std::string la = modernListing(A), lb = modernListing(B), lc = modernListing(C);
+    // The archive with comment as its end record's comment.
+    auto commented = [](Bytes zip, const Bytes& comment) {
+        put16(zip, zip.size() - 2, static_cast<std::uint16_t>(comment.size()));
+        zip.insert(zip.end(), comment.begin(), comment.end());
+        return zip;
+    };
+    Bytes fakeEnd = testing_support::endRecord(1, 99, 7);
+    put16(fakeEnd, 20, 5); // its comment would run past the end of the file
+    fakeEnd.insert(fakeEnd.begin(), 'x');
+    ZipOptions script;
+    const std::string launcher = "#!/bin/sh\nexec java -jar \"$0\"\n";
+    script.header.assign(launcher.begin(), launcher.end());
+    const Bytes first = writeZip({{"p/M.class", A}, {"q.class", C}}), second = writeZip({{"p/M.class", B}});
+    Bytes both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    const std::string shadowed = "Warning: Shadowed entry \"a.jar!/p/M.class\"\n";
+    const std::string underDirectory = "Warning: Class stored under a directory name \"a.jar!/p/M.class/\"\n";
+    struct Case {
+        std::string label;
+        Bytes archive;
+        std::vector<std::string> args;
+        std::string out, err;
+    };
+    const std::vector<Case> cases = {
+        {"an end record in the comment whose comment does not fit", commented(writeZip({{"A.class", A}}), fakeEnd),
+         {"a.jar"}, la, ""},
+        {"the longest comment", commented(writeZip({{"A.class", A}}), Bytes(65535, 'c')), {"a.jar"}, la, ""},
+        {"a launcher script in front", writeZip({{"A.class", A}, {"B.class", B}}, script), {"a.jar"}, la + lb, ""},
+        {"two archives one after the other: the second", both, {"a.jar"}, lb, ""},
+        {"equal names: the last one by name", writeZip({{"p/M.class", A}, {"p/M.class", B}}), {"a.jar!/p/M"}, lb, ""},
+        {"equal names: both listed", writeZip({{"p/M.class", A}, {"p/M.class", B}}), {"a.jar"}, la + lb, shadowed},
+        {"a class under a directory name", writeZip({{"p/M.class/", A}}), {"a.jar"}, la, underDirectory},
+        {"a class under a directory name, by name", writeZip({{"p/M.class/", A}, {"q.class", C}}), {"a.jar!/p/M"}, la,
+         underDirectory},
+        {"a class under a directory name and the exact name", writeZip({{"p/M.class/", A}, {"p/M.class", B}}),
+         {"a.jar!/p/M.class"}, lb, ""},
+        {"an empty directory entry is no class", writeZip({{"p/M.class/", {}}}), {"a.jar"}, "", ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dir.write("a.jar", c.archive);
+        std::vector<std::string> args = {"-m"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = runTessor(args, dir.path);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 0);
+    }
+    // ARCHIVE!/ENTRY below a directory whose name ends in "!".
+    ::mkdir((dir.path + "/d!").c_str(), 0755);
+    dir.write("d!/a.jar", writeZip({{"p/A.class", A}}));
+    expectRuns({{{"-m", "d!/a.jar!/p/A"}, la, "", 0}}, dir.path);
+}
+
 TEST(Archives, EntryAndPrefixArguments) {
     const std::string la = modernListing(A), lb = modernListing(B), lc = modernListing(C);
     TempDir dir;
@@ -254,6 +315,20 @@ TEST(Directories, Walk) {
                    // Without -m a directory is a class file name as ever.
                    {{"d"}, "", "Error: Can't open file \"d.class\"\n", 0},
                },
+               dir.path);
+}
+
+// Nothing below a directory is left out without a line: a class file that cannot be opened
+// (a link that leads nowhere) gets its error, and the walk goes on.
+TEST(Directories, NothingLeftOutSilently) {
+    TempDir dir;
+    ::mkdir((dir.path + "/d").c_str(), 0755);
+    dir.write("d/a.class", A);
+    dir.write("d/c.class", C);
+    ASSERT_EQ(::symlink("nowhere.class", (dir.path + "/d/b.class").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir.path + "/d/link").c_str()), 0);
+    expectRuns({{{"-m", "d"}, modernListing(A) + modernListing(C),
+                 "Error: Can't open file \"d/b.class\" (No such file or directory)\n", 2}},
                dir.path);
 }
 
