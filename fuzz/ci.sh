@@ -49,6 +49,12 @@ if ! "$build/fuzz_archive" -timeout=10 -rss_limit_mb=2048 "${archives[@]}" >"$bu
   echo "fuzz: FAILED while replaying the committed archives (report above, log $build/replay-archives.log)" >&2
   exit 1
 fi
+echo "fuzz: replaying ${#archives[@]} committed archives with -d"
+if ! TESSOR_FUZZ_OUTDIR=1 "$build/fuzz_archive" -timeout=10 -rss_limit_mb=2048 "${archives[@]}" >"$build/replay-outdir.log" 2>&1; then
+  cat "$build/replay-outdir.log"
+  echo "fuzz: FAILED while replaying the committed archives with -d (log $build/replay-outdir.log)" >&2
+  exit 1
+fi
 echo "fuzz: replaying ${#committed[@]} committed inputs"
 if ! "$target" -timeout=10 -rss_limit_mb=2048 "${committed[@]}" >"$build/replay.log" 2>&1; then
   cat "$build/replay.log"
