@@ -8,8 +8,8 @@
 //       does not open
 //   java -cp tests/oracle ZipOracle all OUTROOT ARCHIVE...
 //       for archive number K, every class name its entries give (".class" at the end, or
-//       ".class/" with data) in OUTROOT/K/NAME; one line per archive: "K CLASSES" or
-//       "K open-error MESSAGE"
+//       ".class/" with data) that is a path, in OUTROOT/K/NAME; one line per archive:
+//       "K CLASSES" or "K open-error MESSAGE"
 import java.io.File;
 import java.io.IOException;
 import java.io.InputStream;
@@ -28,6 +28,15 @@ public class ZipOracle {
 
     static String message(Exception e) {
         return e.getClass().getSimpleName() + ": " + e.getMessage();
+    }
+
+    static boolean safe(String name) {
+        if (name.startsWith("/"))
+            return false;
+        for (String part : name.split("/", -1))
+            if (part.isEmpty() || part.equals(".") || part.equals(".."))
+                return false;
+        return true;
     }
 
     static void names(String[] args) throws IOException {
@@ -75,6 +84,8 @@ public class ZipOracle {
                 }
                 int written = 0;
                 for (String n : classes) {
+                    if (!safe(n))
+                        continue; // a name that is no path below the directory
                     File target = new File(new File(root, Integer.toString(index)), n);
                     target.getParentFile().mkdirs();
                     Files.write(target.toPath(), bytesOf(z, z.getEntry(n)));
