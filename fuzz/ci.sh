@@ -50,7 +50,8 @@ if ! "$build/fuzz_archive" -timeout=10 -rss_limit_mb=2048 "${archives[@]}" >"$bu
   exit 1
 fi
 echo "fuzz: replaying ${#archives[@]} committed archives with -d"
-if ! TESSOR_FUZZ_OUTDIR=1 "$build/fuzz_archive" -timeout=10 -rss_limit_mb=2048 "${archives[@]}" >"$build/replay-outdir.log" 2>&1; then
+mkdir -p "$build/tmp"
+if ! TMPDIR="$build/tmp" TESSOR_FUZZ_OUTDIR=1 "$build/fuzz_archive" -timeout=10 -rss_limit_mb=2048 "${archives[@]}" >"$build/replay-outdir.log" 2>&1; then
   cat "$build/replay-outdir.log"
   echo "fuzz: FAILED while replaying the committed archives with -d (log $build/replay-outdir.log)" >&2
   exit 1
@@ -109,5 +110,7 @@ fuzz_one "$build/fuzz_archive" "$archive_work" "$archive_seconds" 16384 "$build/
 
 # The archive target writing its listings with -d into a sandbox that it checks after every
 # input: nothing may appear outside the output directory.
-TESSOR_FUZZ_OUTDIR=1 fuzz_one "$build/fuzz_archive" "$archive_work" "$outdir_seconds" 16384 "$build/fuzz-outdir.log" \
+# Its sandbox in a folder of its own: names that other programs leave in /tmp are no escapes.
+mkdir -p "$build/tmp"
+TMPDIR="$build/tmp" TESSOR_FUZZ_OUTDIR=1 fuzz_one "$build/fuzz_archive" "$archive_work" "$outdir_seconds" 16384 "$build/fuzz-outdir.log" \
   fuzz/archive_names.dict

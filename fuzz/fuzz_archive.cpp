@@ -3,10 +3,10 @@
 // the default listing and in the assembler listing with -v, with all output discarded.
 //
 // With TESSOR_FUZZ_OUTDIR=1 in the environment the listings are written with -d into a fresh
-// directory, sandbox/1/2/3/4/5/6/7/d, for every input; afterwards the whole sandbox is
-// walked (by descriptors, as deep as an entry name makes it), and anything outside that
-// directory, a symbolic link or a temporary file left in it, or a file not named .j or .txt
-// aborts the run.
+// directory, sandbox/1/2/3/4/5/6/7/d (the sandbox in $TMPDIR, else /tmp), for every input;
+// afterwards the whole sandbox is walked (by descriptors, as deep as an entry name makes it),
+// and anything outside that directory, a symbolic link or a temporary file left in it, or a
+// file not named .j or .txt aborts the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -178,8 +178,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tessor::discardOutput(true);
     const char* mode = std::getenv("TESSOR_FUZZ_OUTDIR");
     if (mode != nullptr && *mode != '\0' && *mode != '0') {
-        char pattern[] = "/tmp/tessor-fuzz-sandbox-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
+        // In $TMPDIR when set: a /tmp shared with other programs may gain listing-like
+        // names of theirs while the fuzzer runs, which the check above the sandbox would
+        // take for escapes.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tessor-fuzz-sandbox-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
         sandbox = pattern;
         chain = "1/2/3/4/5/6/7";
