@@ -164,8 +164,10 @@ void checkSandbox() {
             }
             if (S_ISLNK(st.st_mode))
                 escaped(name, "a symbolic link in the output directory");
-            if (S_ISREG(st.st_mode) && (name.rfind(".tessor-", 0) == 0 || !(endsWith(name, ".j") || endsWith(name, ".txt"))))
-                escaped(name, "a file that is no listing");
+            // A temporary file left behind ends in ".tmp"; a listing may well begin as one does
+            // (an entry ".tessor-.class" is listed as ".tessor-.txt").
+            if (S_ISREG(st.st_mode) && !(endsWith(name, ".j") || endsWith(name, ".txt")))
+                escaped(name, name.rfind(".tessor-", 0) == 0 ? "a temporary file left behind" : "a file that is no listing");
             *inner = {true, ""};
             return true;
         },
