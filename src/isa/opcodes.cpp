@@ -385,6 +385,8 @@ void decodeOperands(Instruction& insn, const u1* p) {
     case Operands::TableSwitch:
     case Operands::LookupSwitch:
         insn.sw = decodeSwitch(p + getPadding(insn.offset), insn.operands == Operands::TableSwitch);
+        for (int k = 0; k < getPadding(insn.offset); ++k)
+            insn.sw.padding = insn.sw.padding << 8 | p[k];
         break;
     case Operands::InterfaceRef:
         insn.index = static_cast<u2>(u1tou2(p));

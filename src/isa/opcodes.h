@@ -94,6 +94,7 @@ inline std::int64_t lookupswitchPairs(std::int32_t npairs) { return npairs < 0 ?
 // switchJump, since a switch may claim far more rows than are worth copying.
 struct Switch {
     bool table = false;      // tableswitch; otherwise lookupswitch
+    u4 padding = 0;          // the alignment bytes as one big-endian number: 0 when all are zero
     std::int32_t dflt = 0;   // default displacement
     std::int32_t low = 0, high = 0; // tableswitch bounds, as read
     std::int32_t npairs = 0; // lookupswitch pair count, as read

@@ -13,9 +13,9 @@ void orderByStart(DirectiveOrder& t, std::span<const Entry> entries) {
     t.next = 0;
     t.order.resize(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
-        t.order[i] = static_cast<u2>(i);
+        t.order[i] = static_cast<u4>(i);
     std::stable_sort(t.order.begin(), t.order.end(),
-                     [&](u2 a, u2 b) { return entries[a].start_pc < entries[b].start_pc; });
+                     [&](u4 a, u4 b) { return entries[a].start_pc < entries[b].start_pc; });
     t.at.resize(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
         t.at[i] = entries[t.order[i]].start_pc;
@@ -31,7 +31,7 @@ void orderHandlers(DirectiveOrder& t, std::span<const ExceptionTableEntry> entri
     u4 latest = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         latest = std::max<u4>(latest, entries[i].start_pc);
-        t.order[i] = static_cast<u2>(i);
+        t.order[i] = static_cast<u4>(i);
         t.at[i] = latest;
     }
 }
@@ -39,12 +39,18 @@ void orderHandlers(DirectiveOrder& t, std::span<const ExceptionTableEntry> entri
 } // namespace
 
 void buildDirectiveIndex(const CodeAttribute& code, DirectiveIndex& index) {
-    index.lines = findAttributeBody<LineNumberTableAttribute>(code.attributes, AttributeKind::LineNumberTable);
-    index.vars = findAttributeBody<LocalVariableTableAttribute>(code.attributes, AttributeKind::LocalVariableTable);
-    orderByStart(index.lineOrder, index.lines ? index.lines->line_number_table() : std::span<const LineNumberTableEntry>{});
-    orderByStart(index.varOrder,
-                 index.vars ? index.vars->local_variable_table() : std::span<const LocalVariableTableEntry>{});
+    index.lines.clear();
+    index.vars.clear();
+    forEachWrittenTable<LineNumberTableAttribute>(code, AttributeKind::LineNumberTable, [&](const auto& t) {
+        index.lines.insert(index.lines.end(), t.line_number_table().begin(), t.line_number_table().end());
+    });
+    forEachWrittenTable<LocalVariableTableAttribute>(code, AttributeKind::LocalVariableTable, [&](const auto& t) {
+        index.vars.insert(index.vars.end(), t.local_variable_table().begin(), t.local_variable_table().end());
+    });
+    orderByStart(index.lineOrder, std::span<const LineNumberTableEntry>{index.lines});
+    orderByStart(index.varOrder, std::span<const LocalVariableTableEntry>{index.vars});
     orderHandlers(index.catchOrder, code.exception_table());
+    index.carryLine = false;
 }
 
 } // namespace tessor

@@ -1,6 +1,7 @@
 // The assembler listing, in the source syntax of the Jasmin assembler.
 #pragma once
 #include "base/status.h"
+#include "isa/opcodes.h"
 #include "jasmin/directives.h"
 #include "reader/classfile.h"
 
@@ -18,8 +19,11 @@ StatusCode showAttributeCode_jasmin(const ClassFile& cf, const CodeAttribute& co
 StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const AssembledClass* assembled = nullptr);
 
 // The .line, .var and .catch directives of one instruction offset, looked up in the
-// method's directive index; they are called for ascending offsets.
-void printLineNumberTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset, DirectiveIndex& directives);
+// method's directive index; they are called for ascending offsets. With -m the line numbers
+// of pcs inside the instruction follow its .line lines, as "; lost:" lines, and the next
+// instruction without a .line of its own gets the last of them, the line the JVM gives it.
+void printLineNumberTableEntry(const ClassFile& cf, const CodeAttribute& code, const Instruction& insn,
+                               DirectiveIndex& directives);
 void printLocalVariableTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset,
                                   DirectiveIndex& directives);
 void printExceptionTableEntry(const ClassFile& cf, const CodeAttribute& code, u4 offset, DirectiveIndex& directives);

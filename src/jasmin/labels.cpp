@@ -6,6 +6,7 @@
 
 #include "base/options.h"
 #include "isa/opcodes.h"
+#include "jasmin/directives.h"
 
 namespace tessor {
 
@@ -35,14 +36,13 @@ void collectLabels(const CodeAttribute& code, Add&& add) {
         default: break;
         }
     });
-    if (options & OPT_LVT) {
-        const auto* lvt = findAttributeBody<LocalVariableTableAttribute>(code.attributes, AttributeKind::LocalVariableTable);
-        if (lvt != nullptr)
-            for (const LocalVariableTableEntry& e : lvt->local_variable_table()) {
+    if (options & OPT_LVT)
+        forEachWrittenTable<LocalVariableTableAttribute>(code, AttributeKind::LocalVariableTable, [&](const auto& t) {
+            for (const LocalVariableTableEntry& e : t.local_variable_table()) {
                 add(e.start_pc);
                 add(static_cast<u4>(e.start_pc) + e.length);
             }
-    }
+        });
 }
 
 } // namespace

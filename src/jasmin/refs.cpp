@@ -41,10 +41,13 @@ constexpr PlainBytes plainBytes = [] {
     return t;
 }();
 
-// The characters that cannot stand in a name of each use, escaped or not: ".", "/" and "(".
+// The characters that cannot stand in a name of each use, escaped or not: ".", "/", "(" and
+// U+0000.
 struct Forbidden {
-    bool dot = false, slash = false, paren = false;
-    constexpr bool has(unsigned c) const { return (c == '.' && dot) || (c == '/' && slash) || (c == '(' && paren); }
+    bool dot = false, slash = false, paren = false, nul = false;
+    constexpr bool has(unsigned c) const {
+        return (c == '.' && dot) || (c == '/' && slash) || (c == '(' && paren) || (c == 0 && nul);
+    }
 };
 
 constexpr Forbidden forbiddenIn(NameUse use) {
@@ -52,6 +55,7 @@ constexpr Forbidden forbiddenIn(NameUse use) {
     case NameUse::Free: return {};
     case NameUse::ClassDirective:
     case NameUse::MethodDescriptor: return {.dot = true};
+    case NameUse::ThisClass: return {.dot = true, .nul = true};
     case NameUse::MethodName: return {.paren = true};
     case NameUse::MethodOwner: return {.dot = true, .paren = true};
     case NameUse::FieldMember: return {.dot = true, .slash = true};
@@ -62,14 +66,23 @@ constexpr Forbidden forbiddenIn(NameUse use) {
 
 } // namespace
 
+std::string_view storedText_jasmin(const ClassFile& cf, u2 index) {
+    const std::string_view upToZero = poolString(cf, index);
+    if (upToZero.data() == nullptr)
+        return upToZero;
+    return {upToZero.data(), poolEntry(cf, index)->length};
+}
+
 bool writableName_jasmin(std::string_view name, NameUse use) {
+    if (use == NameUse::MethodDescriptor && !name.starts_with('('))
+        return false;
     const Forbidden forbidden = forbiddenIn(use);
     // Most names are ASCII: one pass over the bytes decides, the first other byte sends the
     // name to the decoding below.
     bool ascii = true;
     for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x80) {
+        if (c >= 0x80 || c == 0) {
             ascii = false;
             break;
         }
@@ -84,7 +97,7 @@ bool writableName_jasmin(std::string_view name, NameUse use) {
 }
 
 void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
-    const std::string_view name = poolString(cf, textIndex);
+    const std::string_view name = storedText_jasmin(cf, textIndex);
     if (name.data() == nullptr)
         return;
     // The leading bytes that stand as themselves; a name of such bytes alone, none of them
@@ -101,21 +114,29 @@ void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
     const std::string_view plainPart = name.substr(0, plain);
     const bool forbids = (forbidden.slash && plainPart.find('/') != std::string_view::npos) ||
                          (forbidden.paren && plainPart.find('(') != std::string_view::npos);
-    if (forbids || (plain != name.size() && !writableName_jasmin(name, use)))
+    const bool badDescriptor = use == NameUse::MethodDescriptor && !name.starts_with('(');
+    if (forbids || badDescriptor || (plain != name.size() && !writableName_jasmin(name, use)))
         outChar('=');
     outText(plainPart);
     if (plain == name.size())
         return;
     bool first = plain == 0;
-    forEachUnit_jasmin(name.substr(plain), [&](unsigned c) {
-        if (plainInName(c, first)) {
-            outChar(static_cast<char>(c));
-        } else {
-            outText("\\u");
-            outHex4(c);
-        }
-        first = false;
-    });
+    // A byte that is no character (the name follows "=" then) is shown as \xNN.
+    forEachUnit_jasmin(
+        name.substr(plain),
+        [&](unsigned c) {
+            if (plainInName(c, first)) {
+                outChar(static_cast<char>(c));
+            } else {
+                outText("\\u");
+                outHex4(c);
+            }
+            first = false;
+        },
+        [](unsigned char b) {
+            outText("\\x");
+            outHex2(b);
+        });
 }
 
 void showClassName_jasmin(const ClassFile& cf, u2 index, NameUse use) {
@@ -125,7 +146,7 @@ void showClassName_jasmin(const ClassFile& cf, u2 index, NameUse use) {
 
 bool writableClassName_jasmin(const ClassFile& cf, u2 index, NameUse use) {
     const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Class);
-    return e == nullptr || writableName_jasmin(poolString(cf, e->index1), use);
+    return e == nullptr || writableName_jasmin(storedText_jasmin(cf, e->index1), use);
 }
 
 void showMemberRef_jasmin(const ClassFile& cf, u2 index, bool field) {
@@ -150,8 +171,8 @@ bool writableMemberRef_jasmin(const ClassFile& cf, u2 index, bool field) {
     const ConstantPoolEntry* nt = poolEntryOfKind(cf, ref->index2, CONSTANT_NameAndType);
     return writableClassName_jasmin(cf, ref->index1, field ? NameUse::ClassDirective : NameUse::MethodOwner) &&
            (nt == nullptr ||
-            (writableName_jasmin(poolString(cf, nt->index1), field ? NameUse::FieldMember : NameUse::MethodMember) &&
-             writableName_jasmin(poolString(cf, nt->index2), field ? NameUse::Free : NameUse::MethodDescriptor)));
+            (writableName_jasmin(storedText_jasmin(cf, nt->index1), field ? NameUse::FieldMember : NameUse::MethodMember) &&
+             writableName_jasmin(storedText_jasmin(cf, nt->index2), field ? NameUse::Free : NameUse::MethodDescriptor)));
 }
 
 } // namespace tessor

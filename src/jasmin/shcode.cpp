@@ -12,6 +12,7 @@
 #include "jasmin/labels.h"
 #include "jasmin/later_lines.h"
 #include "jasmin/refs.h"
+#include "jasmin/refusals.h"
 #include "jasmin/shlater_jasmin.h"
 #include "render/shconst.h"
 
@@ -44,29 +45,6 @@ void showSwitch_jasmin(const Instruction& insn) {
     }
     outText("\n        default : ");
     showLabel(defaultTarget(insn));
-}
-
-// A method reference of the other kind than the instruction's: the assembler makes the
-// reference of invokeinterface an InterfaceMethodref and every other one a Methodref, so an
-// invokestatic or invokespecial of an interface method would assemble into another class (one
-// that the JVM rejects at run time). It is written so that assembling fails at this line,
-// with -m after a comment that says why. Returns false, having written nothing, otherwise.
-bool showMismatchedReference_jasmin(const ClassFile& cf, const Instruction& insn) {
-    if (insn.operands != Operands::MethodRef && insn.operands != Operands::InterfaceRef)
-        return false;
-    const bool viaInterface = insn.operands == Operands::InterfaceRef;
-    if (poolTag(cf, insn.index) != (viaInterface ? CONSTANT_Methodref : CONSTANT_InterfaceMethodref))
-        return false;
-    if (options & OPT_MODERN) {
-        outText("; lost: ");
-        outText(mnemonic(insn.op));
-        outText(viaInterface ? " of a method of a class, which the assembler writes as an interface method\n    "
-                             : " of an interface method, which the assembler writes as a method of a class\n    ");
-    }
-    outText(mnemonic(insn.op));
-    outText(" =");
-    showMemberRef_jasmin(cf, insn.index, false);
-    return true;
 }
 
 void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
@@ -166,7 +144,7 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
         if (insn.offset != 0)
             outChar('\n');
         if (options & OPT_LNT)
-            printLineNumberTableEntry(cf, code, insn.offset, directives);
+            printLineNumberTableEntry(cf, code, insn, directives);
         if (options & OPT_LVT)
             printLocalVariableTableEntry(cf, code, insn.offset, directives);
         printExceptionTableEntry(cf, code, insn.offset, directives);
@@ -179,8 +157,11 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
             outText(mnemonic(insn.opcode));
             return;
         }
-        if (showMismatchedReference_jasmin(cf, insn))
+        if (const InstructionRefusal why = refusedInstruction_jasmin(cf, insn); why != InstructionRefusal::None) {
+            showInstructionRefusal_jasmin(cf, insn, why);
+            showOperands_jasmin(cf, insn);
             return;
+        }
         if (options & OPT_MODERN) {
             showInstructionLosses_jasmin(cf, insn);
             if (showLaterInstruction_jasmin(cf, insn, *assembled))
@@ -199,21 +180,40 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
     return STATUS_OK;
 }
 
-void printLineNumberTableEntry(const ClassFile&, const CodeAttribute&, u4 offset, DirectiveIndex& directives) {
-    if (directives.lines == nullptr)
-        return;
-    directivesAt(directives.lineOrder, directives.lines->line_number_table(), offset, [](const LineNumberTableEntry& e) {
+void printLineNumberTableEntry(const ClassFile&, const CodeAttribute&, const Instruction& insn,
+                               DirectiveIndex& directives) {
+    const auto showLine = [](u2 line) {
         outText(".line ");
-        outU(e.line_number);
+        outU(line);
         outChar('\n');
+    };
+    const std::span<const LineNumberTableEntry> entries{directives.lines};
+    bool onStart = false;
+    directivesAt(directives.lineOrder, entries, insn.offset, [&](const LineNumberTableEntry& e) {
+        showLine(e.line_number);
+        onStart = true;
+    });
+    if (!(options & OPT_MODERN))
+        return;
+    // The JVM takes the line of an instruction from the first entry at its start, else from
+    // the last entry of the greatest pc before it, which may fall inside the instruction before.
+    if (directives.carryLine && !onStart)
+        showLine(directives.carriedLine);
+    directives.carryLine = false;
+    directivesBefore(directives.lineOrder, entries, insn.offset + insn.length, [&](const LineNumberTableEntry& e) {
+        outText("; lost: line ");
+        outU(e.line_number);
+        outText(" at pc ");
+        outU(e.start_pc);
+        outText(", inside an instruction\n");
+        directives.carryLine = true;
+        directives.carriedLine = e.line_number;
     });
 }
 
 void printLocalVariableTableEntry(const ClassFile& cf, const CodeAttribute&, u4 offset,
                                   DirectiveIndex& directives) {
-    if (directives.vars == nullptr)
-        return;
-    directivesAt(directives.varOrder, directives.vars->local_variable_table(), offset,
+    directivesAt(directives.varOrder, std::span<const LocalVariableTableEntry>{directives.vars}, offset,
              [&](const LocalVariableTableEntry& e) {
                  // A name the assembler cannot read loses its entry rather than the class.
                  if ((options & OPT_MODERN) && unwritableName_jasmin(cf, e.name_index, NameUse::Free)) {

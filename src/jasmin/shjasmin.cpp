@@ -5,6 +5,7 @@
 #include "jasmin/constants.h"
 #include "jasmin/jasmin.h"
 #include "jasmin/refs.h"
+#include "jasmin/refusals.h"
 #include "jasmin/shlater_jasmin.h"
 #include "render/flag_words.h"
 #include "render/shconst.h"
@@ -23,14 +24,19 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
         showVersionLoss_jasmin(cf, assembled);
     outText("\n\n");
     if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf.attributes, AttributeKind::SourceFile)) {
-        outText(".source ");
+        const bool second = secondAttribute_jasmin(cf.attributes, AttributeKind::SourceFile);
+        if (second && modern) {
+            showSecondAttribute_jasmin(AttributeKind::SourceFile);
+            outChar('\n');
+        }
+        outText(second ? ".source = " : ".source ");
         showAttributeSourceFile(cf, *sf);
     }
     outText(cf.access_flags & ACC_INTERFACE ? "\n.interface " : "\n.class  ");
     showAccessFlags(cf.access_flags);
     if (modern)
         showLaterFlags_jasmin(cf.access_flags);
-    showClassName_jasmin(cf, cf.this_class, NameUse::ClassDirective);
+    showClassName_jasmin(cf, cf.this_class, NameUse::ThisClass);
     outText("\n.super  ");
     if (cf.super_class != 0)
         showClassName_jasmin(cf, cf.super_class, NameUse::ClassDirective);
@@ -65,7 +71,14 @@ void showInterfaces_jasmin(const ClassFile& cf) {
 void showFields_jasmin(const ClassFile& cf) {
     for (std::size_t i = 0; i < cf.fields.size(); ++i) {
         const MemberInfo& f = cf.fields[i];
-        outText(i == 0 ? ".field " : "\n.field ");
+        const ConstantRefusal refused = refusedFieldConstant_jasmin(cf, f);
+        if (i != 0)
+            outChar('\n');
+        if (refused != ConstantRefusal::None && (options & OPT_MODERN)) {
+            showFieldConstantRefusal_jasmin(cf, f, refused);
+            outChar('\n');
+        }
+        outText(".field ");
         showAccessFlags(f.access_flags);
         if (options & OPT_MODERN)
             showLaterFlags_jasmin(f.access_flags);
@@ -73,7 +86,7 @@ void showFields_jasmin(const ClassFile& cf) {
         outChar(' ');
         showName_jasmin(cf, f.descriptor_index, NameUse::Free);
         if (const auto* cv = findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue)) {
-            outText(" = ");
+            outText(refused != ConstantRefusal::None ? " = = " : " = ");
             showConstant_jasmin(cf, cv->constantvalue_index);
         }
         if (options & OPT_MODERN)
@@ -95,8 +108,19 @@ StatusCode showMethods_jasmin(const ClassFile& cf, const AssembledClass* assembl
         showName_jasmin(cf, m.name_index, NameUse::MethodName);
         showName_jasmin(cf, m.descriptor_index, NameUse::MethodDescriptor);
         if (const auto* ex = findAttributeBody<ExceptionsAttribute>(m.attributes, AttributeKind::Exceptions)) {
+            // A second Exceptions attribute, which the JVM refuses, makes the first .throws
+            // line fail (a line of its own when the first attribute names no class).
+            const bool second = secondAttribute_jasmin(m.attributes, AttributeKind::Exceptions);
+            if (second && (options & OPT_MODERN)) {
+                outText("\n    ");
+                showSecondAttribute_jasmin(AttributeKind::Exceptions);
+            }
+            if (second && ex->exception_index_table().empty())
+                outText("\n    .throws = =");
+            bool refuse = second;
             for (u2 e : ex->exception_index_table()) {
-                outText("\n    .throws ");
+                outText(refuse ? "\n    .throws = " : "\n    .throws ");
+                refuse = false;
                 showClassName_jasmin(cf, e, NameUse::ClassDirective);
             }
             outChar('\n');

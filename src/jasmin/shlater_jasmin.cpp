@@ -85,8 +85,8 @@ void showNameLossText(const ClassFile& cf, u2 nameIndex) {
 
 // The loss comment of a class name that a directive (.class, .super, .implements, .throws)
 // cannot write.
-void showClassNameLoss(const ClassFile& cf, JasminLines& lines, u2 classIndex) {
-    if (writableClassName_jasmin(cf, classIndex, NameUse::ClassDirective))
+void showClassNameLoss(const ClassFile& cf, JasminLines& lines, u2 classIndex, NameUse use = NameUse::ClassDirective) {
+    if (writableClassName_jasmin(cf, classIndex, use))
         return;
     lines.begin();
     showNameLossText(cf, poolEntry(cf, classIndex)->index1);
@@ -275,7 +275,7 @@ void showLaterFlags_jasmin(u2 flags) { showFlagWords(flags & LATER_WORD_BITS, me
 void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assembled, bool lineOpen) {
     JasminLines lines{lineOpen, 0};
     std::span<const AttributeSlot> slots = cf.attributes;
-    showClassNameLoss(cf, lines, cf.this_class);
+    showClassNameLoss(cf, lines, cf.this_class, NameUse::ThisClass);
     showClassNameLoss(cf, lines, cf.super_class);
     for (u2 i : cf.interfaces)
         showClassNameLoss(cf, lines, i);
@@ -450,7 +450,7 @@ bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn, c
 }
 
 bool unwritableName_jasmin(const ClassFile& cf, u2 nameIndex, NameUse use) {
-    const std::string_view name = poolString(cf, nameIndex);
+    const std::string_view name = storedText_jasmin(cf, nameIndex);
     if (!writableName_jasmin(name, use))
         return true;
     // Where a field's or a local variable's name belongs, the assembler reads a keyword (a

@@ -344,6 +344,23 @@ def big_code_big_tables(size, entries):
     return class_file(p, methods=m, methods_count=1)
 
 
+def many_debug_tables(tables):
+    """Code of sipush instructions with tables LineNumberTables and as many LocalVariableTables
+    of 16 entries each, half of the line entries inside an instruction: with -m the assembler
+    listing writes every one."""
+    p = new_pool()
+    code = b"\x11\x00\x00" * 4096 + b"\xB1"
+    name, desc = p.utf8("v"), p.utf8("I")
+    attrs = []
+    for t in range(tables):
+        pcs = [(t * 16 + k) * 5 % (len(code) - 1) for k in range(16)]
+        attrs.append(attribute(p, "LineNumberTable", u2(16) + b"".join(u2(pc) + u2(t) for pc in pcs)))
+        attrs.append(attribute(p, "LocalVariableTable", u2(16) + b"".join(
+            u2(pc - pc % 3) + u2(3) + u2(name) + u2(desc) + u2(k) for k, pc in enumerate(pcs))))
+    m = method(p, [code_attribute(p, code, (), attrs)])
+    return class_file(p, methods=m, methods_count=1)
+
+
 def large_unknown_attribute(size):
     """A complete class whose method carries an unrecognised attribute of size bytes."""
     p = new_pool()
@@ -780,6 +797,8 @@ def main():
     r = c.memory("nested_record_1024 -m", nested_record(1024), args=modern)
     if b"Error" in r.err:
         c.fail("nested_record_1024 -m", f"unexpected error: {r.err[-300:]!r}")
+    # Every line number and local variable table of a method, merged in the -m assembler listing.
+    c.linear("debug_tables_32000", many_debug_tables, 32000, ("-m", "-o", "jasmin"))
     # Without -m the same files are read as before: their later attributes are skipped.
     r = c.memory("nested_record_100000", nested_record(100000))
     if b"Error" in r.err:

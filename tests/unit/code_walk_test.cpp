@@ -230,14 +230,14 @@ TEST(JasminCode, OperandForms) {
               "    new java/lang/String\n"
               "    multianewarray [[I 2\n"
               "    newarray boolean\n"
-              "    newarray *unknown type*\n"
+              "    newarray = *unknown type*\n"
               "    ldc \"hi\\n\"\n"
               "    bipush -1\n"
               "    iinc 255 -1\n"
               "    iload 255\n"
               "    iinc 300 -1000\n"
               "    iload 300\n"
-              "    getfield / \n"
+              "    getfield = / \n"
               "    return");
     EXPECT_EQ(captured([&] { showCode(*m, *c); }),
               "    0 getstatic #" + std::to_string(field) + " <Field System.out:PrintStream>\n"

@@ -729,31 +729,80 @@ TEST(JasminLater, InstructionsTheAssemblerWouldTurnIntoOthersFailAtTheirLine) {
         const char* name;
         std::function<Bytes(Sample&)> code;
         const char* lines;
+        bool early; // an early class file can hold it: it fails at its line without -m too
     };
     const std::vector<Case> cases = {
         {"ldc of a MethodType",
          [](Sample& s) { return Out().u1(0x12).u1(s.methodType("(I)V")).u1(0x57).u1(177).b; },
-         "    ; lost: ldc of a MethodType constant, which the assembler cannot write\n    ldc = (int):void"},
+         "    ; lost: ldc of a MethodType constant, which the assembler cannot write\n    ldc = (int):void", false},
         {"ldc_w of a MethodHandle",
          [](Sample& s) {
              return Out().u1(0x13).u2(s.methodHandle(2, s.b.fieldref("A", "f", "I"))).u1(0x57).u1(177).b;
          },
-         "    ; lost: ldc_w of a MethodHandle constant, which the assembler cannot write\n    ldc_w = REF_getStatic A.f:int"},
+         "    ; lost: ldc_w of a MethodHandle constant, which the assembler cannot write\n    ldc_w = REF_getStatic A.f:int",
+         false},
         {"ldc2_w of a Dynamic constant",
          [](Sample& s) { return Out().u1(0x14).u2(s.dynamic(17, 0, "c", "J")).u1(0x58).u1(177).b; },
-         "    ; lost: ldc2_w of a Dynamic constant, which the assembler cannot write\n    ldc2_w = #0:c:long"},
+         "    ; lost: ldc2_w of a Dynamic constant, which the assembler cannot write\n    ldc2_w = #0:c:long", false},
         {"invokestatic of an interface method",
          [](Sample& s) {
              return Out().u1(0xB8).u2(s.b.interfaceMethodref("java/util/List", "of", "()Ljava/util/List;")).u1(0x57).u1(177).b;
          },
          "    ; lost: invokestatic of an interface method, which the assembler writes as a method of a class\n"
-         "    invokestatic = java/util/List/of()Ljava/util/List;"},
+         "    invokestatic = java/util/List/of()Ljava/util/List;",
+         true},
         {"invokeinterface of a class's method",
          [](Sample& s) {
              return Out().u1(0x2A).u1(0xB9).u2(s.b.methodref("java/lang/Object", "hashCode", "()I")).u1(1).u1(0).u1(0x57).u1(177).b;
          },
          "    ; lost: invokeinterface of a method of a class, which the assembler writes as an interface method\n"
-         "    invokeinterface = java/lang/Object/hashCode()I"},
+         "    invokeinterface = java/lang/Object/hashCode()I 1",
+         true},
+        // What the JVM refuses and the assembler would write as something it accepts.
+        {"ldc2_w of an Integer",
+         [](Sample& s) { return Out().u1(0x14).u2(s.b.integer(5)).u1(0x58).u1(177).b; },
+         "    ; lost: ldc2_w of an Integer constant, which the JVM refuses\n    ldc2_w = 5", true},
+        {"ldc of a Long",
+         [](Sample& s) { return Out().u1(0x13).u2(s.b.longValue(5)).u1(0x57).u1(177).b; },
+         "    ; lost: ldc_w of a Long constant, which the JVM refuses\n    ldc_w = 5", true},
+        {"getstatic of a Methodref",
+         [](Sample& s) { return Out().u1(0xB2).u2(s.b.methodref("A", "f", "()V")).u1(0x57).u1(177).b; },
+         "    ; lost: getstatic of a Methodref, which the JVM refuses\n    getstatic = A/f ()V", true},
+        {"invokestatic of a Fieldref",
+         [](Sample& s) { return Out().u1(0xB8).u2(s.b.fieldref("A", "f", "I")).u1(0x57).u1(177).b; },
+         "    ; lost: invokestatic of a Fieldref, which the JVM refuses\n    invokestatic = A/f=I", true},
+        {"new of a String constant",
+         [](Sample& s) { return Out().u1(0xBB).u2(s.b.string("A")).u1(0x57).u1(177).b; },
+         "    ; lost: new of a String constant, which the JVM refuses\n    new = ", true},
+        {"invokeinterface whose fourth byte is 1",
+         [](Sample& s) {
+             return Out().u1(0x2A).u1(0xB9).u2(s.b.interfaceMethodref("java/util/List", "size", "()I")).u1(1).u1(1).u1(0x57).u1(177).b;
+         },
+         "    ; lost: invokeinterface whose fourth byte is 1, not 0, which the JVM refuses\n"
+         "    invokeinterface = java/util/List/size()I 1",
+         true},
+        {"wide before nop",
+         [](Sample&) { return Out().u1(0xC4).u1(0x00).u1(0x57).u1(177).b; },
+         "    ; lost: wide before nop, which it cannot widen and the JVM refuses\n    wide = nop", true},
+        {"newarray of type 12",
+         [](Sample&) { return Out().u1(0x04).u1(0xBC).u1(12).u1(0x57).u1(177).b; },
+         "    ; lost: newarray of type 12, which names no array type and the JVM refuses\n    newarray = *unknown type*",
+         true},
+        {"tableswitch with nonzero padding",
+         [](Sample&) {
+             // iconst_0 at 0, the switch at 1 with two alignment bytes, every target 0.
+             return Out().u1(0x03).u1(0xAA).u1(0).u1(1).u4(0xFFFFFFFF).u4(0).u4(0).u4(0xFFFFFFFF).u1(0x57).u1(177).b;
+         },
+         "    ; lost: tableswitch with alignment bytes that are not zero, which the JVM refuses\n"
+         "    tableswitch = 0  ;high = 0\n          Label1\n        default : Label1",
+         true},
+        {"lookupswitch with nonzero padding",
+         [](Sample&) {
+             return Out().u1(0x03).u1(0xAB).u1(0x80).u1(0).u4(0xFFFFFFFF).u4(0).u1(0x57).u1(177).b;
+         },
+         "    ; lost: lookupswitch with alignment bytes that are not zero, which the JVM refuses\n"
+         "    lookupswitch = 0\n        default : Label1",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -762,12 +811,12 @@ TEST(JasminLater, InstructionsTheAssemblerWouldTurnIntoOthersFailAtTheirLine) {
         s.method(c.code(s));
         const std::string out = modern(s.build());
         EXPECT_NE(out.find(std::string(c.lines) + "\n    pop"), std::string::npos) << out;
-        // A member reference of the other kind fails at its line without -m too, with no comment.
-        const std::string_view lines = c.lines;
-        if (lines.find(" method") != std::string_view::npos) {
+        if (c.early) {
+            const std::string_view lines = c.lines;
             const std::string line(lines.substr(lines.find("\n") + 1));
             const std::string plain = early(s.build());
             EXPECT_NE(plain.find("\n" + line + "\n    pop"), std::string::npos) << plain;
+            EXPECT_EQ(plain.find("; lost:"), std::string::npos) << plain;
         }
     }
 }
@@ -893,3 +942,134 @@ TEST(JasminNames, EscapedOrMadeToFail) {
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ line numbers and locals
+
+// The code of m between its .limit lines and .end method.
+std::string codePart(const std::string& listing) {
+    std::size_t from = listing.find("    .limit locals");
+    from = listing.find('\n', from) + 1;
+    return listing.substr(from, listing.find(".end method", from) - from);
+}
+
+TEST(JasminLater, EveryLineNumberAndLocalVariableTable) {
+    Sample s;
+    s.b.major = 46;
+    // sipush 1 at 0, pop at 3, sipush 2 at 4, pop at 7, return at 8; pcs 1 and 5 fall inside
+    // the sipush instructions.
+    const Bytes code = Out().u1(0x11).u2(1).u1(0x57).u1(0x11).u2(2).u1(0x57).u1(177).b;
+    const unsigned a = s.b.utf8("a"), b = s.b.utf8("b"), type = s.b.utf8("I");
+    s.method(code, {},
+             {s.b.lineNumbers({{0, 10}, {5, 30}}), s.b.localVariables({{0, 9, a, type, 0}}),
+              s.b.lineNumbers({{1, 20}, {8, 40}, {0, 11}}), s.b.localVariables({{4, 5, b, type, 1}})});
+    // The JVM merges the tables: an instruction's line is that of the first entry at its
+    // start, else that of the last entry of the greatest pc before it (20 for the pop at 3,
+    // 30 for the one at 7), which the listing writes at the next instruction start.
+    EXPECT_EQ(codePart(modern(s.build())), ".line 10\n.line 11\n"
+                                           "; lost: line 20 at pc 1, inside an instruction\n"
+                                           ".var 0 is a I from Label1 to Label3\n"
+                                           "Label1:\n    sipush 1\n"
+                                           ".line 20\n    pop\n"
+                                           "; lost: line 30 at pc 5, inside an instruction\n"
+                                           ".var 1 is b I from Label2 to Label3\n"
+                                           "Label2:\n    sipush 2\n"
+                                           ".line 30\n    pop\n"
+                                           ".line 40\n    return\n"
+                                           "Label3:\n");
+    // Without -m the first table of each kind, at instruction starts only, as ever.
+    EXPECT_EQ(codePart(early(s.build())), ".line 10\n"
+                                          ".var 0 is a I from Label1 to Label2\n"
+                                          "Label1:\n    sipush 1\n    pop\n    sipush 2\n    pop\n    return\n"
+                                          "Label2:\n");
+    // -n lnt leaves out every table of lines, -n lvt every table of locals.
+    const std::string bare = listInProcess(s.build(), {"-m", "-n", "lnt", "-n", "lvt", "-o", "jasmin"});
+    EXPECT_EQ(codePart(bare), "    sipush 1\n    pop\n    sipush 2\n    pop\n    return\n");
+}
+
+TEST(JasminLater, MembersAndAttributesTheJVMRefusesFailAtTheirLine) {
+    struct Case {
+        const char* name;
+        std::function<void(Sample&)> setUp;
+        const char* modernLines; // with -m: the failing line and its comment
+        const char* line;        // without -m: the failing line, with no comment
+    };
+    const auto field = [](Sample& s, unsigned name, const char* descriptor, std::vector<Bytes> attributes) {
+        Member f;
+        f.flags = 0x0019;
+        f.name = name;
+        f.descriptor = s.b.utf8(descriptor);
+        f.attributes = std::move(attributes);
+        s.b.fields.push_back(f);
+    };
+    const auto stored = [](Sample& s, const Bytes& bytes) {
+        return s.b.raw(Out().u1(1).u2(static_cast<unsigned>(bytes.size())).raw(bytes).b);
+    };
+    const std::vector<Case> cases = {
+        {"a float field holding an Integer",
+         [&](Sample& s) { field(s, s.b.utf8("f"), "F", {s.b.constantValue(s.b.integer(5))}); },
+         "; lost: ConstantValue of an Integer constant for a field of type F, which the JVM refuses\n"
+         ".field public static final f F = = 5",
+         ".field public static final f F = = 5"},
+        {"a double field holding a Float",
+         [&](Sample& s) { field(s, s.b.utf8("d"), "D", {s.b.constantValue(s.b.floating(5.0f))}); },
+         "; lost: ConstantValue of a Float constant for a field of type D, which the JVM refuses\n"
+         ".field public static final d D = = 5.0",
+         ".field public static final d D = = 5.0"},
+        {"two ConstantValue attributes",
+         [&](Sample& s) {
+             field(s, s.b.utf8("i"), "I", {s.b.constantValue(s.b.integer(5)), s.b.constantValue(s.b.integer(6))});
+         },
+         "; lost: a second ConstantValue, which the JVM refuses\n.field public static final i I = = 5",
+         ".field public static final i I = = 5"},
+        {"two SourceFile attributes",
+         [](Sample& s) { s.b.attributes = {s.b.sourceFile("A.java"), s.b.sourceFile("B.java")}; },
+         "; lost: a second SourceFile, which the JVM refuses\n.source = A.java", ".source = A.java"},
+        {"two Exceptions attributes",
+         [](Sample& s) {
+             s.method(Out().u1(177).b, {s.b.exceptions({s.b.cls("java/io/IOException")}),
+                                        s.b.exceptions({s.b.cls("java/lang/Exception")})});
+         },
+         "    ; lost: a second Exceptions, which the JVM refuses\n    .throws = java/io/IOException",
+         "    .throws = java/io/IOException"},
+        {"a name holding a raw zero byte",
+         [&](Sample& s) { field(s, stored(s, {'f', 0, 'x'}), "I", {}); },
+         ".field public static final =f\\x00x I\n; lost: name =f\\x00x, which the assembler cannot read as a name",
+         ".field public static final =f\\x00x I"},
+        {"a name holding an overlong form",
+         [&](Sample& s) { field(s, stored(s, {'a', 0xC1, 0x81, 'b'}), "I", {}); },
+         ".field public static final =a\\xC1\\x81b I\n; lost: name =a\\xC1\\x81b, which the assembler cannot read as a name",
+         ".field public static final =a\\xC1\\x81b I"},
+        {"a name holding a three-byte overlong form",
+         [&](Sample& s) { field(s, stored(s, {'a', 0xE0, 0x81, 0x81}), "I", {}); },
+         ".field public static final =a\\xE0\\x81\\x81 I", ".field public static final =a\\xE0\\x81\\x81 I"},
+        {"a method descriptor that does not begin with (",
+         [](Sample& s) { s.method(Out().u1(177).b, {}, {}, 0x0009, "run", "a()V"); },
+         ".method public static run=a()V\n    ; lost: name a()V, which the assembler cannot read as a name",
+         ".method public static run=a()V"},
+        {"a class name holding U+0000",
+         [&](Sample& s) {
+             s.b.thisClass = s.b.raw(Out().u1(7).u2(stored(s, {'N', 0xC0, 0x80, 'u', 'l'})).b);
+         },
+         ".class  public synchronized =N\\u0000ul", ".class  public synchronized =N\\u0000ul"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sample s;
+        s.b.major = 46;
+        c.setUp(s);
+        const std::string out = modern(s.build());
+        EXPECT_NE(out.find(std::string("\n") + c.modernLines + "\n"), std::string::npos) << out;
+        const std::string plain = early(s.build());
+        EXPECT_NE(plain.find(std::string("\n") + c.line + "\n"), std::string::npos) << plain;
+        EXPECT_EQ(plain.find("; lost:"), std::string::npos) << plain;
+    }
+    // U+0000 stands in every other class name, stored as C0 80, and a well-formed two- or
+    // three-byte form is a character.
+    Sample s;
+    s.b.major = 46;
+    s.b.superClass = s.b.raw(Out().u1(7).u2(stored(s, {'N', 0xC0, 0x80})).b);
+    field(s, stored(s, {'a', 0xC3, 0xA9, 0xE2, 0x82, 0xAC}), "I", {});
+    const std::string plain = early(s.build());
+    EXPECT_NE(plain.find("\n.super  N\\u0000\n"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("\n.field public static final a\\u00E9\\u20AC I\n"), std::string::npos) << plain;
+}

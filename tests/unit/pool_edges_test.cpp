@@ -90,7 +90,7 @@ TEST(PoolBounds, IndexEqualToCountResolvesToNothing) {
                                                  ".field static  \n\n"
                                                  "; >> METHOD 1 <<\n.method public static m()V\n"
                                                  "    .limit stack 1\n    .limit locals 0\n"
-                                                 "    ldc \n    getstatic / \n    new \n    return\n"
+                                                 "    ldc = \n    getstatic = / \n    new = \n    return\n"
                                                  ".end method\n");
 }
 

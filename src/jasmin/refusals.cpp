@@ -1,0 +1,201 @@
+// The rules of what the JVM refuses and the assembler would write as something it accepts.
+#include "jasmin/refusals.h"
+
+#include <string_view>
+
+#include "base/options.h"
+#include "base/out.h"
+#include "jasmin/later_lines.h"
+#include "jasmin/refs.h"
+
+namespace tessor {
+
+namespace {
+
+// The kind of constant at index, as a loss comment names it.
+std::string_view constantKind(const ClassFile& cf, u2 index) {
+    switch (poolTag(cf, index)) {
+    case CONSTANT_Empty: return "no constant";
+    case CONSTANT_Utf8: return "a Utf8 constant";
+    case CONSTANT_Unicode: return "a Unicode constant";
+    case CONSTANT_Integer: return "an Integer constant";
+    case CONSTANT_Float: return "a Float constant";
+    case CONSTANT_Long: return "a Long constant";
+    case CONSTANT_Double: return "a Double constant";
+    case CONSTANT_Class: return "a Class constant";
+    case CONSTANT_String: return "a String constant";
+    case CONSTANT_Fieldref: return "a Fieldref";
+    case CONSTANT_Methodref: return "a Methodref";
+    case CONSTANT_InterfaceMethodref: return "an InterfaceMethodref";
+    case CONSTANT_NameAndType: return "a NameAndType";
+    case CONSTANT_MethodHandle: return "a MethodHandle constant";
+    case CONSTANT_MethodType: return "a MethodType constant";
+    case CONSTANT_Dynamic: return "a Dynamic constant";
+    case CONSTANT_InvokeDynamic: return "an InvokeDynamic constant";
+    case CONSTANT_Module: return "a Module constant";
+    case CONSTANT_Package: return "a Package constant";
+    }
+    return "no constant";
+}
+
+constexpr u1 OP_LDC2_W = 20;
+constexpr u1 OP_INVOKEVIRTUAL = 182;
+
+// Whether an instruction of operand form operands (opcode op) takes a constant of kind tag.
+// A method reference of the other kind is taken here and refused as OtherMethodKind.
+bool takesConstant(Operands operands, u1 op, PoolTag tag) {
+    switch (operands) {
+    case Operands::PoolByte:
+    case Operands::PoolShort:
+        if (op == OP_LDC2_W)
+            return tag == CONSTANT_Long || tag == CONSTANT_Double || tag == CONSTANT_Dynamic;
+        return tag == CONSTANT_Integer || tag == CONSTANT_Float || tag == CONSTANT_String || tag == CONSTANT_Class ||
+               tag == CONSTANT_MethodHandle || tag == CONSTANT_MethodType || tag == CONSTANT_Dynamic;
+    case Operands::FieldRef: return tag == CONSTANT_Fieldref;
+    case Operands::MethodRef:
+    case Operands::InterfaceRef: return tag == CONSTANT_Methodref || tag == CONSTANT_InterfaceMethodref;
+    case Operands::ClassRef:
+    case Operands::MultiArray: return tag == CONSTANT_Class;
+    default: return true;
+    }
+}
+
+// The constant a field of type descriptor may hold: int-like types an Integer, the other
+// primitive types their own kind, String a String; every other type none.
+PoolTag fieldConstantKind(std::string_view descriptor) {
+    if (descriptor.size() == 1)
+        switch (descriptor[0]) {
+        case 'B':
+        case 'C':
+        case 'I':
+        case 'S':
+        case 'Z': return CONSTANT_Integer;
+        case 'F': return CONSTANT_Float;
+        case 'J': return CONSTANT_Long;
+        case 'D': return CONSTANT_Double;
+        default: break;
+        }
+    return descriptor == "Ljava/lang/String;" ? CONSTANT_String : CONSTANT_Empty;
+}
+
+} // namespace
+
+InstructionRefusal refusedInstruction_jasmin(const ClassFile& cf, const Instruction& insn) {
+    if (insn.widened && insn.operands == Operands::None)
+        return InstructionRefusal::Unwidenable;
+    switch (insn.operands) {
+    case Operands::TableSwitch:
+    case Operands::LookupSwitch: return insn.sw.padding != 0 ? InstructionRefusal::Padding : InstructionRefusal::None;
+    case Operands::ArrayType:
+        return insn.count >= 4 && insn.count <= 11 ? InstructionRefusal::None : InstructionRefusal::ArrayType;
+    default: break;
+    }
+    const PoolTag tag = poolTag(cf, insn.index);
+    if (!takesConstant(insn.operands, insn.op, tag))
+        return InstructionRefusal::ConstantKind;
+    // The assembler makes the reference of invokeinterface an InterfaceMethodref and every
+    // other one a Methodref: an invokestatic or invokespecial of an interface method would
+    // come back as a method of a class (which the JVM rejects at run time), and the reverse.
+    if (insn.operands == Operands::MethodRef && tag == CONSTANT_InterfaceMethodref)
+        return InstructionRefusal::OtherMethodKind;
+    if (insn.operands == Operands::InterfaceRef && tag == CONSTANT_Methodref)
+        return InstructionRefusal::OtherMethodKind;
+    if (insn.operands == Operands::InterfaceRef && insn.reserved != 0)
+        return InstructionRefusal::FourthByte;
+    return InstructionRefusal::None;
+}
+
+void showInstructionRefusal_jasmin(const ClassFile& cf, const Instruction& insn, InstructionRefusal why) {
+    if (options & OPT_MODERN) {
+        outText("; lost: ");
+        outText(mnemonic(insn.widened ? insn.opcode : insn.op));
+        switch (why) {
+        case InstructionRefusal::None: break;
+        case InstructionRefusal::OtherMethodKind:
+            outText(insn.operands == Operands::InterfaceRef
+                        ? " of a method of a class, which the assembler writes as an interface method"
+                        : " of an interface method, which the assembler writes as a method of a class");
+            break;
+        case InstructionRefusal::ConstantKind:
+            outText(" of ");
+            outText(constantKind(cf, insn.index));
+            outText(", which the JVM refuses");
+            break;
+        case InstructionRefusal::FourthByte:
+            outText(" whose fourth byte is ");
+            outU(insn.reserved);
+            outText(", not 0, which the JVM refuses");
+            break;
+        case InstructionRefusal::Padding:
+            outText(" with alignment bytes that are not zero, which the JVM refuses");
+            break;
+        case InstructionRefusal::Unwidenable:
+            outText(" before ");
+            outText(mnemonic(insn.op));
+            outText(", which it cannot widen and the JVM refuses");
+            break;
+        case InstructionRefusal::ArrayType:
+            outText(" of type ");
+            outU(insn.count);
+            outText(", which names no array type and the JVM refuses");
+            break;
+        }
+        outText("\n    ");
+    }
+    if (insn.widened) {
+        outText("wide = ");
+        outText(mnemonic(insn.op));
+        return;
+    }
+    outText(mnemonic(insn.op));
+    outText(" =");
+    // The assembler finds the "=" at the word after it: a lookupswitch's pairs begin on the
+    // next line, so its count stands here.
+    if (insn.operands == Operands::LookupSwitch) {
+        outChar(' ');
+        outU(static_cast<std::uint64_t>(insn.sw.count));
+    }
+}
+
+ConstantRefusal refusedFieldConstant_jasmin(const ClassFile& cf, const MemberInfo& field) {
+    const auto* cv = findAttributeBody<ConstantValueAttribute>(field.attributes, AttributeKind::ConstantValue);
+    if (cv == nullptr)
+        return ConstantRefusal::None;
+    if (secondAttribute_jasmin(field.attributes, AttributeKind::ConstantValue))
+        return ConstantRefusal::Second;
+    const PoolTag wanted = fieldConstantKind(storedText_jasmin(cf, field.descriptor_index));
+    return wanted != CONSTANT_Empty && poolTag(cf, cv->constantvalue_index) == wanted ? ConstantRefusal::None
+                                                                                         : ConstantRefusal::Kind;
+}
+
+void showFieldConstantRefusal_jasmin(const ClassFile& cf, const MemberInfo& field, ConstantRefusal why) {
+    if (why == ConstantRefusal::Second) {
+        showSecondAttribute_jasmin(AttributeKind::ConstantValue);
+        return;
+    }
+    const auto* cv = findAttributeBody<ConstantValueAttribute>(field.attributes, AttributeKind::ConstantValue);
+    outText("; lost: ConstantValue of ");
+    outText(constantKind(cf, cv->constantvalue_index));
+    outText(" for a field of type ");
+    showName_jasmin(cf, field.descriptor_index, NameUse::Free);
+    outText(", which the JVM refuses");
+}
+
+bool secondAttribute_jasmin(std::span<const AttributeSlot> slots, AttributeKind kind) {
+    bool seen = false;
+    for (const AttributeSlot& a : slots)
+        if (a != nullptr && a->kind == kind) {
+            if (seen)
+                return true;
+            seen = true;
+        }
+    return false;
+}
+
+void showSecondAttribute_jasmin(AttributeKind kind) {
+    outText("; lost: a second ");
+    outText(kindName_jasmin(kind));
+    outText(", which the JVM refuses");
+}
+
+} // namespace tessor

@@ -1,0 +1,50 @@
+// What the JVM refuses and the assembler would write as something it accepts: an instruction,
+// a field's constant, a second attribute of a kind the JVM allows once. The listing writes
+// each so that assembling fails at its line ("=" where the assembler expects an operand, a
+// value or a file name), with -m after a "; lost:" comment that says why, so that a class the
+// JVM refuses never comes back as one it accepts. Names the assembler cannot take back are
+// the other half of this rule (writableName_jasmin).
+#pragma once
+#include <span>
+
+#include "isa/opcodes.h"
+#include "reader/classfile.h"
+
+namespace tessor {
+
+enum class InstructionRefusal : u1 {
+    None,
+    OtherMethodKind, // a method of a class where the instruction's own form means an interface method, or the reverse
+    ConstantKind,    // a constant of a kind the instruction does not take (ldc2_w of an Integer, ...)
+    FourthByte,      // invokeinterface whose last byte is not zero
+    Padding,         // tableswitch or lookupswitch whose alignment bytes are not zero
+    Unwidenable,     // wide before an opcode that it cannot widen
+    ArrayType,       // newarray of a type code that names no array type
+};
+
+// Why the instruction cannot be written as the class holds it; None when it can.
+InstructionRefusal refusedInstruction_jasmin(const ClassFile& cf, const Instruction& insn);
+
+// The start of a refused instruction, after the four blanks of its line: with -m "; lost: ..."
+// and a line end and four blanks, then its mnemonic and " ="; its operands follow as the
+// listing writes them.
+void showInstructionRefusal_jasmin(const ClassFile& cf, const Instruction& insn, InstructionRefusal why);
+
+enum class ConstantRefusal : u1 {
+    None,
+    Kind,   // a ConstantValue whose constant is of another kind than the field's type
+    Second, // more than one ConstantValue
+};
+
+// Why the field's ConstantValue cannot be written; None when it can (or there is none).
+ConstantRefusal refusedFieldConstant_jasmin(const ClassFile& cf, const MemberInfo& field);
+// "; lost: ..." of such a constant, without a line end.
+void showFieldConstantRefusal_jasmin(const ClassFile& cf, const MemberInfo& field, ConstantRefusal why);
+
+// True when slots hold a second attribute of kind (the JVM allows one SourceFile, one
+// ConstantValue, one Exceptions).
+bool secondAttribute_jasmin(std::span<const AttributeSlot> slots, AttributeKind kind);
+// "; lost: a second NAME, which the JVM refuses", without a line end.
+void showSecondAttribute_jasmin(AttributeKind kind);
+
+} // namespace tessor
