@@ -52,6 +52,13 @@ if ! "$build/fuzz_archive" -timeout=10 -rss_limit_mb=2048 "${archives[@]}" >"$bu
   echo "fuzz: FAILED while replaying the committed archives (report above, log $build/replay-archives.log)" >&2
   exit 1
 fi
+echo "fuzz: replaying ${#archives[@]} committed archives with -d"
+mkdir -p "$build/tmp"
+if ! TMPDIR="$build/tmp" TESSOR_FUZZ_OUTDIR=1 "$build/fuzz_archive" -timeout=10 -rss_limit_mb=2048 "${archives[@]}" >"$build/replay-outdir.log" 2>&1; then
+  cat "$build/replay-outdir.log"
+  echo "fuzz: FAILED while replaying the committed archives with -d (log $build/replay-outdir.log)" >&2
+  exit 1
+fi
 echo "fuzz: replaying ${#images[@]} committed images"
 if ! "$build/fuzz_image" -timeout=10 -rss_limit_mb=2048 "${images[@]}" >"$build/replay-images.log" 2>&1; then
   cat "$build/replay-images.log"
@@ -112,7 +119,9 @@ fuzz_one "$build/fuzz_archive" "$archive_work" "$archive_seconds" 16384 "$build/
 
 # The archive target writing its listings with -d into a sandbox that it checks after every
 # input: nothing may appear outside the output directory.
-TESSOR_FUZZ_OUTDIR=1 fuzz_one "$build/fuzz_archive" "$archive_work" "$outdir_seconds" 16384 "$build/fuzz-outdir.log" \
+# Its sandbox in a folder of its own: names that other programs leave in /tmp are no escapes.
+mkdir -p "$build/tmp"
+TMPDIR="$build/tmp" TESSOR_FUZZ_OUTDIR=1 fuzz_one "$build/fuzz_archive" "$archive_work" "$outdir_seconds" 16384 "$build/fuzz-outdir.log" \
   fuzz/archive_names.dict
 
 # The runtime-image target: the committed images, and more made by the image writer.

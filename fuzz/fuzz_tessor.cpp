@@ -1,9 +1,12 @@
 // libFuzzer entry: every input is read as a class file and listed in both ways, under every
 // combination of the options that change what is read or printed, with and without -m, with
-// all output discarded.
+// all output discarded; and written as JSON lines (-m -o json), whose output must be one valid
+// JSON object a line, or nothing when the class could not be read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include "base/options.h"
 #include "base/out.h"
 #include "driver/driver.h"
+#include "json_syntax.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"
 
@@ -46,7 +50,8 @@ void readAndShow(tessor::Input& in) {
             std::abort(); // a failed read leaves no model behind
         return;
     }
-    tessor::StatusCode shown = tessor::showClassFile(*cf);
+    // The bytes of a memory input are the class file, which JSON lines are given too.
+    tessor::StatusCode shown = tessor::showClassFile(*cf, {in.window, in.fd < 0 ? in.len : 0});
     if (shown < 0 || shown > 10)
         std::abort();
     tessor::freeClassFile(cf);
@@ -88,6 +93,36 @@ void throughDescriptors(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// -m -o json (with and without -v) from memory and through the driver's step for descriptors:
+// every line written is one JSON object.
+void asJsonLines(const std::uint8_t* data, std::size_t size) {
+    std::string written;
+    tessor::captureOutput(&written);
+    for (std::uint8_t verbose : {std::uint8_t{0}, std::uint8_t{tessor::OPT_VERBOSE}}) {
+        tessor::options = static_cast<std::uint8_t>(tessor::OPT_MODERN | tessor::OPT_FORMAT_JSON | verbose);
+        tessor::Input in;
+        tessor::memoryInput(in, data, size);
+        tessor::listInput(in);
+    }
+    int file = ::memfd_create("tessor-fuzz-json", MFD_CLOEXEC);
+    if (file >= 0) {
+        if (writeAll(file, data, size) && ::lseek(file, 0, SEEK_SET) == 0) {
+            tessor::Input in;
+            tessor::openInput(in, file, false);
+            tessor::listInput(in);
+        }
+        ::close(file);
+    }
+    tessor::captureOutput(nullptr);
+    std::string_view rest = written;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        if (end == std::string_view::npos || !fuzz_support::jsonSyntax(rest.substr(0, end)) || rest[0] != '{')
+            std::abort(); // a line that is no JSON object
+        rest.remove_prefix(end + 1);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -115,5 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     throughDescriptors(data, size);
     tessor::options = tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_MODERN | tessor::OPT_VERBOSE;
     throughDescriptors(data, size);
+    asJsonLines(data, size);
     return 0;
 }

@@ -29,14 +29,14 @@ enum class Status : std::uint8_t {
     Unsupported,    // a way of storing the entry that is not read (detail: "method 14", "encrypted")
     CantInflate,    // deflated, and this build has no inflater
     ReadError,      // the system's read failed (error: errno)
-    // Warnings: the entry is listed after its line.
+    // Warnings: the entry is listed after its lines, in this order.
+    ClassUnderDirectoryName, // stored as "p/A.class/", found by a class loader for "p/A.class"
+    Shadowed,                // a later entry of the same name is the one a class loader takes
     LocalHeaderDiffers,      // the zip's local header disagrees with the central directory
     CrcMismatch,             // the bytes do not have the CRC-32 the archive gives
-    Shadowed,                // a later entry of the same name is the one a class loader takes
-    ClassUnderDirectoryName, // stored as "p/A.class/", found by a class loader for "p/A.class"
 };
-constexpr Status FIRST_WARNING = Status::LocalHeaderDiffers;
-constexpr Status LAST_WARNING = Status::ClassUnderDirectoryName;
+constexpr Status FIRST_WARNING = Status::ClassUnderDirectoryName;
+constexpr Status LAST_WARNING = Status::CrcMismatch;
 
 // A set of warnings, one bit each.
 using Warnings = std::uint32_t;

@@ -20,8 +20,8 @@ bool looksLikeArchive(const std::uint8_t* head, std::size_t n);
 
 enum class ZipStatus {
     Ok,
-    DamagedArchive,    // no end record, a central directory outside the file, several disks, ...
-    DamagedEntry,      // a local header that disagrees, data outside the file or overlapping, ...
+    DamagedArchive,    // no end record, a central directory outside the file or not filled by its records
+    DamagedEntry,      // no local header, data outside the file or overlapping, ...
     Encrypted,
     UnsupportedMethod, // a compression method other than stored (0) and deflated (8)
     CantInflate,       // deflated, and this build has no inflater
@@ -36,6 +36,7 @@ struct ZipEntry {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     bool damaged = false;         // refused by the checks of the directory or the local headers
+    std::uint8_t warnings = 0;    // the Warnings found while opening
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0;
     std::uint64_t size = 0;
@@ -70,17 +71,20 @@ private:
         return {reinterpret_cast<const char*>(names_.data()) + entries_[i].nameOffset, entries_[i].nameLength};
     }
     ZipStatus openZip(const ByteStore& store, int* err);
-    ZipStatus readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, int* err);
-    ZipStatus readDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, int* err);
-    ZipStatus scanDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, bool keep,
-                            std::uint64_t* nameBytes, int* err);
+    ZipStatus readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings, int* err);
+    ZipStatus readDirectory(std::uint64_t offset, std::uint64_t size, int* err);
+    ZipStatus scanDirectory(std::uint64_t offset, std::uint64_t size, bool keep, std::uint64_t* nameBytes,
+                            std::uint64_t* records, int* err);
     void checkLocalHeaders(std::uint64_t dataEnd);
+    bool localHeaderAgrees(std::uint8_t* header, std::size_t nameLength, const ZipEntry& e);
+    void findLiveEntries();
 
     ByteStore store_;
-    std::uint64_t base_ = 0; // where the zip begins: 4 in a jmod file
+    std::uint64_t base_ = 0; // where the archive begins: after a jmod header or a launcher script
     std::vector<std::uint8_t> names_; // every entry's name, one after the other
     std::vector<ZipEntry> entries_;
     std::vector<std::uint32_t> byName_; // entry indices in listing order
+    std::vector<std::uint32_t> live_;   // the class entries a class loader takes, by class name
     Block packed_;           // compressed bytes of the entry being inflated
     Block plain_;            // the entry's bytes
 };

@@ -11,6 +11,7 @@ enum : std::uint8_t {
     OPT_MODERN = 0x08,        // later class files: pool tags 15 to 20, invokedynamic, later attributes
     OPT_VERBOSE = 0x10,       // progress and diagnostics on standard error
     OPT_FIELDS_ONLY = 0x20,   // default listing without method bodies
+    OPT_FORMAT_JSON = 0x40,   // JSON lines instead of a listing (with OPT_MODERN only)
 };
 
 extern std::uint8_t options;

@@ -3,16 +3,17 @@
 #include "driver/driver.h"
 
 #include <cstring>
+#include <span>
+#include <vector>
 #include <getopt.h>
 
 #include "base/options.h"
 #include "base/out.h"
 #include "base/texts.h"
+#include "driver/formats.h"
 #include "driver/outdir.h"
 #include "driver/report.h"
 #include "driver/sources.h"
-#include "jasmin/jasmin.h"
-#include "listing/listing.h"
 #include "reader/reclass.h"
 
 namespace tessor {
@@ -20,12 +21,7 @@ namespace tessor {
 std::uint8_t options = OPT_LVT | OPT_LNT;
 std::string buf;
 
-StatusCode showClassFile(const ClassFile& cf) {
-    if (options & OPT_FORMAT_JASMIN)
-        return showClassFile_jasmin(cf);
-    showClassFile_default(cf);
-    return STATUS_OK;
-}
+StatusCode showClassFile(const ClassFile& cf, std::span<const u1> bytes) { return currentFormat().print(cf, bytes); }
 
 namespace {
 
@@ -53,10 +49,8 @@ int parseOptions(int argc, char** argv) {
                 ++usageErrors;
             break;
         case 'o':
-            if (std::strcmp(optarg, "jasmin") == 0)
-                options |= OPT_FORMAT_JASMIN;
-            else if (std::strcmp(optarg, "javaa") == 0 || std::strcmp(optarg, "default") == 0)
-                options &= static_cast<std::uint8_t>(~OPT_FORMAT_JASMIN);
+            if (const OutputFormat* f = formatNamed(optarg))
+                options = static_cast<std::uint8_t>((options & ~formatBits()) | f->bit);
             else
                 ++usageErrors;
             break;
@@ -65,6 +59,8 @@ int parseOptions(int argc, char** argv) {
             break;
         }
     }
+    if (currentFormat().modernOnly && !(options & OPT_MODERN))
+        ++usageErrors; // as an unknown format is without -m
     if (usageErrors != 0) {
         print_usage();
         return 1;
@@ -88,13 +84,13 @@ void listFiles(int first, int argc, char** argv) {
 namespace {
 
 // Lists the class that was read, on standard output (or into the writer's capture).
-void listClass(const ClassFile& cf) {
+void listClass(const ClassFile& cf, std::span<const u1> bytes) {
     if (options & OPT_VERBOSE) {
         text(err, "Disassembling \"");
         errName(buf);
         text(err, "\"");
     }
-    const StatusCode s = showClassFile(cf);
+    const StatusCode s = showClassFile(cf, bytes);
     // The early format ends each listing's line on standard error, progress line or not; with
     // -m only a progress line is ended, and an error line begins a line of its own.
     const bool modern = options & OPT_MODERN;
@@ -106,33 +102,48 @@ void listClass(const ClassFile& cf) {
         text(err, "\n");
 }
 
-// With -d: the same listing, through the same writer, captured and written as its own file.
-void listClassToFile(const ClassFile& cf) {
+// With -d: the same listing, through the same writer, into its own file as it is made.
+void listClassToFile(const ClassFile& cf, std::span<const u1> bytes) {
     std::string name;
     if (!outputNameOf(cf, &name))
         return;
-    std::string bytes;
-    std::string* const previous = out.capture;
-    captureOutput(&bytes);
-    listClass(cf);
-    captureOutput(previous);
-    writeListingFile(name, bytes);
+    beginListingFile(name);
+    listClass(cf, bytes);
+    endListingFile();
 }
 
 } // namespace
 
 // Reads, lists and releases one open input: every source of the run comes through here.
 void listInput(Input& in) {
+    // A format that is given the class's bytes reads them all first, and the model from them.
+    std::vector<u1> held;
+    std::span<const u1> bytes;
+    Input fromBytes;
+    Input* source = &in;
+    if (currentFormat().needsBytes) {
+        if (in.fd >= 0) {
+            if (readRemaining(in, held) != STATUS_OK) {
+                errorLine("Error: ", STATUS_READ_ERROR, false, in.error);
+                return;
+            }
+            bytes = held;
+        } else {
+            bytes = {in.window + in.pos, in.len - in.pos};
+        }
+        memoryInput(fromBytes, bytes.data(), bytes.size());
+        source = &fromBytes;
+    }
     ClassFile* cf = nullptr;
-    StatusCode s = readClassFile(in, &cf);
+    StatusCode s = readClassFile(*source, &cf);
     if (s != STATUS_OK) {
-        errorLine("Error: ", s, false, s == STATUS_READ_ERROR ? in.error : 0);
+        errorLine("Error: ", s, false, s == STATUS_READ_ERROR ? source->error : 0);
         return;
     }
     if (writingFiles())
-        listClassToFile(*cf);
+        listClassToFile(*cf, bytes);
     else
-        listClass(*cf);
+        listClass(*cf, bytes);
     freeClassFile(cf);
 }
 

@@ -1,5 +1,6 @@
 // The run: command line, file loop, and the choice of listing.
 #pragma once
+#include <span>
 #include <string>
 
 #include "base/status.h"
@@ -16,7 +17,8 @@ extern std::string buf;
 int runTessor(int argc, char** argv);
 // Reads, lists and releases one input of any source, reporting a failure on standard error.
 void listInput(Input& in);
-// Prints the listing that the options choose; returns its status code.
-StatusCode showClassFile(const ClassFile& cf);
+// Prints the class in the format that the options choose; bytes are the class file's, which a
+// format that needs them is given. Returns its status code.
+StatusCode showClassFile(const ClassFile& cf, std::span<const u1> bytes = {});
 
 } // namespace tessor

@@ -58,7 +58,9 @@ struct Child {
     bool directory;
 };
 
-// The class files and directories of an open directory, in byte order of their paths.
+// The class files and directories of an open directory, in byte order of their paths. An
+// entry that cannot be looked at (gone since it was read, a link that leads nowhere) is kept
+// when it may be one of them, so that opening it reports it.
 std::vector<Child> childrenOf(int fd) {
     std::vector<Child> children;
     const int copy = ::dup(fd);
@@ -73,15 +75,24 @@ std::vector<Child> childrenOf(int fd) {
         if (name == "." || name == "..")
             continue;
         struct stat st;
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (e->d_type == DT_DIR)
+                children.push_back({std::string(name) + "/", true});
+            else if (endsWithClass(name))
+                children.push_back({std::string(name), false});
             continue;
+        }
         if (S_ISDIR(st.st_mode)) {
             children.push_back({std::string(name) + "/", true});
             continue;
         }
         // A link is read when it leads to a regular file; a link to a directory is not entered.
-        if (S_ISLNK(st.st_mode) && ::fstatat(fd, e->d_name, &st, 0) != 0)
+        const bool link = S_ISLNK(st.st_mode);
+        if (link && ::fstatat(fd, e->d_name, &st, 0) != 0) {
+            if (endsWithClass(name))
+                children.push_back({std::string(name), false}); // a link that leads nowhere
             continue;
+        }
         if (S_ISREG(st.st_mode) && endsWithClass(name))
             children.push_back({std::string(name), false});
     }
@@ -90,22 +101,21 @@ std::vector<Child> childrenOf(int fd) {
     return children;
 }
 
-std::string joined(const std::string& dir, std::string_view name) {
-    return dir.empty() || dir.back() == '/' ? dir + std::string(name) : dir + "/" + std::string(name);
-}
-
 // Every class file below the directory open as fd (named shown), depth first in path order,
-// with one open descriptor a level.
+// with one open descriptor a level. The path is one string that each level lengthens and
+// shortens again, so memory grows with the depth and the names, not with their product.
 void walkDirectory(int fd, const std::string& shown, ListStep list) {
     struct Level {
         int fd;
-        std::string shown;
-        std::string below; // the path below the directory argument (the name under -d)
+        std::size_t pathLength; // of path, up to and including this directory's name
         std::vector<Child> children;
         std::size_t next = 0;
     };
+    std::string path = shown;
+    // The part below the directory argument (the name under -d) begins here.
+    const std::size_t belowAt = shown.empty() || shown.back() == '/' ? shown.size() : shown.size() + 1;
     std::vector<Level> stack;
-    stack.push_back({fd, shown, "", childrenOf(fd)});
+    stack.push_back({fd, path.size(), childrenOf(fd)});
     while (!stack.empty() && !outputFailed()) {
         Level& top = stack.back();
         if (top.next == top.children.size()) {
@@ -117,30 +127,34 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
         std::string_view name = c.key;
         if (c.directory)
             name.remove_suffix(1);
-        const std::string path = joined(top.shown, name);
-        const std::string below = joined(top.below, name);
-        const std::string leaf(name);
+        path.resize(top.pathLength);
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += name;
         // Without blocking: a file replaced by a FIFO since it was looked at must not stall
         // the walk; what is opened is checked to be a regular file or a directory.
-        const int sub = ::openat(top.fd, leaf.c_str(),
+        const int sub = ::openat(top.fd, std::string(name).c_str(),
                                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | (c.directory ? O_DIRECTORY | O_NOFOLLOW : 0));
+        buf = path;
         if (sub < 0) {
-            buf = path;
             errorLine("Error: ", STATUS_CANT_OPEN, true, errno);
             continue;
         }
         struct stat st;
-        if (::fstat(sub, &st) != 0 || (c.directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) {
+        const bool known = ::fstat(sub, &st) == 0;
+        if (!known || (c.directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) {
+            // No longer what it was when the directory was read.
+            const int e = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : c.directory ? ENOTDIR : 0;
             ::close(sub);
+            errorLine("Error: ", STATUS_CANT_OPEN, true, e);
             continue;
         }
         if (c.directory) {
             std::vector<Child> children = childrenOf(sub);
-            stack.push_back({sub, path, below, std::move(children)});
+            stack.push_back({sub, path.size(), std::move(children)});
             continue;
         }
-        buf = path;
-        nameFromSource(below);
+        nameFromSource(std::string_view(path).substr(belowAt));
         listOpenFile(sub, list);
         endOfFile();
     }

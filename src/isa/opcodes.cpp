@@ -303,6 +303,21 @@ constexpr std::array<OpcodeRow, 256> laterTable = laterRows();
 
 const OpcodeRow& opcodeRow(u1 op) { return (options & OPT_MODERN ? laterTable : earlyTable)[op]; }
 
+std::string_view standardMnemonic(u1 op) {
+    switch (op) {
+    case 145: return "i2b";
+    case 146: return "i2c";
+    case 147: return "i2s";
+    case 183: return "invokespecial";
+    case OP_INVOKEDYNAMIC: return "invokedynamic";
+    case 254: return "impdep1";
+    case 255: return "impdep2";
+    default: break;
+    }
+    const OpcodeRow& row = earlyTable[op];
+    return row.length < 0 ? std::string_view{} : row.name;
+}
+
 std::string_view arrayTypeWord(u1 code) {
     static constexpr std::string_view words[] = {" boolean", " char", " float", " double",
                                                  " byte",    " short", " int",  " long"};

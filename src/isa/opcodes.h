@@ -49,6 +49,9 @@ extern const std::int16_t opcode_length[256];
 const OpcodeRow& opcodeRow(u1 op);
 
 inline std::string_view mnemonic(u1 op) { return opcodeRow(op).name; }
+// The name the JVM's instruction set gives op today (i2b, invokespecial, invokedynamic,
+// impdep1, ...), whatever the listings call it; empty for an opcode it leaves undefined.
+std::string_view standardMnemonic(u1 op);
 inline Operands operandsOf(u1 op) { return opcodeRow(op).operands; }
 // The operands of the instruction that wide modifies: a 16-bit local (and a 16-bit signed
 // increment for iinc), or nothing.

@@ -1,8 +1,8 @@
 // Annotations in the assembler listing. The assembler reads element values of every kind but
 // an array inside an array, and an array as a default; a value whose constant has another
 // kind than its tag says cannot be written either. An attribute with such a value is lost as
-// a whole, named by its loss comment. Each body is walked in file order: once to find what
-// cannot be written, once more to write it.
+// a whole, named by its loss comment. Each body is walked in file order by the reader's walker:
+// once to find what cannot be written, once more to write it.
 #include "jasmin/annotations_jasmin.h"
 
 #include <cstdint>
@@ -20,8 +20,6 @@ namespace {
 // as an annotation default. The assembler writes a name in front of an array that is not a
 // pair's value, so such an array cannot be written.
 enum class Place { Pair, ArrayElement, Default };
-
-std::string_view annotationProblem(const ClassFile& cf, StoredBytes& in);
 
 u1 constantTagOf(u1 elementTag) {
     switch (elementTag) {
@@ -44,44 +42,56 @@ bool isWholeUtf8(const ClassFile& cf, u2 index) {
     return e != nullptr && e->text_length == e->length;
 }
 
-// Why the element value that in stands at cannot be written, or empty. A value that can be is
-// read through to its end; after a problem, the walk of the body ends.
-std::string_view elementProblem(const ClassFile& cf, StoredBytes& in, Place place) {
-    ElementValue v;
-    readElementValueHead(in, v);
-    switch (v.tag) {
-    case 's':
-        return isText_jasmin(cf, v.const_value_index) ? "" : "a string that is not a text";
-    case 'e':
-        return isWholeUtf8(cf, v.enum_const_value.type_name_index) && isWholeUtf8(cf, v.enum_const_value.const_name_index)
-                   ? ""
-                   : "an enum constant without its names";
-    case 'c': return isText_jasmin(cf, v.class_info_index) ? "" : "a class that is not a text";
-    case '@': return annotationProblem(cf, in);
-    case '[':
-        if (place == Place::ArrayElement)
-            return "an array inside an array";
-        if (place == Place::Default)
-            return "an array value";
-        for (u2 i = 0; i < v.num_values; ++i)
-            if (std::string_view p = elementProblem(cf, in, Place::ArrayElement); !p.empty())
-                return p;
-        return "";
-    default:
-        return poolTag(cf, v.const_value_index) == constantTagOf(v.tag) ? "" : "a value of another constant kind";
+// The first reason, in file order, why a value the walker hands over cannot be written; empty
+// while there is none. The place of each value is the one its pair, its array or the start of
+// the walk gave it.
+struct Problems {
+    const ClassFile& cf;
+    Place next;
+    std::string_view first = {};
+
+    void note(bool fine, std::string_view why) {
+        if (!fine && first.empty())
+            first = why;
     }
+    void value(const ElementValue& v) {
+        const Place place = next;
+        switch (v.tag) {
+        case 's': note(isText_jasmin(cf, v.const_value_index), "a string that is not a text"); break;
+        case 'e':
+            note(isWholeUtf8(cf, v.enum_const_value.type_name_index) &&
+                     isWholeUtf8(cf, v.enum_const_value.const_name_index),
+                 "an enum constant without its names");
+            break;
+        case 'c': note(isText_jasmin(cf, v.class_info_index), "a class that is not a text"); break;
+        case '@': break;
+        case '[':
+            note(place != Place::ArrayElement, "an array inside an array");
+            note(place != Place::Default, "an array value");
+            break;
+        default:
+            note(poolTag(cf, v.const_value_index) == constantTagOf(v.tag), "a value of another constant kind");
+            break;
+        }
+    }
+    void element(u2) { next = Place::ArrayElement; }
+    void endValue(const ElementValue&) {}
+    void annotation(const Annotation&) {}
+    void pair(u2, u2) { next = Place::Pair; }
+    void endAnnotation(const Annotation&) {}
+};
+
+// Why the element value at in, standing at place, cannot be written, or empty.
+std::string_view elementProblem(const ClassFile& cf, StoredBytes& in, Place place) {
+    Problems problems{cf, place};
+    walkElementValue(in, 1, problems);
+    return problems.first;
 }
 
 std::string_view annotationProblem(const ClassFile& cf, StoredBytes& in) {
-    Annotation a;
-    readAnnotationHead(in, a);
-    for (u2 i = 0; i < a.num_element_value_pairs; ++i) {
-        u2 name;
-        get_unsigned_word(in, &name);
-        if (std::string_view why = elementProblem(cf, in, Place::Pair); !why.empty())
-            return why;
-    }
-    return "";
+    Problems problems{cf, Place::Pair};
+    walkAnnotation(in, 1, problems);
+    return problems.first;
 }
 
 // The first problem of count annotations from in, or empty.
@@ -110,91 +120,89 @@ std::string_view elementKind(u1 tag) {
     }
 }
 
-void showAnnotation(const ClassFile& cf, JasminLines& lines, StoredBytes& in);
+// Element values and annotations as the walker hands them over: ".elem KIND "name" value" for
+// each value (the name of its pair, or the empty name of an array element or a default;
+// prefix, the annotation default's directive, in front of the first), ".annotation" blocks
+// for annotations, each nested value closed by its ".end" line.
+struct Elements {
+    const ClassFile& cf;
+    JasminLines& lines;
+    std::string_view prefix = ""; // never null data: it is written as it stands
+    u2 name = 0;
 
-// ".elem KIND "name" value" for the element value in stands at: prefix goes in front (the
-// annotation default's directive), and nameIndex 0 writes the empty name of an array element
-// or a default.
-void showElement(const ClassFile& cf, JasminLines& lines, std::string_view prefix, u2 nameIndex, StoredBytes& in) {
-    ElementValue v;
-    readElementValueHead(in, v);
-    lines.begin();
-    outText(prefix);
-    outText(".elem ");
-    outText(elementKind(v.tag));
-    outChar(' ');
-    if (nameIndex != 0)
-        showQuoted_jasmin(cf, nameIndex);
-    else
-        outText("\"\"");
-    const ConstantPoolEntry* c = poolEntry(cf, v.const_value_index);
-    switch (v.tag) {
-    case 'B':
-    case 'C':
-    case 'I':
-    case 'S':
-    case 'Z':
-        outChar(' ');
-        outD(static_cast<std::int32_t>(static_cast<u4>(c->value)));
-        return;
-    case 'J':
-        outChar(' ');
-        outD(static_cast<std::int64_t>(c->value));
-        return;
-    case 'F':
-    case 'D':
-        outChar(' ');
-        showConstant_jasmin(cf, v.const_value_index);
-        return;
-    case 's':
-        outChar(' ');
-        showQuoted_jasmin(cf, v.const_value_index);
-        return;
-    case 'e':
-        outChar(' ');
-        showQuoted_jasmin(cf, v.enum_const_value.type_name_index);
-        outChar(' ');
-        showQuoted_jasmin(cf, v.enum_const_value.const_name_index);
-        return;
-    case 'c':
-        outChar(' ');
-        showQuoted_jasmin(cf, v.class_info_index);
-        return;
-    case '@':
-        showAnnotation(cf, lines, in);
+    void value(const ElementValue& v) {
         lines.begin();
-        outText(".end .annot_elem");
-        return;
-    default:
-        for (u2 i = 0; i < v.num_values; ++i)
-            showElement(cf, lines, "", 0, in);
+        outText(prefix);
+        prefix = "";
+        outText(".elem ");
+        outText(elementKind(v.tag));
+        outChar(' ');
+        if (name != 0)
+            showQuoted_jasmin(cf, name);
+        else
+            outText("\"\"");
+        const ConstantPoolEntry* c = poolEntry(cf, v.const_value_index);
+        switch (v.tag) {
+        case 'B':
+        case 'C':
+        case 'I':
+        case 'S':
+        case 'Z':
+            outChar(' ');
+            outD(static_cast<std::int32_t>(static_cast<u4>(c->value)));
+            return;
+        case 'J':
+            outChar(' ');
+            outD(static_cast<std::int64_t>(c->value));
+            return;
+        case 'F':
+        case 'D':
+            outChar(' ');
+            showConstant_jasmin(cf, v.const_value_index);
+            return;
+        case 's':
+            outChar(' ');
+            showQuoted_jasmin(cf, v.const_value_index);
+            return;
+        case 'e':
+            outChar(' ');
+            showQuoted_jasmin(cf, v.enum_const_value.type_name_index);
+            outChar(' ');
+            showQuoted_jasmin(cf, v.enum_const_value.const_name_index);
+            return;
+        case 'c':
+            outChar(' ');
+            showQuoted_jasmin(cf, v.class_info_index);
+            return;
+        default: return; // an annotation or an array: what it holds follows
+        }
+    }
+    void element(u2) { name = 0; }
+    void endValue(const ElementValue& v) {
+        if (v.tag != '@' && v.tag != '[')
+            return;
         lines.begin();
-        outText(".end .arr_elem");
-        return;
+        outText(v.tag == '@' ? ".end .annot_elem" : ".end .arr_elem");
     }
-}
-
-void showAnnotation(const ClassFile& cf, JasminLines& lines, StoredBytes& in) {
-    Annotation a;
-    readAnnotationHead(in, a);
-    lines.begin();
-    outText(".annotation ");
-    showQuoted_jasmin(cf, a.type_index);
-    for (u2 i = 0; i < a.num_element_value_pairs; ++i) {
-        u2 name;
-        get_unsigned_word(in, &name);
-        showElement(cf, lines, "", name, in);
+    void annotation(const Annotation& a) {
+        lines.begin();
+        outText(".annotation ");
+        showQuoted_jasmin(cf, a.type_index);
     }
-    lines.begin();
-    outText(".end .annotation");
-}
+    void pair(u2, u2 n) { name = n; }
+    void endAnnotation(const Annotation&) {
+        lines.begin();
+        outText(".end .annotation");
+    }
+};
 
 // count annotations from in, as one block.
 void showAnnotationBlock(const ClassFile& cf, JasminLines& lines, bool visible, StoredBytes& in, std::size_t count) {
     lines.begin();
     outText(visible ? ".runtime_visible_annotation" : ".runtime_invisible_annotation");
+    Elements elements{cf, lines};
     for (std::size_t i = 0; i < count; ++i)
-        showAnnotation(cf, lines, in);
+        walkAnnotation(in, 1, elements);
     lines.begin();
     outText(".end .annotation_attr");
 }
@@ -285,7 +293,8 @@ void showAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const
             outText(why);
         } else {
             StoredBytes in = t->default_value();
-            showElement(cf, lines, ".annotation_default ", 0, in);
+            Elements elements{cf, lines, ".annotation_default "};
+            walkElementValue(in, 1, elements);
             lines.begin();
             outText(".end .annotation_default");
         }

@@ -34,7 +34,7 @@ std::string_view argumentTextProblem(const ClassFile& cf, u2 textIndex, bool isC
     if (poolTag(cf, textIndex) != CONSTANT_Utf8)
         return isClass ? "a Class argument that is not a text" : "a String argument that is not a text";
     bool comma = false;
-    if (!forEachUnit_jasmin(poolString(cf, textIndex), [&](unsigned c) { comma |= c == ','; }))
+    if (!forEachUnit(poolString(cf, textIndex), [&](unsigned c) { comma |= c == ','; }))
         return isClass ? "a Class argument that is not well formed" : "a String argument that is not well formed";
     if (!comma)
         return "";
@@ -43,7 +43,7 @@ std::string_view argumentTextProblem(const ClassFile& cf, u2 textIndex, bool isC
 
 // The text of a String or Class argument, every character outside the plain ones as \uXXXX.
 void showArgumentText(const ClassFile& cf, u2 textIndex) {
-    forEachUnit_jasmin(poolString(cf, textIndex), [](unsigned c) {
+    forEachUnit(poolString(cf, textIndex), [](unsigned c) {
         if (plainInArgument(c)) {
             outChar(static_cast<char>(c));
         } else {

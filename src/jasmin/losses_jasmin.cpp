@@ -119,9 +119,9 @@ void nameModule_jasmin(const ClassFile& cf, const Attribute& a) {
 void showAttributeLoss_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a) {
     lost_jasmin(lines, kindName_jasmin(a.kind));
     switch (a.kind) {
-#define KIND(name, record, place, owners, read, release, section, loss, ...)                    \
+#define KIND(name, loss, written)                                                               \
     case AttributeKind::name: loss(cf, a); return;
-        TESSOR_ATTRIBUTE_KINDS(KIND)
+        TESSOR_JASMIN_KINDS(KIND)
 #undef KIND
     case AttributeKind::Unknown: return;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "jasmin/kinds_jasmin.h"
 #include "jasmin/later_lines.h"
 #include "reader/classfile.h"
 
@@ -16,14 +17,20 @@ void showAttributeLoss_jasmin(const ClassFile& cf, JasminLines& lines, const Att
 // Where the assembler listing writes attributes of kind (ON_CLASS, ...): its row's written.
 constexpr unsigned writtenOn_jasmin(AttributeKind kind) {
     switch (kind) {
-#define KIND(name, record, place, owners, read, release, section, loss, written)                \
+#define KIND(name, loss, written)                                                               \
     case AttributeKind::name: return written;
-        TESSOR_ATTRIBUTE_KINDS(KIND)
+        TESSOR_JASMIN_KINDS(KIND)
 #undef KIND
     case AttributeKind::Unknown: break;
     }
     return 0;
 }
+
+// A kind is written only where it may stand.
+#define KIND(name, loss, written)                                                               \
+    static_assert(((written) & ~attributeOwners(AttributeKind::name)) == 0, #name " is written only where it stands");
+TESSOR_JASMIN_KINDS(KIND)
+#undef KIND
 
 // The later attributes in the slots of an owner (ON_CLASS, ON_FIELD, ...) that its part of
 // the listing does not write: every one of a kind not written there, and every one after the

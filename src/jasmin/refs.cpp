@@ -66,13 +66,6 @@ constexpr Forbidden forbiddenIn(NameUse use) {
 
 } // namespace
 
-std::string_view storedText_jasmin(const ClassFile& cf, u2 index) {
-    const std::string_view upToZero = poolString(cf, index);
-    if (upToZero.data() == nullptr)
-        return upToZero;
-    return {upToZero.data(), poolEntry(cf, index)->length};
-}
-
 bool writableName_jasmin(std::string_view name, NameUse use) {
     if (use == NameUse::MethodDescriptor && !name.starts_with('('))
         return false;
@@ -92,12 +85,12 @@ bool writableName_jasmin(std::string_view name, NameUse use) {
     if (ascii)
         return true;
     bool writable = true;
-    const bool wellFormed = forEachUnit_jasmin(name, [&](unsigned c) { writable = writable && !forbidden.has(c); });
+    const bool wellFormed = forEachUnit(name, [&](unsigned c) { writable = writable && !forbidden.has(c); });
     return wellFormed && writable;
 }
 
 void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
-    const std::string_view name = storedText_jasmin(cf, textIndex);
+    const std::string_view name = poolBytes(cf, textIndex);
     if (name.data() == nullptr)
         return;
     // The leading bytes that stand as themselves; a name of such bytes alone, none of them
@@ -122,7 +115,7 @@ void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
         return;
     bool first = plain == 0;
     // A byte that is no character (the name follows "=" then) is shown as \xNN.
-    forEachUnit_jasmin(
+    forEachUnit(
         name.substr(plain),
         [&](unsigned c) {
             if (plainInName(c, first)) {
@@ -146,7 +139,7 @@ void showClassName_jasmin(const ClassFile& cf, u2 index, NameUse use) {
 
 bool writableClassName_jasmin(const ClassFile& cf, u2 index, NameUse use) {
     const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Class);
-    return e == nullptr || writableName_jasmin(storedText_jasmin(cf, e->index1), use);
+    return e == nullptr || writableName_jasmin(poolBytes(cf, e->index1), use);
 }
 
 void showMemberRef_jasmin(const ClassFile& cf, u2 index, bool field) {
@@ -171,8 +164,8 @@ bool writableMemberRef_jasmin(const ClassFile& cf, u2 index, bool field) {
     const ConstantPoolEntry* nt = poolEntryOfKind(cf, ref->index2, CONSTANT_NameAndType);
     return writableClassName_jasmin(cf, ref->index1, field ? NameUse::ClassDirective : NameUse::MethodOwner) &&
            (nt == nullptr ||
-            (writableName_jasmin(storedText_jasmin(cf, nt->index1), field ? NameUse::FieldMember : NameUse::MethodMember) &&
-             writableName_jasmin(storedText_jasmin(cf, nt->index2), field ? NameUse::Free : NameUse::MethodDescriptor)));
+            (writableName_jasmin(poolBytes(cf, nt->index1), field ? NameUse::FieldMember : NameUse::MethodMember) &&
+             writableName_jasmin(poolBytes(cf, nt->index2), field ? NameUse::Free : NameUse::MethodDescriptor)));
 }
 
 } // namespace tessor

@@ -5,53 +5,10 @@
 #include <string_view>
 
 #include "reader/classfile.h"
+#include "view/constant.h"
+#include "view/mutf8.h"
 
 namespace tessor {
-
-// Calls unit(c) for every UTF-16 unit of a stored modified UTF-8 text (a character beyond
-// U+FFFF is stored as its two surrogates), and bad(b) for every byte that belongs to no such
-// unit: a raw zero byte, a byte no form begins or continues with, the bytes of an overlong form
-// (the assembler would write the character's own form, another text). U+0000 is stored in two
-// bytes, C0 80. False when there was a bad byte.
-template <typename Unit, typename Bad>
-bool forEachUnit_jasmin(std::string_view s, Unit&& unit, Bad&& bad) {
-    bool wellFormed = true;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const auto next = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]) & 0x3Fu; };
-        const auto continues = [&](std::size_t k) { return i + k < s.size() && (s[i + k] & 0xC0) == 0x80; };
-        unsigned c = b;
-        std::size_t n = 1;
-        bool ok = b != 0 && b < 0x80;
-        if ((b & 0xE0) == 0xC0 && continues(1)) {
-            c = (b & 0x1Fu) << 6 | next(1);
-            n = 2;
-            ok = c == 0 || c >= 0x80;
-        } else if ((b & 0xF0) == 0xE0 && continues(1) && continues(2)) {
-            c = (b & 0x0Fu) << 12 | next(1) << 6 | next(2);
-            n = 3;
-            ok = c >= 0x800;
-        }
-        if (ok) {
-            unit(c);
-        } else {
-            for (std::size_t k = 0; k < n; ++k)
-                bad(static_cast<unsigned char>(s[i + k]));
-            wellFormed = false;
-        }
-        i += n;
-    }
-    return wellFormed;
-}
-
-template <typename Unit>
-bool forEachUnit_jasmin(std::string_view s, Unit&& unit) {
-    return forEachUnit_jasmin(s, unit, [](unsigned char) {});
-}
-
-// The whole stored text of the Utf8 entry at index, zero bytes and all (poolString ends at the
-// first zero byte, which the assembler cannot write); null data if none.
-std::string_view storedText_jasmin(const ClassFile& cf, u2 index);
 
 // Where a name stands decides what the assembler does with it after reading its escapes: it
 // turns "." into "/" in class names and method descriptors, splits a reference's owner from
@@ -69,7 +26,7 @@ enum class NameUse : u1 {
 };
 
 // True when the assembler reads the name, written by showName_jasmin, back as itself in use;
-// name is the whole stored text (storedText_jasmin). A method descriptor must also begin with
+// name is the whole stored text (poolBytes). A method descriptor must also begin with
 // "(", where the assembler ends the method's name.
 bool writableName_jasmin(std::string_view name, NameUse use);
 

@@ -163,7 +163,7 @@ ConstantRefusal refusedFieldConstant_jasmin(const ClassFile& cf, const MemberInf
         return ConstantRefusal::None;
     if (secondAttribute_jasmin(field.attributes, AttributeKind::ConstantValue))
         return ConstantRefusal::Second;
-    const PoolTag wanted = fieldConstantKind(storedText_jasmin(cf, field.descriptor_index));
+    const PoolTag wanted = fieldConstantKind(poolBytes(cf, field.descriptor_index));
     return wanted != CONSTANT_Empty && poolTag(cf, cv->constantvalue_index) == wanted ? ConstantRefusal::None
                                                                                          : ConstantRefusal::Kind;
 }

@@ -97,8 +97,7 @@ void showFields_jasmin(const ClassFile& cf) {
 StatusCode showMethods_jasmin(const ClassFile& cf, const AssembledClass* assembled) {
     for (std::size_t i = 0; i < cf.methods.size(); ++i) {
         const MemberInfo& m = cf.methods[i];
-        if (options & OPT_VERBOSE)
-            text(err, ".");
+        methodProgress();
         outText(i == 0 ? "; >> METHOD " : "\n\n; >> METHOD ");
         outU(i + 1);
         outText(" <<\n.method ");

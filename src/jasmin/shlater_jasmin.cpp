@@ -450,7 +450,7 @@ bool showLaterInstruction_jasmin(const ClassFile& cf, const Instruction& insn, c
 }
 
 bool unwritableName_jasmin(const ClassFile& cf, u2 nameIndex, NameUse use) {
-    const std::string_view name = storedText_jasmin(cf, nameIndex);
+    const std::string_view name = poolBytes(cf, nameIndex);
     if (!writableName_jasmin(name, use))
         return true;
     // Where a field's or a local variable's name belongs, the assembler reads a keyword (a

@@ -1,7 +1,7 @@
 // The default listing's sections of annotation attributes. An annotation prints on one line
 // in source notation: "@" and its type, then "(name=value,...)" when it has elements. The
-// bodies are walked in file order as the reader stored them; the recursion through nested
-// values is as deep as the reader allowed (at most 1024 levels).
+// bodies are walked in file order as the reader stored them, by the reader's own walkers,
+// whose nesting bound the reader has checked.
 #include <cstdint>
 #include <string_view>
 
@@ -9,7 +9,6 @@
 #include "listing/later.h"
 #include "reader/annotation_records.h"
 #include "render/descriptors.h"
-#include "render/joined.h"
 #include "render/names.h"
 #include "render/shconst.h"
 
@@ -48,8 +47,6 @@ void showCharLiteral(std::uint16_t c) {
     outChar('\'');
 }
 
-void showAnnotation(const ClassFile& cf, StoredBytes& in);
-
 // An Integer constant with a prefix for its kind: (byte) and (short) as casts, a char as a
 // literal, a boolean as a word.
 void showIntegerValue(const ClassFile& cf, u1 tag, u2 index) {
@@ -74,61 +71,109 @@ void showSuffixed(const ClassFile& cf, u2 index, u1 tag, void (*show)(const Clas
     outChar(suffix);
 }
 
-void showElementValue(const ClassFile& cf, StoredBytes& in) {
-    ElementValue v;
-    readElementValueHead(in, v);
-    switch (v.tag) {
-    case 'B':
-    case 'C':
-    case 'I':
-    case 'S':
-    case 'Z': showIntegerValue(cf, v.tag, v.const_value_index); break;
-    case 'J': showSuffixed(cf, v.const_value_index, CONSTANT_Long, showConstantLong, 'L'); break;
-    case 'F': showSuffixed(cf, v.const_value_index, CONSTANT_Float, showConstantFloat, 'f'); break;
-    case 'D': showSuffixed(cf, v.const_value_index, CONSTANT_Double, showConstantDouble, 'd'); break;
-    case 's':
-        if (poolString(cf, v.const_value_index).data() != nullptr) {
-            outChar('"');
-            showConstantUtf8(cf, v.const_value_index, 0);
-            outChar('"');
-        }
-        break;
-    case 'e':
-        showDescriptorNoArgs(cf, v.enum_const_value.type_name_index);
-        outChar('.');
-        showConstantUtf8(cf, v.enum_const_value.const_name_index, 0);
-        break;
-    case 'c':
-        showDescriptorNoArgs(cf, v.class_info_index);
-        outText(".class");
-        break;
-    case '@': showAnnotation(cf, in); break;
-    case '[':
-        outChar('{');
-        showJoined(v.num_values, [&] { showElementValue(cf, in); });
-        outChar('}');
-        break;
-    default: break;
-    }
-}
+// Element values and annotations in source notation, as the walker hands them over: "@T" and
+// "(name=value,...)" when the annotation has elements, arrays in braces. A type annotation's
+// target and path come first (typeAnnotation, localvar, typePath, pathStep), then a blank and
+// its annotation.
+struct SourceNotation {
+    const ClassFile& cf;
+    bool pathOpen = false;       // " location=[" written, its "]" not yet
+    bool afterTarget = false;    // a type annotation's target written: its annotation follows
 
-void showAnnotation(const ClassFile& cf, StoredBytes& in) {
-    Annotation an;
-    readAnnotationHead(in, an);
-    outChar('@');
-    showDescriptorNoArgs(cf, an.type_index);
-    if (an.num_element_value_pairs == 0)
-        return;
-    outChar('(');
-    showJoined(an.num_element_value_pairs, [&] {
-        u2 name;
-        get_unsigned_word(in, &name);
+    void value(const ElementValue& v) {
+        switch (v.tag) {
+        case 'B':
+        case 'C':
+        case 'I':
+        case 'S':
+        case 'Z': showIntegerValue(cf, v.tag, v.const_value_index); break;
+        case 'J': showSuffixed(cf, v.const_value_index, CONSTANT_Long, showConstantLong, 'L'); break;
+        case 'F': showSuffixed(cf, v.const_value_index, CONSTANT_Float, showConstantFloat, 'f'); break;
+        case 'D': showSuffixed(cf, v.const_value_index, CONSTANT_Double, showConstantDouble, 'd'); break;
+        case 's':
+            if (poolString(cf, v.const_value_index).data() != nullptr) {
+                outChar('"');
+                showConstantUtf8(cf, v.const_value_index, 0);
+                outChar('"');
+            }
+            break;
+        case 'e':
+            showDescriptorNoArgs(cf, v.enum_const_value.type_name_index);
+            outChar('.');
+            showConstantUtf8(cf, v.enum_const_value.const_name_index, 0);
+            break;
+        case 'c':
+            showDescriptorNoArgs(cf, v.class_info_index);
+            outText(".class");
+            break;
+        case '[': outChar('{'); break;
+        default: break; // an annotation value: annotation() writes it
+        }
+    }
+    void element(u2 k) {
+        if (k > 0)
+            outChar(',');
+    }
+    void endValue(const ElementValue& v) {
+        if (v.tag == '[')
+            outChar('}');
+    }
+    void annotation(const Annotation& an) {
+        if (afterTarget) {
+            if (pathOpen)
+                outChar(']');
+            outChar(' ');
+            pathOpen = afterTarget = false;
+        }
+        outChar('@');
+        showDescriptorNoArgs(cf, an.type_index);
+        if (an.num_element_value_pairs != 0)
+            outChar('(');
+    }
+    void pair(u2 k, u2 name) {
+        if (k > 0)
+            outChar(',');
         showConstantUtf8(cf, name, 0);
         outChar('=');
-        showElementValue(cf, in);
-    });
-    outChar(')');
-}
+    }
+    void endAnnotation(const Annotation& an) {
+        if (an.num_element_value_pairs != 0)
+            outChar(')');
+    }
+
+    void typeAnnotation(const TypeAnnotation& ta);
+    // The entries of a localvar target: " {start_pc=8,length=196,index=3},{...}".
+    void localvar(u2 k, const LocalvarTargetEntry& e) {
+        outChar(k == 0 ? ' ' : ',');
+        outText("{start_pc=");
+        outU(e.start_pc);
+        outText(",length=");
+        outU(e.length);
+        outText(",index=");
+        outU(e.index);
+        outChar('}');
+    }
+    // " location=[ARRAY,TYPE_ARGUMENT(0)]", nothing for an empty path.
+    void typePath(u1 length) {
+        if (length != 0)
+            outText(" location=[");
+        pathOpen = length != 0;
+    }
+    void pathStep(u1 k, const TypePathEntry& e) {
+        if (k > 0)
+            outChar(',');
+        switch (e.type_path_kind) {
+        case TYPE_PATH_ARRAY: outText("ARRAY"); break;
+        case TYPE_PATH_INNER_TYPE: outText("INNER_TYPE"); break;
+        case TYPE_PATH_WILDCARD: outText("WILDCARD"); break;
+        default:
+            outText("TYPE_ARGUMENT(");
+            outU(e.type_argument_index);
+            outChar(')');
+            break;
+        }
+    }
+};
 
 // "  N: " at the start of entry N of a section whose header is at indent.
 void entryIndex(SectionLines& lines, int indent, std::size_t i) {
@@ -173,11 +218,12 @@ void showNumberField(std::string_view name, std::uint64_t v) {
 }
 
 // The target's name and its target_info: "LOCAL_VARIABLE {start_pc=8,length=196,index=3}"
-// (the table's entries read from the body).
-void showTarget(const TypeAnnotation& ta, StoredBytes& in) {
+// (the table's entries follow through localvar).
+void SourceNotation::typeAnnotation(const TypeAnnotation& ta) {
     for (const auto& target : targetNames)
         if (target.type == ta.target_type)
             outText(target.name);
+    afterTarget = true;
     const TargetInfo& t = ta.target_info;
     switch (targetInfoKind(ta.target_type)) {
     case TargetInfoKind::TypeParameter: showNumberField("param_index", t.type_parameter_index); break;
@@ -188,54 +234,16 @@ void showTarget(const TypeAnnotation& ta, StoredBytes& in) {
         break;
     case TargetInfoKind::FormalParameter: showNumberField("param_index", t.formal_parameter_index); break;
     case TargetInfoKind::Throws: showNumberField("type_index", t.throws_type_index); break;
-    case TargetInfoKind::Localvar:
-        if (t.table_length != 0)
-            outChar(' ');
-        showJoined(t.table_length, [&] {
-            LocalvarTargetEntry e;
-            readLocalvarTargetEntry(in, e);
-            outText("{start_pc=");
-            outU(e.start_pc);
-            outText(",length=");
-            outU(e.length);
-            outText(",index=");
-            outU(e.index);
-            outChar('}');
-        });
-        break;
     case TargetInfoKind::Catch: showNumberField("exception_index", t.exception_table_index); break;
     case TargetInfoKind::Offset: showNumberField("offset", t.offset); break;
     case TargetInfoKind::TypeArgument:
         showNumberField("offset", t.offset);
         showNumberField("type_index", t.type_argument_index);
         break;
+    case TargetInfoKind::Localvar:
     case TargetInfoKind::Empty:
     case TargetInfoKind::Unknown: break;
     }
-}
-
-// " location=[ARRAY,TYPE_ARGUMENT(0)]", nothing for an empty path.
-void showTypePath(StoredBytes& in) {
-    u1 path_length;
-    get_unsigned_byte(in, &path_length);
-    if (path_length == 0)
-        return;
-    outText(" location=[");
-    showJoined(path_length, [&] {
-        TypePathEntry e;
-        readTypePathEntry(in, e);
-        switch (e.type_path_kind) {
-        case TYPE_PATH_ARRAY: outText("ARRAY"); break;
-        case TYPE_PATH_INNER_TYPE: outText("INNER_TYPE"); break;
-        case TYPE_PATH_WILDCARD: outText("WILDCARD"); break;
-        default:
-            outText("TYPE_ARGUMENT(");
-            outU(e.type_argument_index);
-            outChar(')');
-            break;
-        }
-    });
-    outChar(']');
 }
 
 } // namespace
@@ -247,11 +255,12 @@ void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, SectionLin
     lines.newLine(indent);
     outText(attribute_names[kind]);
     outChar(':');
+    SourceNotation show{cf};
     if (const auto* b = attributeBody<AnnotationsAttribute>(a)) {
         StoredBytes in = b->annotations();
         for (std::size_t i = 0; i < b->num_annotations(); ++i) {
             entryIndex(lines, indent, i);
-            showAnnotation(cf, in);
+            walkAnnotation(in, 1, show);
         }
     } else if (const auto* p = attributeBody<ParameterAnnotationsAttribute>(a)) {
         outText(" number_of_parameters = ");
@@ -266,24 +275,19 @@ void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, SectionLin
             get_unsigned_word(in, &count);
             for (u2 k = 0; k < count; ++k) {
                 outChar(' ');
-                showAnnotation(cf, in);
+                walkAnnotation(in, 1, show);
             }
         }
     } else if (const auto* t = attributeBody<TypeAnnotationsAttribute>(a)) {
         StoredBytes in = t->annotations();
         for (std::size_t i = 0; i < t->num_annotations(); ++i) {
             entryIndex(lines, indent, i);
-            TypeAnnotation ta;
-            readTypeAnnotationHead(in, ta);
-            showTarget(ta, in);
-            showTypePath(in);
-            outChar(' ');
-            showAnnotation(cf, in);
+            walkTypeAnnotation(in, show);
         }
     } else if (const auto* d = attributeBody<AnnotationDefaultAttribute>(a)) {
         outChar(' ');
         StoredBytes in = d->default_value();
-        showElementValue(cf, in);
+        walkElementValue(in, 1, show);
     }
 }
 

@@ -203,8 +203,7 @@ void showFields(const ClassFile& cf) {
 void showMethods(const ClassFile& cf) {
     for (std::size_t i = 0; i < cf.methods.size(); ++i) {
         const MemberInfo& m = cf.methods[i];
-        if (options & OPT_VERBOSE)
-            text(err, ".");
+        methodProgress();
         outText(i == 0 ? "Method " : "\n\nMethod ");
         showMemberHead(cf, m, true);
         outChar('\n');

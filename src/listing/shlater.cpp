@@ -10,6 +10,7 @@
 #include "base/options.h"
 #include "base/out.h"
 #include "listing/later.h"
+#include "listing/sections.h"
 #include "listing/listing.h"
 #include "reader/later_records.h"
 #include "render/descriptors.h"
@@ -380,10 +381,12 @@ void showSectionOf(Show show, const ClassFile& cf, const Attribute& a, SectionLi
 
 void showSection(const ClassFile& cf, const Attribute& a, SectionLines& lines, int indent) {
     switch (a.kind) {
-#define KIND(name, record, place, owners, read, release, section, ...)                          \
-    case AttributeKind::name: showSectionOf<record>(section, cf, a, lines, indent); return;
-        TESSOR_ATTRIBUTE_KINDS(KIND)
-#undef KIND
+#define SECTION(name, section)                                                                  \
+    case AttributeKind::name:                                                                   \
+        showSectionOf<KindRecord<AttributeKind::name>::type>(section, cf, a, lines, indent);    \
+        return;
+        TESSOR_LISTING_SECTIONS(SECTION)
+#undef SECTION
     case AttributeKind::Unknown: return;
     }
 }

@@ -114,6 +114,66 @@ StatusCode readAnnotationHead(Source& in, Annotation& a) {
     return get_unsigned_word(in, &a.num_element_value_pairs);
 }
 
+// Walks one element value at nesting level (a pair's value is level 1) from in, handing its
+// parts to visit in file order: visit.value(v) once its head is read; for an annotation
+// value the annotation (walkAnnotation); for an array visit.element(k) before each of its
+// values; then visit.endValue(v). Values nested deeper than MAX_ELEMENT_NESTING end the walk
+// with code 8, so that neither a read nor a printer recurses without bound.
+template <typename Source, typename Visit>
+StatusCode walkElementValue(Source& in, int level, Visit& visit);
+
+// One annotation whose element values stand at level: visit.annotation(a), then for each pair
+// visit.pair(k, element_name_index) and its value, then visit.endAnnotation(a).
+template <typename Source, typename Visit>
+StatusCode walkAnnotation(Source& in, int level, Visit& visit) {
+    Annotation a;
+    if (StatusCode s = readAnnotationHead(in, a); s != STATUS_OK)
+        return s;
+    visit.annotation(a);
+    for (u2 k = 0; k < a.num_element_value_pairs; ++k) {
+        u2 name = 0;
+        if (StatusCode s = get_unsigned_word(in, &name); s != STATUS_OK)
+            return s;
+        visit.pair(k, name);
+        if (StatusCode s = walkElementValue(in, level, visit); s != STATUS_OK)
+            return s;
+    }
+    visit.endAnnotation(a);
+    return STATUS_OK;
+}
+
+template <typename Source, typename Visit>
+StatusCode walkElementValue(Source& in, int level, Visit& visit) {
+    if (level > MAX_ELEMENT_NESTING)
+        return STATUS_NO_MEMORY;
+    ElementValue v;
+    if (StatusCode s = readElementValueHead(in, v); s != STATUS_OK)
+        return s;
+    visit.value(v);
+    if (v.tag == '@') {
+        if (StatusCode s = walkAnnotation(in, level + 1, visit); s != STATUS_OK)
+            return s;
+    } else if (v.tag == '[') {
+        for (u2 k = 0; k < v.num_values; ++k) {
+            visit.element(k);
+            if (StatusCode s = walkElementValue(in, level + 1, visit); s != STATUS_OK)
+                return s;
+        }
+    }
+    visit.endValue(v);
+    return STATUS_OK;
+}
+
+// A visitor of element values that looks at nothing: the reader's check.
+struct IgnoreElementValues {
+    void value(const ElementValue&) {}
+    void element(u2) {}
+    void endValue(const ElementValue&) {}
+    void annotation(const Annotation&) {}
+    void pair(u2, u2) {}
+    void endAnnotation(const Annotation&) {}
+};
+
 // ---------------------------------------------------------------- type annotations
 
 // The kinds of type annotation target, by target_type.
@@ -264,5 +324,43 @@ StatusCode readTypePathEntry(Source& in, TypePathEntry& e) {
         return STATUS_READ_ERROR;
     return get_unsigned_byte(in, &e.type_argument_index);
 }
+
+// Walks one type annotation from in: visit.typeAnnotation(ta) once its target is read, then
+// visit.localvar(k, e) for each entry of a localvar target's table, visit.typePath(length)
+// and visit.pathStep(k, e) for each step of its type path, then the annotation
+// (walkAnnotation), whose element values stand at level 1.
+template <typename Source, typename Visit>
+StatusCode walkTypeAnnotation(Source& in, Visit& visit) {
+    TypeAnnotation ta;
+    if (StatusCode s = readTypeAnnotationHead(in, ta); s != STATUS_OK)
+        return s;
+    visit.typeAnnotation(ta);
+    if (targetInfoKind(ta.target_type) == TargetInfoKind::Localvar)
+        for (u2 k = 0; k < ta.target_info.table_length; ++k) {
+            LocalvarTargetEntry e;
+            if (StatusCode s = readLocalvarTargetEntry(in, e); s != STATUS_OK)
+                return s;
+            visit.localvar(k, e);
+        }
+    u1 path_length = 0;
+    if (StatusCode s = get_unsigned_byte(in, &path_length); s != STATUS_OK)
+        return s;
+    visit.typePath(path_length);
+    for (u1 k = 0; k < path_length; ++k) {
+        TypePathEntry e;
+        if (StatusCode s = readTypePathEntry(in, e); s != STATUS_OK)
+            return s;
+        visit.pathStep(k, e);
+    }
+    return walkAnnotation(in, 1, visit);
+}
+
+// A visitor of type annotations that looks at nothing: the reader's check.
+struct IgnoreTypeAnnotations : IgnoreElementValues {
+    void typeAnnotation(const TypeAnnotation&) {}
+    void localvar(u2, const LocalvarTargetEntry&) {}
+    void typePath(u1) {}
+    void pathStep(u1, const TypePathEntry&) {}
+};
 
 } // namespace tessor

@@ -1,6 +1,6 @@
 // The one table of attribute kinds: a row per kind that the reader knows, in the order their
 // names are compared (the six of the early format, then those of later class files, which are
-// recognised only with OPT_MODERN). Every part of the program that treats kinds one by one
+// recognised only with OPT_MODERN). Every part of the reader that treats kinds one by one
 // expands this table and takes the columns it needs, so a new kind is one row here and the
 // functions that the row names; a function a row names and nobody wrote is a link error that
 // names it.
@@ -16,47 +16,43 @@
 //            (reader/read_bodies.h)
 //   release  void release(const ClassFile&, const Attribute&): frees what its record owns,
 //            before the model's storage goes
-//   section  its section in the default listing: void section(const ClassFile&, const
-//            Attribute&, SectionLines&, int indent), or a function of the record instead of
-//            the attribute; noSection for the early kinds, which have places of their own
-//   loss     void loss(const ClassFile&, const Attribute&): what the assembler listing's
-//            "; lost: NAME" comment adds when the assembler cannot write the attribute (the
-//            number of its entries, or the class or text it names)
-//   written  where the assembler listing writes it (a part of owners); everywhere else it is
-//            named lost
+//
+// What an output does with each kind is that output's own table, in its own folder, with a
+// row per kind in this order (listing/sections.h, jasmin/kinds_jasmin.h, json/json_bodies.h):
+// a kind without its row there fails the build.
 #pragma once
 
 // clang-format off
 #define TESSOR_ATTRIBUTE_KINDS(KIND)                                                                                  \
-    /*   name                                  record                           place   owners                                          read                      release         section                    loss                          written */ \
-    KIND(SourceFile,                           SourceFileAttribute,             Inline, ON_CLASS,                                       readSourceFile,           releaseNothing, noSection,                 noLossFacts_jasmin,           ON_CLASS)                         \
-    KIND(ConstantValue,                        ConstantValueAttribute,          Inline, ON_FIELD,                                       readConstantValue,        releaseNothing, noSection,                 noLossFacts_jasmin,           ON_FIELD)                         \
-    KIND(Code,                                 CodeAttribute,                   Record, ON_METHOD,                                      readCode,                 releaseCode,    noSection,                 noLossFacts_jasmin,           ON_METHOD)                        \
-    KIND(Exceptions,                           ExceptionsAttribute,             Record, ON_METHOD,                                      readExceptions,           releaseNothing, noSection,                 noLossFacts_jasmin,           ON_METHOD)                        \
-    KIND(LineNumberTable,                      LineNumberTableAttribute,        Record, ON_CODE,                                        readLineNumberTable,      releaseNothing, noSection,                 noLossFacts_jasmin,           ON_CODE)                          \
-    KIND(LocalVariableTable,                   LocalVariableTableAttribute,     Record, ON_CODE,                                        readLocalVariableTable,   releaseNothing, noSection,                 noLossFacts_jasmin,           ON_CODE)                          \
-    KIND(StackMapTable,                        StackMapTableAttribute,          Inline, ON_CODE,                                        readStackMapTable,        releaseNothing, showStackMapTable,         countFrames_jasmin,           0)                                \
-    KIND(BootstrapMethods,                     BootstrapMethodsAttribute,       Record, ON_CLASS,                                       readBootstrapMethods,     releaseNothing, showBootstrapMethods,      countBootstrapMethods_jasmin, ON_CLASS)                         \
-    KIND(NestHost,                             NestHostAttribute,               Inline, ON_CLASS,                                       readNestHost,             releaseNothing, showNestHost,              nameNestHost_jasmin,          0)                                \
-    KIND(NestMembers,                          NestMembersAttribute,            Record, ON_CLASS,                                       readNestMembers,          releaseNothing, showNestMembers,           countClasses_jasmin,          0)                                \
-    KIND(PermittedSubclasses,                  PermittedSubclassesAttribute,    Record, ON_CLASS,                                       readPermittedSubclasses,  releaseNothing, showPermittedSubclasses,   countClasses_jasmin,          0)                                \
-    KIND(InnerClasses,                         InnerClassesAttribute,           Record, ON_CLASS,                                       readInnerClasses,         releaseNothing, showInnerClasses,          countInnerClasses_jasmin,     ON_CLASS)                         \
-    KIND(EnclosingMethod,                      EnclosingMethodAttribute,        Inline, ON_CLASS,                                       readEnclosingMethod,      releaseNothing, showEnclosingMethod,       nameEnclosingClass_jasmin,    ON_CLASS)                         \
-    KIND(Synthetic,                            NoBody,                          None,   ON_CLASS | ON_FIELD | ON_METHOD,                readNoBody,               releaseNothing, showMark,                  noLossFacts_jasmin,           ON_CLASS | ON_FIELD | ON_METHOD)  \
-    KIND(Signature,                            SignatureAttribute,              Inline, ON_CLASS | ON_FIELD | ON_METHOD | ON_COMPONENT, readSignature,            releaseNothing, showSignature,             nameSignature_jasmin,         ON_CLASS | ON_FIELD | ON_METHOD)  \
-    KIND(Record,                               RecordAttribute,                 Record, ON_CLASS,                                       readRecord,               releaseRecord,  showRecord,                countComponents_jasmin,       0)                                \
-    KIND(SourceDebugExtension,                 SourceDebugExtensionAttribute,   Inline, ON_CLASS,                                       readSourceDebugExtension, releaseNothing, showSourceDebugExtension,  countBytes_jasmin,            0)                                \
-    KIND(LocalVariableTypeTable,               LocalVariableTypeTableAttribute, Record, ON_CODE,                                        readLocalVariableTypeTable, releaseNothing, showLocalVariableTypeTable, countEntries_jasmin,       0)                                \
-    KIND(Deprecated,                           NoBody,                          None,   ON_CLASS | ON_FIELD | ON_METHOD,                readNoBody,               releaseNothing, showMark,                  noLossFacts_jasmin,           ON_CLASS | ON_FIELD | ON_METHOD)  \
-    KIND(RuntimeVisibleAnnotations,            AnnotationsAttribute,            Inline, ON_CLASS | ON_FIELD | ON_METHOD | ON_COMPONENT, readAnnotations,          releaseNothing, showAnnotationAttribute,   countAnnotations_jasmin,      ON_CLASS | ON_FIELD | ON_METHOD)  \
-    KIND(RuntimeInvisibleAnnotations,          AnnotationsAttribute,            Inline, ON_CLASS | ON_FIELD | ON_METHOD | ON_COMPONENT, readAnnotations,          releaseNothing, showAnnotationAttribute,   countAnnotations_jasmin,      ON_CLASS | ON_FIELD | ON_METHOD)  \
-    KIND(RuntimeVisibleParameterAnnotations,   ParameterAnnotationsAttribute,   Inline, ON_METHOD,                                      readParameterAnnotations, releaseNothing, showAnnotationAttribute,   countParameterAnnotations_jasmin, ON_METHOD)                    \
-    KIND(RuntimeInvisibleParameterAnnotations, ParameterAnnotationsAttribute,   Inline, ON_METHOD,                                      readParameterAnnotations, releaseNothing, showAnnotationAttribute,   countParameterAnnotations_jasmin, ON_METHOD)                    \
-    KIND(RuntimeVisibleTypeAnnotations,        TypeAnnotationsAttribute,        Inline, ON_CLASS | ON_FIELD | ON_METHOD | ON_CODE | ON_COMPONENT, readTypeAnnotations, releaseNothing, showAnnotationAttribute, countTypeAnnotations_jasmin, 0)                         \
-    KIND(RuntimeInvisibleTypeAnnotations,      TypeAnnotationsAttribute,        Inline, ON_CLASS | ON_FIELD | ON_METHOD | ON_CODE | ON_COMPONENT, readTypeAnnotations, releaseNothing, showAnnotationAttribute, countTypeAnnotations_jasmin, 0)                         \
-    KIND(AnnotationDefault,                    AnnotationDefaultAttribute,      Inline, ON_METHOD,                                      readAnnotationDefault,    releaseNothing, showAnnotationAttribute,   noLossFacts_jasmin,           ON_METHOD)                        \
-    KIND(MethodParameters,                     MethodParametersAttribute,       Record, ON_METHOD,                                      readMethodParameters,     releaseNothing, showMethodParameters,      countParameters_jasmin,       0)                                \
-    KIND(Module,                               ModuleAttribute,                 Inline, ON_CLASS,                                       readModule,               releaseNothing, showModule,                nameModule_jasmin,            0)                                \
-    KIND(ModulePackages,                       ModulePackagesAttribute,         Record, ON_CLASS,                                       readModulePackages,       releaseNothing, showModulePackages,        countPackages_jasmin,         0)                                \
-    KIND(ModuleMainClass,                      ModuleMainClassAttribute,        Inline, ON_CLASS,                                       readModuleMainClass,      releaseNothing, showModuleMainClass,       nameMainClass_jasmin,         0)
+    /*   name                                  record                           place   owners                                                            read                        release */ \
+    KIND(SourceFile,                            SourceFileAttribute,             Inline, ON_CLASS,                                                         readSourceFile,             releaseNothing) \
+    KIND(ConstantValue,                         ConstantValueAttribute,          Inline, ON_FIELD,                                                         readConstantValue,          releaseNothing) \
+    KIND(Code,                                  CodeAttribute,                   Record, ON_METHOD,                                                        readCode,                   releaseCode) \
+    KIND(Exceptions,                            ExceptionsAttribute,             Record, ON_METHOD,                                                        readExceptions,             releaseNothing) \
+    KIND(LineNumberTable,                       LineNumberTableAttribute,        Record, ON_CODE,                                                          readLineNumberTable,        releaseNothing) \
+    KIND(LocalVariableTable,                    LocalVariableTableAttribute,     Record, ON_CODE,                                                          readLocalVariableTable,     releaseNothing) \
+    KIND(StackMapTable,                         StackMapTableAttribute,          Inline, ON_CODE,                                                          readStackMapTable,          releaseNothing) \
+    KIND(BootstrapMethods,                      BootstrapMethodsAttribute,       Record, ON_CLASS,                                                         readBootstrapMethods,       releaseNothing) \
+    KIND(NestHost,                              NestHostAttribute,               Inline, ON_CLASS,                                                         readNestHost,               releaseNothing) \
+    KIND(NestMembers,                           NestMembersAttribute,            Record, ON_CLASS,                                                         readNestMembers,            releaseNothing) \
+    KIND(PermittedSubclasses,                   PermittedSubclassesAttribute,    Record, ON_CLASS,                                                         readPermittedSubclasses,    releaseNothing) \
+    KIND(InnerClasses,                          InnerClassesAttribute,           Record, ON_CLASS,                                                         readInnerClasses,           releaseNothing) \
+    KIND(EnclosingMethod,                       EnclosingMethodAttribute,        Inline, ON_CLASS,                                                         readEnclosingMethod,        releaseNothing) \
+    KIND(Synthetic,                             NoBody,                          None,   ON_CLASS | ON_FIELD | ON_METHOD,                                  readNoBody,                 releaseNothing) \
+    KIND(Signature,                             SignatureAttribute,              Inline, ON_CLASS | ON_FIELD | ON_METHOD | ON_COMPONENT,                   readSignature,              releaseNothing) \
+    KIND(Record,                                RecordAttribute,                 Record, ON_CLASS,                                                         readRecord,                 releaseRecord) \
+    KIND(SourceDebugExtension,                  SourceDebugExtensionAttribute,   Inline, ON_CLASS,                                                         readSourceDebugExtension,   releaseNothing) \
+    KIND(LocalVariableTypeTable,                LocalVariableTypeTableAttribute, Record, ON_CODE,                                                          readLocalVariableTypeTable, releaseNothing) \
+    KIND(Deprecated,                            NoBody,                          None,   ON_CLASS | ON_FIELD | ON_METHOD,                                  readNoBody,                 releaseNothing) \
+    KIND(RuntimeVisibleAnnotations,             AnnotationsAttribute,            Inline, ON_CLASS | ON_FIELD | ON_METHOD | ON_COMPONENT,                   readAnnotations,            releaseNothing) \
+    KIND(RuntimeInvisibleAnnotations,           AnnotationsAttribute,            Inline, ON_CLASS | ON_FIELD | ON_METHOD | ON_COMPONENT,                   readAnnotations,            releaseNothing) \
+    KIND(RuntimeVisibleParameterAnnotations,    ParameterAnnotationsAttribute,   Inline, ON_METHOD,                                                        readParameterAnnotations,   releaseNothing) \
+    KIND(RuntimeInvisibleParameterAnnotations,  ParameterAnnotationsAttribute,   Inline, ON_METHOD,                                                        readParameterAnnotations,   releaseNothing) \
+    KIND(RuntimeVisibleTypeAnnotations,         TypeAnnotationsAttribute,        Inline, ON_CLASS | ON_FIELD | ON_METHOD | ON_CODE | ON_COMPONENT,         readTypeAnnotations,        releaseNothing) \
+    KIND(RuntimeInvisibleTypeAnnotations,       TypeAnnotationsAttribute,        Inline, ON_CLASS | ON_FIELD | ON_METHOD | ON_CODE | ON_COMPONENT,         readTypeAnnotations,        releaseNothing) \
+    KIND(AnnotationDefault,                     AnnotationDefaultAttribute,      Inline, ON_METHOD,                                                        readAnnotationDefault,      releaseNothing) \
+    KIND(MethodParameters,                      MethodParametersAttribute,       Record, ON_METHOD,                                                        readMethodParameters,       releaseNothing) \
+    KIND(Module,                                ModuleAttribute,                 Inline, ON_CLASS,                                                         readModule,                 releaseNothing) \
+    KIND(ModulePackages,                        ModulePackagesAttribute,         Record, ON_CLASS,                                                         readModulePackages,         releaseNothing) \
+    KIND(ModuleMainClass,                       ModuleMainClassAttribute,        Inline, ON_CLASS,                                                         readModuleMainClass,        releaseNothing)
 // clang-format on

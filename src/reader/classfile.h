@@ -156,11 +156,17 @@ constexpr std::string_view attribute_names[] = {
 };
 constexpr std::size_t EARLY_ATTRIBUTE_KINDS = 6;
 
-// A listing writes a kind only where it may stand.
-#define KIND(name, record, place, owners, read, release, section, loss, written)                \
-    static_assert(((written) & ~static_cast<unsigned>(owners)) == 0, #name " is written only where it stands");
-TESSOR_ATTRIBUTE_KINDS(KIND)
+// Where attributes of kind may stand (ON_CLASS, ...).
+constexpr unsigned attributeOwners(AttributeKind kind) {
+    switch (kind) {
+#define KIND(name, record, place, owners, ...)                                                  \
+    case AttributeKind::name: return static_cast<unsigned>(owners);
+        TESSOR_ATTRIBUTE_KINDS(KIND)
 #undef KIND
+    case AttributeKind::Unknown: break;
+    }
+    return 0;
+}
 
 inline bool isLaterAttribute(AttributeKind kind) {
     return static_cast<std::size_t>(kind) >= EARLY_ATTRIBUTE_KINDS && kind != AttributeKind::Unknown;
@@ -189,6 +195,17 @@ struct Attribute {
 static_assert(sizeof(Attribute) <= 16, "an attribute stays within a few times its bytes in the file");
 
 enum class BodyPlace : u1 { None, Inline, Record };
+
+// The type of the body of kind K.
+template <AttributeKind K>
+struct KindRecord;
+#define KIND(name, record, ...)                                                                 \
+    template <>                                                                                 \
+    struct KindRecord<AttributeKind::name> {                                                    \
+        using type = record;                                                                    \
+    };
+TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
 
 // Where attributes hold a body of type T.
 template <typename T>

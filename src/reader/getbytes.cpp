@@ -81,6 +81,18 @@ std::uint64_t setInputLimit(Input& in, std::uint64_t limit) {
     return before;
 }
 
+StatusCode readRemaining(Input& in, std::vector<u1>& bytes) {
+    // A file's size is known ahead: one allocation of exactly what it holds.
+    struct stat st;
+    if (in.fd >= 0 && ::fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(bytes.size() + (in.len - in.pos) + static_cast<std::size_t>(st.st_size));
+    do {
+        bytes.insert(bytes.end(), in.window + in.pos, in.window + in.len);
+        in.pos = in.len;
+    } while (refill(in));
+    return in.failed ? STATUS_READ_ERROR : STATUS_OK;
+}
+
 StatusCode get_unsigned_byte_refill(Input& in, u1* value) { return nextByte(in, value); }
 
 StatusCode get_unsigned_word_refill(Input& in, u2* value) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/status.h"
 #include "base/types.h"
@@ -75,6 +76,8 @@ void skip_bytes(Input& in, std::uint64_t count);
 // Skips count bytes that must be there: code 4 when the input ends first (code 7 on a read
 // error).
 StatusCode skip_present_bytes(Input& in, std::uint64_t count);
+// Every byte left in the input, appended to bytes: code 7 on a read error, otherwise 0.
+StatusCode readRemaining(Input& in, std::vector<u1>& bytes);
 // Bytes from the start of the stream, or -1 for a stream without a position.
 long inputPosition(const Input& in);
 

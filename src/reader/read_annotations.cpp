@@ -42,58 +42,25 @@ namespace {
 
 using Capture = CapturingInput;
 
-StatusCode readAnnotation(Capture& in, int level);
-
-// One element value at nesting level (a pair's value is level 1).
+// Element values, annotations and type annotations checked by the walkers that every printer
+// follows; the walk's own bound ends values nested too deep.
 StatusCode readElementValue(Capture& in, int level) {
-    if (level > MAX_ELEMENT_NESTING)
-        return STATUS_NO_MEMORY;
-    ElementValue v;
-    TRY(readElementValueHead(in, v));
-    if (v.tag == '@')
-        return readAnnotation(in, level + 1);
-    if (v.tag == '[')
-        for (u2 i = 0; i < v.num_values; ++i)
-            TRY(readElementValue(in, level + 1));
-    return STATUS_OK;
-}
-
-// level is the nesting level of the annotation's element values.
-StatusCode readAnnotation(Capture& in, int level) {
-    Annotation an;
-    TRY(readAnnotationHead(in, an));
-    for (u2 i = 0; i < an.num_element_value_pairs; ++i) {
-        u2 name;
-        TRY(get_unsigned_word(in, &name));
-        TRY(readElementValue(in, level));
-    }
-    return STATUS_OK;
+    IgnoreElementValues check;
+    return walkElementValue(in, level, check);
 }
 
 StatusCode readAnnotationList(Capture& in) {
     u2 count;
     TRY(get_unsigned_word(in, &count));
+    IgnoreElementValues check;
     for (u2 i = 0; i < count; ++i)
-        TRY(readAnnotation(in, 1));
+        TRY(walkAnnotation(in, 1, check));
     return STATUS_OK;
 }
 
-// A type annotation: its target, a localvar target's table, the type path, the annotation.
 StatusCode readTypeAnnotation(Capture& in) {
-    TypeAnnotation ta;
-    TRY(readTypeAnnotationHead(in, ta));
-    if (targetInfoKind(ta.target_type) == TargetInfoKind::Localvar)
-        for (u2 i = 0; i < ta.target_info.table_length; ++i) {
-            LocalvarTargetEntry e;
-            TRY(readLocalvarTargetEntry(in, e));
-        }
-    u1 path_length;
-    TRY(get_unsigned_byte(in, &path_length));
-    for (u1 i = 0; i < path_length; ++i) {
-        TypePathEntry e;
-        TRY(readTypePathEntry(in, e));
-    }
-    return readAnnotation(in, 1);
+    IgnoreTypeAnnotations check;
+    return walkTypeAnnotation(in, check);
 }
 
 // Reads a body through read from a capture of the input, then stores the bytes it took as

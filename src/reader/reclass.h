@@ -37,6 +37,10 @@ StatusCode readAttributes(Input& in, ClassFile& cf);
 // skipped or released.
 StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlace place = {});
 
+// The kind whose name the text at nameIndex is (with OPT_MODERN the later kinds too), or
+// AttributeKind::Unknown.
+AttributeKind attributeKindOf(const ClassFile& cf, u2 nameIndex);
+
 void resetClassFile(ClassFile& cf);
 void freeClassFile(ClassFile* cf);
 void freeAttribute(const ClassFile& cf, AttributeSlot& attribute);

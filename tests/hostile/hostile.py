@@ -509,10 +509,13 @@ class Check:
 
     def memory(self, case, data, expect_err=None, args=(), stdin=False):
         path = self.write(case, data)
+        as_json = "json" in args
         if stdin:
-            r = run(self.binary, list(args) + ["-"], self.work, stdin_file=path)
+            r = run(self.binary, list(args) + ["-"], self.work, stdin_file=path, keep_output=as_json)
         else:
-            r = run(self.binary, list(args) + [os.path.basename(path)], self.work)
+            r = run(self.binary, list(args) + [os.path.basename(path)], self.work, keep_output=as_json)
+        if as_json:
+            self.json_lines(case, r)
         limit = MEMORY_BASE + MEMORY_FACTOR * len(data)
         self.record(case + (" (stdin)" if stdin else ""), len(data), r, f"limit {limit / MIB:.1f} MiB")
         # With -m a file that could not be listed makes the exit status 2.
@@ -523,6 +526,21 @@ class Check:
             self.fail(case, f"stderr lacks {expect_err!r}: {r.err[-300:]!r}")
         os.unlink(path)
         return r
+
+    def json_lines(self, case, r):
+        """Every line of a -o json run is one JSON object (Code attributes 1024 deep nest some
+        4,000 levels, deeper than Python's reader goes by default)."""
+        import json
+        sys.setrecursionlimit(max(sys.getrecursionlimit(), 20000))
+        for line in r.out.split(b"\n")[:-1]:
+            try:
+                if not isinstance(json.loads(line), dict):
+                    raise ValueError("not an object")
+            except ValueError as e:
+                self.fail(case, f"a line that is no JSON object: {e}")
+                return
+        if r.out and not r.out.endswith(b"\n"):
+            self.fail(case, "output does not end with a line end")
 
     def archive(self, case, data, limit, expect_err=None, status=2):
         """Runs tessor -m on data as an archive; peak memory must stay within limit bytes."""
@@ -822,6 +840,27 @@ def main():
     r = c.memory("nested_record_1024 -m", nested_record(1024), args=modern)
     if b"Error" in r.err:
         c.fail("nested_record_1024 -m", f"unexpected error: {r.err[-300:]!r}")
+    # The same with -o json: memory within the bound, every line one JSON object, nesting
+    # refused at the same level.
+    as_json = ["-m", "-o", "json"]
+    for name, data, expect in (("nested_code_1024", nested_code(1024), None),
+                               ("nested_code_100000", nested_code(100000), "Could not allocate enough memory"),
+                               ("nested_record_1024", nested_record(1024), None),
+                               ("nested_array_values_100000", nested_element_values(100000, True),
+                                "Could not allocate enough memory"),
+                               ("full_frame_65535_locals_there", full_frame_65535_locals(65535), "Unexpected EOF"),
+                               ("source_debug_extension_4gib", source_debug_4gib(), "Error: "),
+                               ("bootstrap_arguments_65535", bootstrap_arguments_65535(65535), None),
+                               ("defaults16_of_65535_annotations", annotation_defaults_of_annotations(16, 65535), None),
+                               ("fields16_type_annotations65535", type_annotations_many(16, 65535), None),
+                               ("fields65535_methods65535", many_members(), None),
+                               ("unknown_attributes_4gib", unknown_four_gib(), "Unexpected EOF")):
+        r = c.memory(name + " -m -o json", data, expect, args=as_json)
+        if expect is None and (b"Error" in r.err or not r.out):
+            c.fail(name + " -m -o json", f"not written: {r.err[-300:]!r}")
+    c.linear("tableswitch_rows", full_tableswitch, 400000, as_json)
+    c.linear("labels_at_every_instruction", label_everywhere, 4 * MIB, as_json)
+
     # Every line number and local variable table of a method, merged in the -m assembler listing.
     c.linear("debug_tables_32000", many_debug_tables, 32000, ("-m", "-o", "jasmin"))
     # Without -m the same files are read as before: their later attributes are skipped.

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/options.h"
+#include "jasmin/kinds_jasmin.h"
 #include "reader/later_records.h"
 #include "support/model.h"
 #include "support/run.h"
@@ -467,6 +470,31 @@ TEST(LaterAttributes, StructureThatNeedsMoreThanItsLengthEndsTheRead) {
     }
 }
 
+// A nested attribute whose length runs past its parent's end is cut short by the parent, also
+// when bytes follow (another attribute of the class, or bytes after the class file) that
+// would give it the length it claims.
+TEST(LaterAttributes, NestedLengthPastItsParentEndsTheRead) {
+    const Bytes record = cat({words({1, 1, 1, 1}), words({1}), {0, 0, 0, 9}});
+    Bytes trailing = withClassAttribute("Record", record, 14);
+    trailing.insert(trailing.end(), 64, 0);
+    ClassBuilder b;
+    b.thisClass = b.cls("p/C");
+    Out a;
+    a.u2(b.utf8("Record")).u4(14).raw(record);
+    b.attributes = {a.b, b.sourceFile("C.java")};
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {{"bytes after the class", trailing}, {"another attribute after it", b.build()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -1;
+        Model m = readWith(c.bytes, OPT_MODERN, &status);
+        EXPECT_EQ(status, STATUS_EOF);
+        EXPECT_EQ(m, nullptr);
+    }
+}
+
 // ---------------------------------------------------------------- the default listing's sections
 
 // The whole class with every kind: class sections, a field's, a method's and its Code's.
@@ -570,3 +598,37 @@ TEST(LaterAttributes, AMethodHandleNamingAHandlePrintsNoMember) {
 }
 
 } // namespace
+
+// Every kind of the assembler listing's table that the whole class holds is either written
+// (its directive stands in the listing) or named by a loss line, and a kind its row writes
+// nowhere is always named lost: none disappears without a trace. The annotation kinds, which
+// this class does not hold, have tests of their own.
+TEST(LaterAttributes, EveryKindWrittenOrNamedLost) {
+    ClassKinds k;
+    const std::string listing = listInProcess(everyKind(k), {"-m", "-o", "jasmin"});
+    const std::map<std::string_view, std::string_view> directives = {
+        {"Synthetic", ".synthetic"},   {"Deprecated", ".deprecated"},
+        {"Signature", ".signature_attr"}, {"InnerClasses", ".inner_class_attr"},
+        {"EnclosingMethod", ".enclosing_method_attr"}, {"BootstrapMethods", "invokedynamic"},
+    };
+    const std::set<std::string_view> held = {
+        "StackMapTable", "BootstrapMethods", "NestHost", "NestMembers", "PermittedSubclasses", "InnerClasses",
+        "EnclosingMethod", "Synthetic", "Signature", "Record", "SourceDebugExtension", "LocalVariableTypeTable",
+        "Deprecated", "MethodParameters", "Module", "ModulePackages", "ModuleMainClass"};
+    std::size_t checked = 0;
+#define KIND(name, loss, written)                                                               \
+    if (held.count(#name) != 0) {                                                               \
+        SCOPED_TRACE(#name);                                                                    \
+        const bool lost = listing.find("; lost: " #name) != std::string::npos;                  \
+        const auto d = directives.find(#name);                                                  \
+        const bool shown = d != directives.end() && listing.find(d->second) != std::string::npos; \
+        EXPECT_TRUE(lost || ((written) != 0 && shown));                                         \
+        if ((written) == 0) {                                                                   \
+            EXPECT_TRUE(lost);                                                                  \
+        }                                                                                       \
+        ++checked;                                                                              \
+    }
+    TESSOR_JASMIN_KINDS(KIND)
+#undef KIND
+    EXPECT_EQ(checked, held.size());
+}

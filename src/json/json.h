@@ -1,0 +1,20 @@
+// JSON lines: one class as one JSON object on one line, every byte of it recoverable.
+#pragma once
+#include <span>
+#include <string_view>
+
+#include "base/out.h"
+#include "base/status.h"
+#include "reader/classfile.h"
+
+namespace tessor {
+
+// The version of the object's form that tessor-class.schema.json describes; a change that
+// drops or renames a key raises it.
+constexpr int JSON_SCHEMA_VERSION = 1;
+
+// Writes the object of the class cf read from bytes, named source, to w (the driver ends its
+// line, as it ends every listing).
+StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w);
+
+} // namespace tessor

@@ -1,0 +1,396 @@
+// The JSON object of one class: its source, size and digest, the header, the pool, the
+// members and the attributes, with every index raw and resolved. Keys come in one order for
+// every class, so that two runs diff and a loader needs no guessing.
+#include "json/json.h"
+
+#include <bit>
+#include <cstring>
+
+#include "json/json_bodies.h"
+#include "json/sha256.h"
+#include "reader/reclass.h"
+#include "render/javafloat.h"
+#include "view/constant.h"
+
+namespace tessor {
+
+bool check(JsonWalk& k, StatusCode s) {
+    if (k.status == STATUS_OK)
+        k.status = s;
+    return k.status == STATUS_OK;
+}
+
+bool byte(JsonWalk& k, u1& v) { return k.status == STATUS_OK && check(k, get_unsigned_byte(k.in, &v)); }
+bool word(JsonWalk& k, u2& v) { return k.status == STATUS_OK && check(k, get_unsigned_word(k.in, &v)); }
+bool dword(JsonWalk& k, u4& v) { return k.status == STATUS_OK && check(k, get_unsigned_dword(k.in, &v)); }
+
+std::span<const u1> takeBytes(JsonWalk& k, std::uint64_t n) {
+    const std::uint64_t at = inputOffset(k.in);
+    if (k.status != STATUS_OK || n > bytesToLimit(k.in) || at + n > k.bytes.size()) {
+        check(k, STATUS_EOF);
+        return {};
+    }
+    skip_bytes(k.in, n);
+    return k.bytes.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(n));
+}
+
+namespace {
+
+// The text of the Utf8 entry at index, or null where the index reached none.
+void textValue(JsonWalk& k, std::string_view text, u2 index) {
+    if (text.data() == nullptr)
+        valueNull(k.j);
+    else if (index < k.plainText.size() && k.plainText[index])
+        valueWord(k.j, text);
+    else
+        valueText(k.j, text);
+}
+
+void textField(JsonWalk& k, std::string_view name, std::string_view text, u2 index) {
+    key(k.j, name);
+    textValue(k, text, index);
+}
+
+// "value" (and "bits") of a numeric constant: int as a number; long, float and double as
+// Java writes them, with their bits.
+void numberFields(JsonWalk& k, PoolTag tag, std::uint64_t bits) {
+    key(k.j, "value");
+    switch (tag) {
+    case CONSTANT_Integer: valueSigned(k.j, static_cast<std::int32_t>(bits)); return;
+    case CONSTANT_Float: valueWord(k.j, javaFloatText(std::bit_cast<float>(static_cast<u4>(bits))).view()); break;
+    case CONSTANT_Double: valueWord(k.j, javaDoubleText(std::bit_cast<double>(bits)).view()); break;
+    default: {
+        char digits[24];
+        const auto v = static_cast<std::int64_t>(bits);
+        std::uint64_t m = v < 0 ? 0 - bits : bits;
+        char* p = digits + sizeof digits;
+        do {
+            *--p = static_cast<char>('0' + m % 10);
+            m /= 10;
+        } while (m != 0);
+        if (v < 0)
+            *--p = '-';
+        valueWord(k.j, {p, static_cast<std::size_t>(digits + sizeof digits - p)});
+        break;
+    }
+    }
+    key(k.j, "bits");
+    valueHex(k.j, bits, tag == CONSTANT_Float ? 8 : 16);
+}
+
+void kindField(JsonWalk& k, PoolTag tag) {
+    key(k.j, "kind");
+    if (std::string_view name = poolTagName(tag); !name.empty())
+        valueWord(k.j, name);
+    else
+        valueNull(k.j);
+}
+
+} // namespace
+
+void ref(JsonWalk& k, u2 index) {
+    const ConstantView c = resolveConstant(k.cf, index);
+    beginObject(k.j);
+    field(k.j, "index", index);
+    kindField(k, c.tag);
+    switch (c.tag) {
+    case CONSTANT_Empty: break;
+    case CONSTANT_Utf8:
+    case CONSTANT_Unicode: textField(k, "utf8", c.text, c.textIndex); break;
+    case CONSTANT_Integer:
+    case CONSTANT_Float:
+    case CONSTANT_Long:
+    case CONSTANT_Double: numberFields(k, c.tag, c.value); break;
+    case CONSTANT_Class: textField(k, "class", c.text, c.textIndex); break;
+    case CONSTANT_String: textField(k, "string", c.text, c.textIndex); break;
+    case CONSTANT_MethodType: textField(k, "descriptor", c.text, c.textIndex); break;
+    case CONSTANT_Module:
+    case CONSTANT_Package: textField(k, "name", c.text, c.textIndex); break;
+    case CONSTANT_MethodHandle:
+        field(k.j, "reference_kind", c.reference_kind);
+        [[fallthrough]];
+    case CONSTANT_Fieldref:
+    case CONSTANT_Methodref:
+    case CONSTANT_InterfaceMethodref:
+        textField(k, "class", c.owner, c.ownerIndex);
+        textField(k, "name", c.name, c.nameIndex);
+        textField(k, "descriptor", c.descriptor, c.descriptorIndex);
+        break;
+    case CONSTANT_Dynamic:
+    case CONSTANT_InvokeDynamic:
+        field(k.j, "bootstrap_method_attr_index", c.bootstrap);
+        [[fallthrough]];
+    case CONSTANT_NameAndType:
+        textField(k, "name", c.name, c.nameIndex);
+        textField(k, "descriptor", c.descriptor, c.descriptorIndex);
+        break;
+    }
+    endObject(k.j);
+}
+
+bool refField(JsonWalk& k, std::string_view name) {
+    u2 index = 0;
+    if (!word(k, index))
+        return false;
+    key(k.j, name);
+    ref(k, index);
+    return true;
+}
+
+bool wordField(JsonWalk& k, std::string_view name) {
+    u2 v = 0;
+    if (!word(k, v))
+        return false;
+    field(k.j, name, v);
+    return true;
+}
+
+bool refList(JsonWalk& k, std::string_view name, std::size_t count) {
+    key(k.j, name);
+    beginArray(k.j);
+    for (std::size_t i = 0; i < count; ++i) {
+        u2 index = 0;
+        if (!word(k, index))
+            return false;
+        ref(k, index);
+    }
+    endArray(k.j);
+    return true;
+}
+
+namespace {
+
+// The decoded object of a known attribute, by the handler of its body's type.
+bool decodeBody(JsonWalk& k, AttributeKind kind, u4 length) {
+    switch (kind) {
+#define KIND(name, record, ...)                                                                 \
+    case AttributeKind::name: return decodeBody_json(k, length, static_cast<const record*>(nullptr));
+        TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+    case AttributeKind::Unknown: break;
+    }
+    return false;
+}
+
+// One attribute: name, length and kind; then the decoded body of a known kind (null for an
+// unknown one), the bytes a later kind's length holds after its structure ("" for none; null
+// for the early kinds, which are read by their structure whatever the length says, and for
+// unknown ones), and the bytes of an unknown kind (null for a known one).
+bool attribute(JsonWalk& k) {
+    u2 nameIndex = 0;
+    u4 length = 0;
+    if (!word(k, nameIndex) || !dword(k, length))
+        return false;
+    const AttributeKind kind = attributeKindOf(k.cf, nameIndex);
+    beginObject(k.j);
+    key(k.j, "name");
+    ref(k, nameIndex);
+    field(k.j, "length", length);
+    key(k.j, "kind");
+    if (kind == AttributeKind::Unknown) {
+        valueNull(k.j);
+        key(k.j, "decoded");
+        valueNull(k.j);
+        key(k.j, "trailing");
+        valueNull(k.j);
+        const std::span<const u1> body = takeBytes(k, length);
+        key(k.j, "bytes");
+        valueBase64(k.j, body);
+    } else {
+        valueWord(k.j, attribute_names[static_cast<std::size_t>(kind)]);
+        key(k.j, "decoded");
+        if (!isLaterAttribute(kind)) {
+            if (!decodeBody(k, kind, length))
+                return false;
+            key(k.j, "trailing");
+            valueNull(k.j);
+        } else {
+            if (length > bytesToLimit(k.in))
+                return check(k, STATUS_EOF);
+            const std::uint64_t end = inputOffset(k.in) + length;
+            const std::uint64_t outer = setInputLimit(k.in, end);
+            if (!decodeBody(k, kind, length))
+                return false;
+            const std::span<const u1> rest = takeBytes(k, end - inputOffset(k.in));
+            setInputLimit(k.in, outer);
+            key(k.j, "trailing");
+            valueBase64(k.j, rest);
+        }
+        key(k.j, "bytes");
+        valueNull(k.j);
+    }
+    endObject(k.j);
+    return k.status == STATUS_OK;
+}
+
+} // namespace
+
+bool attributeList(JsonWalk& k, u2 count) {
+    key(k.j, "attributes");
+    beginArray(k.j);
+    for (u2 i = 0; i < count; ++i)
+        if (!attribute(k))
+            return false;
+    endArray(k.j);
+    return true;
+}
+
+namespace {
+
+// One pool entry: its index and tag, then its own numbers, each index raw and resolved.
+void poolEntryObject(JsonWalk& k, u2 index, const ConstantPoolEntry& e) {
+    beginObject(k.j);
+    field(k.j, "index", index);
+    field(k.j, "tag", e.tag);
+    kindField(k, e.tag);
+    auto refKey = [&](std::string_view name, u2 i) {
+        key(k.j, name);
+        ref(k, i);
+    };
+    switch (e.tag) {
+    case CONSTANT_Empty: break;
+    case CONSTANT_Utf8:
+    case CONSTANT_Unicode: {
+        const std::string_view stored = poolBytes(k.cf, index);
+        key(k.j, "value");
+        const bool exact = valueText(k.j, stored);
+        key(k.j, "raw");
+        if (exact)
+            valueNull(k.j);
+        else
+            valueBase64(k.j, {e.bytes, e.length});
+        break;
+    }
+    case CONSTANT_Integer:
+    case CONSTANT_Float:
+    case CONSTANT_Long:
+    case CONSTANT_Double: numberFields(k, e.tag, e.value); break;
+    case CONSTANT_Class:
+    case CONSTANT_Module:
+    case CONSTANT_Package: refKey("name", e.index1); break;
+    case CONSTANT_String: refKey("string", e.index1); break;
+    case CONSTANT_MethodType: refKey("descriptor", e.index1); break;
+    case CONSTANT_Fieldref:
+    case CONSTANT_Methodref:
+    case CONSTANT_InterfaceMethodref:
+        refKey("class", e.index1);
+        refKey("name_and_type", e.index2);
+        break;
+    case CONSTANT_NameAndType:
+        refKey("name", e.index1);
+        refKey("descriptor", e.index2);
+        break;
+    case CONSTANT_MethodHandle:
+        field(k.j, "reference_kind", e.reference_kind);
+        refKey("reference", e.index1);
+        break;
+    case CONSTANT_Dynamic:
+    case CONSTANT_InvokeDynamic:
+        field(k.j, "bootstrap_method_attr_index", e.index1);
+        refKey("name_and_type", e.index2);
+        break;
+    }
+    endObject(k.j);
+}
+
+// The bytes each entry takes after its tag, to pass over them in the walk.
+std::uint64_t poolEntrySize(const ConstantPoolEntry& e) {
+    switch (e.tag) {
+    case CONSTANT_Utf8:
+    case CONSTANT_Unicode: return 2u + e.length;
+    case CONSTANT_Long:
+    case CONSTANT_Double: return 8;
+    case CONSTANT_Class:
+    case CONSTANT_String:
+    case CONSTANT_MethodType:
+    case CONSTANT_Module:
+    case CONSTANT_Package: return 2;
+    case CONSTANT_MethodHandle: return 3;
+    default: return 4;
+    }
+}
+
+bool constantPool(JsonWalk& k) {
+    key(k.j, "constant_pool");
+    beginArray(k.j);
+    const std::vector<ConstantPoolEntry>& pool = k.cf.constant_pool;
+    for (std::size_t i = 1; i < pool.size(); ++i) {
+        const ConstantPoolEntry& e = pool[i];
+        if (e.tag == CONSTANT_Empty)
+            continue; // the slot after a Long or Double
+        poolEntryObject(k, static_cast<u2>(i), e);
+        takeBytes(k, 1 + poolEntrySize(e));
+    }
+    endArray(k.j);
+    return k.status == STATUS_OK;
+}
+
+bool members(JsonWalk& k, std::string_view name, bool methods) {
+    u2 count = 0;
+    if (!word(k, count))
+        return false;
+    key(k.j, name);
+    beginArray(k.j);
+    for (u2 i = 0; i < count; ++i) {
+        if (methods)
+            methodProgress();
+        beginObject(k.j);
+        u2 attributes = 0;
+        if (!wordField(k, "access_flags") || !refField(k, "name") || !refField(k, "descriptor") || !word(k, attributes) ||
+            !attributeList(k, attributes))
+            return false;
+        endObject(k.j);
+    }
+    endArray(k.j);
+    return true;
+}
+
+bool classBody(JsonWalk& k) {
+    u4 magic = 0;
+    u2 minor = 0, major = 0, poolCount = 0, interfaces = 0, attributes = 0;
+    if (!dword(k, magic) || !word(k, minor) || !word(k, major) || !word(k, poolCount))
+        return false;
+    field(k.j, "magic", magic);
+    field(k.j, "minor_version", minor);
+    field(k.j, "major_version", major);
+    field(k.j, "constant_pool_count", poolCount);
+    if (!constantPool(k) || !wordField(k, "access_flags") || !refField(k, "this_class") ||
+        !refField(k, "super_class") || !word(k, interfaces) || !refList(k, "interfaces", interfaces) ||
+        !members(k, "fields", false) || !members(k, "methods", true) || !word(k, attributes) || !attributeList(k, attributes))
+        return false;
+    return true;
+}
+
+} // namespace
+
+StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
+    JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}};
+    memoryInput(k.in, bytes.data(), bytes.size());
+    k.plainText.resize(cf.constant_pool.size());
+    for (std::size_t i = 0; i < cf.constant_pool.size(); ++i)
+        k.plainText[i] = plainText(poolBytes(cf, static_cast<u2>(i)));
+    beginObject(k.j);
+    field(k.j, "schema_version", JSON_SCHEMA_VERSION);
+    key(k.j, "source");
+    valueName(k.j, source);
+    field(k.j, "size", bytes.size());
+    key(k.j, "sha256");
+    const std::array<u1, 32> digest = sha256(bytes);
+    {
+        static constexpr char hexDigits[] = "0123456789abcdef";
+        char hex[64];
+        for (std::size_t i = 0; i < digest.size(); ++i) {
+            hex[2 * i] = hexDigits[digest[i] >> 4];
+            hex[2 * i + 1] = hexDigits[digest[i] & 15];
+        }
+        valueWord(k.j, {hex, sizeof hex});
+    }
+    if (classBody(k)) {
+        key(k.j, "trailing");
+        valueBase64(k.j, takeBytes(k, bytes.size() - inputOffset(k.in)));
+    }
+    closeAll(k.j); // the whole object, or all that is open when the walk could not follow the class
+    return k.status;
+}
+
+} // namespace tessor

@@ -1,0 +1,293 @@
+// The JSON writer's forms.
+#include "json/json_writer.h"
+
+#include <array>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "view/mutf8.h"
+
+namespace tessor {
+
+namespace {
+
+constexpr char hexDigits[] = "0123456789abcdef";
+
+void escapeUnit(Writer& w, unsigned c) {
+    char e[6] = {'\\', 'u', hexDigits[c >> 12 & 15], hexDigits[c >> 8 & 15], hexDigits[c >> 4 & 15], hexDigits[c & 15]};
+    text(w, e, sizeof e);
+}
+
+// A code point as UTF-8 (never a surrogate).
+void utf8(Writer& w, std::uint32_t c) {
+    char b[4];
+    std::size_t n;
+    if (c < 0x80) {
+        b[0] = static_cast<char>(c);
+        n = 1;
+    } else if (c < 0x800) {
+        b[0] = static_cast<char>(0xC0 | c >> 6);
+        b[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
+    } else if (c < 0x10000) {
+        b[0] = static_cast<char>(0xE0 | c >> 12);
+        b[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        b[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
+    } else {
+        b[0] = static_cast<char>(0xF0 | c >> 18);
+        b[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        b[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        b[3] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 4;
+    }
+    text(w, b, n);
+}
+
+// One unit that is no surrogate, escaped where JSON asks for it.
+void plainUnit(Writer& w, unsigned c) {
+    switch (c) {
+    case '"': text(w, "\\\""); return;
+    case '\\': text(w, "\\\\"); return;
+    case '\n': text(w, "\\n"); return;
+    case '\t': text(w, "\\t"); return;
+    case '\r': text(w, "\\r"); return;
+    default: break;
+    }
+    // Line separators too, which some readers of lines take for line ends.
+    if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029)
+        escapeUnit(w, c);
+    else
+        utf8(w, c);
+}
+
+// The bytes a JSON string holds as they stand: printable ASCII but the quote and backslash.
+constexpr auto plainBytes = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0x20; b < 0x7F; ++b)
+        t[b] = b != '"' && b != '\\';
+    return t;
+}();
+
+inline bool plainByte(unsigned char b) { return plainBytes[b]; }
+
+// The number of plain bytes at the start of s: sixteen at a time where the processor has the
+// instructions for it (every x86-64 has), the rest one by one.
+std::size_t plainPrefix(std::string_view s) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7E);
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    // Signed compares: the bytes from 0x80 on are below 0x20 here.
+    auto badBytes = [&](__m128i v) {
+        const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpgt_epi8(v, above)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+        return static_cast<unsigned>(_mm_movemask_epi8(bad));
+    };
+    for (; i + 16 <= s.size(); i += 16)
+        if (const unsigned mask = badBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i))))
+            return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    // The last bytes through a copy, never reading past the text; the copy's filler is plain.
+    if (const std::size_t left = s.size() - i; left != 0) {
+        alignas(16) char tail[16];
+        std::memset(tail, 'a', sizeof tail);
+        std::memcpy(tail, s.data() + i, left);
+        const unsigned mask = badBytes(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+        return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : s.size();
+    }
+    return i;
+#endif
+    while (i < s.size() && plainByte(static_cast<unsigned char>(s[i])))
+        ++i;
+    return i;
+}
+
+// The text after its leading plain bytes, unit by unit; a high surrogate waits for the unit
+// after it, which may complete the pair. A byte that stores no unit (the decoder's bad bytes:
+// a zero byte, an overlong form, a byte no form begins) is written as U+FFFD; false then.
+bool writeUnits(Writer& w, std::string_view s) {
+    unsigned high = 0; // a high surrogate not yet written
+    auto pending = [&] {
+        if (high != 0)
+            escapeUnit(w, high);
+        high = 0;
+    };
+    const bool exact = forEachUnit(
+        s,
+        [&](unsigned c) {
+            if (high != 0 && c >= 0xDC00 && c <= 0xDFFF) {
+                utf8(w, 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00));
+                high = 0;
+                return;
+            }
+            pending();
+            if (c >= 0xD800 && c <= 0xDBFF)
+                high = c;
+            else if (c >= 0xDC00 && c <= 0xDFFF)
+                escapeUnit(w, c);
+            else
+                plainUnit(w, c);
+        },
+        [&](unsigned char) {
+            pending();
+            utf8(w, 0xFFFD);
+        });
+    pending();
+    return exact;
+}
+
+} // namespace
+
+void closeAll(JsonOut& j) {
+    while (!j.open.empty())
+        closeInnermost(j);
+}
+
+void keySlow(JsonOut& j, std::string_view k) {
+    if (!j.fresh)
+        character(j.w, ',');
+    character(j.w, '"');
+    text(j.w, k);
+    text(j.w, "\":", 2);
+    j.fresh = true;
+}
+
+void valueSigned(JsonOut& j, std::int64_t v) {
+    separate(j);
+    signedNumber(j.w, v);
+}
+
+void valueNull(JsonOut& j) {
+    separate(j);
+    text(j.w, "null", 4);
+}
+
+void valueBool(JsonOut& j, bool v) {
+    separate(j);
+    text(j.w, v ? std::string_view{"true"} : std::string_view{"false"});
+}
+
+void valueWord(JsonOut& j, std::string_view s) {
+    separate(j);
+    if (char* d = room(j.w, s.size() + 2)) {
+        *d++ = '"';
+        std::memcpy(d, s.data(), s.size());
+        d += s.size();
+        *d++ = '"';
+        done(j.w, d);
+        return;
+    }
+    character(j.w, '"');
+    text(j.w, s);
+    character(j.w, '"');
+}
+
+bool valueText(JsonOut& j, std::string_view s) {
+    separate(j);
+    // The plain bytes at the front go straight into the buffer, with the quotes around them
+    // when the whole text is plain.
+    if (char* d = room(j.w, s.size() + 2)) {
+        *d++ = '"';
+        const std::size_t plain = plainPrefix(s);
+        if (plain != 0) // an empty text may have no data at all
+            std::memcpy(d, s.data(), plain);
+        d += plain;
+        if (plain == s.size()) {
+            *d++ = '"';
+            done(j.w, d);
+            return true;
+        }
+        done(j.w, d);
+        const bool exact = writeUnits(j.w, s.substr(plain));
+        character(j.w, '"');
+        return exact;
+    }
+    character(j.w, '"');
+    const std::size_t plain = plainPrefix(s);
+    if (plain != 0)
+        text(j.w, s.data(), plain);
+    const bool exact = plain == s.size() || writeUnits(j.w, s.substr(plain));
+    character(j.w, '"');
+    return exact;
+}
+
+namespace {
+
+// The length of the UTF-8 character at s[i] (2 to 4), or 0 when none begins there.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    std::uint32_t c = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80)
+            return 0;
+        c = c << 6 | (t & 0x3F);
+    }
+    const bool shortest = n == 2 || (n == 3 ? c >= 0x800 : c >= 0x10000);
+    return shortest && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF ? n : 0;
+}
+
+} // namespace
+
+bool plainText(std::string_view s) { return plainPrefix(s) == s.size(); }
+
+void valueName(JsonOut& j, std::string_view name) {
+    separate(j);
+    character(j.w, '"');
+    for (std::size_t i = 0; i < name.size();) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b < 0x80) {
+            plainUnit(j.w, b);
+            ++i;
+        } else if (const std::size_t n = utf8Length(name, i); n != 0) {
+            text(j.w, name.data() + i, n);
+            i += n;
+        } else {
+            utf8(j.w, b);
+            ++i;
+        }
+    }
+    character(j.w, '"');
+}
+
+void valueBase64(JsonOut& j, std::span<const u1> bytes) {
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    separate(j);
+    character(j.w, '"');
+    std::size_t i = 0;
+    char quad[4];
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 | bytes[i + 1] << 8 | bytes[i + 2];
+        quad[0] = digits[v >> 18];
+        quad[1] = digits[v >> 12 & 63];
+        quad[2] = digits[v >> 6 & 63];
+        quad[3] = digits[v & 63];
+        text(j.w, quad, 4);
+    }
+    if (const std::size_t left = bytes.size() - i; left != 0) {
+        const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 | (left == 2 ? bytes[i + 1] << 8 : 0);
+        quad[0] = digits[v >> 18];
+        quad[1] = digits[v >> 12 & 63];
+        quad[2] = left == 2 ? digits[v >> 6 & 63] : '=';
+        quad[3] = '=';
+        text(j.w, quad, 4);
+    }
+    character(j.w, '"');
+}
+
+void valueHex(JsonOut& j, std::uint64_t bits, int digits) {
+    separate(j);
+    char h[18];
+    h[0] = '"';
+    for (int k = 0; k < digits; ++k)
+        h[1 + k] = hexDigits[bits >> (4 * (digits - 1 - k)) & 15];
+    h[1 + digits] = '"';
+    text(j.w, h, static_cast<std::size_t>(digits) + 2);
+}
+
+} // namespace tessor

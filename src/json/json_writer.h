@@ -1,0 +1,111 @@
+// Streaming JSON onto one writer: objects and arrays opened and closed in order, the commas
+// placed by the writer itself, texts escaped as JSON requires. Nothing is held but the list
+// of what is open, so an object of any size costs the writer's buffer alone.
+#pragma once
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/out.h"
+#include "base/types.h"
+
+namespace tessor {
+
+struct JsonOut {
+    Writer& w;
+    std::vector<char> open; // the closing bracket of each open object or array, innermost last
+    bool fresh = true;      // nothing written yet at this level, or a key just written
+};
+
+// Before a value: the comma that separates it from the one before, at the same level.
+inline void separate(JsonOut& j) {
+    if (!j.fresh)
+        character(j.w, ',');
+    j.fresh = false;
+}
+
+inline void openWith(JsonOut& j, char opening, char closing) {
+    separate(j);
+    character(j.w, opening);
+    j.open.push_back(closing);
+    j.fresh = true;
+}
+
+inline void closeInnermost(JsonOut& j) {
+    character(j.w, j.open.back());
+    j.open.pop_back();
+    j.fresh = false;
+}
+
+inline void beginObject(JsonOut& j) { openWith(j, '{', '}'); }
+inline void beginArray(JsonOut& j) { openWith(j, '[', ']'); }
+inline void endObject(JsonOut& j) { closeInnermost(j); }
+inline void endArray(JsonOut& j) { closeInnermost(j); }
+// Closes everything still open, innermost first.
+void closeAll(JsonOut& j);
+
+void keySlow(JsonOut& j, std::string_view k);
+// A key of the object being written; keys are this program's own ASCII words. Keys come with
+// every value, so the common case writes the whole key in place at once.
+inline void key(JsonOut& j, std::string_view k) {
+    const std::size_t n = k.size() + 4;
+    if (char* d = room(j.w, n)) {
+        if (!j.fresh)
+            *d++ = ',';
+        *d++ = '"';
+        std::memcpy(d, k.data(), k.size());
+        d += k.size();
+        *d++ = '"';
+        *d++ = ':';
+        done(j.w, d);
+        j.fresh = true;
+        return;
+    }
+    keySlow(j, k);
+}
+
+inline void valueUnsigned(JsonOut& j, std::uint64_t v) {
+    separate(j);
+    unsignedNumber(j.w, v);
+}
+void valueSigned(JsonOut& j, std::int64_t v);
+void valueNull(JsonOut& j);
+void valueBool(JsonOut& j, bool v);
+// A text of this program's own, plain ASCII that needs no escapes.
+void valueWord(JsonOut& j, std::string_view s);
+// A stored modified UTF-8 text, decoded, as a JSON string; a unit that is half of no pair is
+// written as its \u escape. Returns false when the string is not the exact text: the stored
+// bytes are not well formed, or not the one encoding of their units.
+bool valueText(JsonOut& j, std::string_view stored);
+// A name from outside the class (a file or entry name) as a JSON string: UTF-8 as it
+// stands, and any byte that is no part of a UTF-8 character as the character of its value.
+void valueName(JsonOut& j, std::string_view name);
+// True when the stored text s is written as it stands (printable ASCII, no quote or backslash).
+bool plainText(std::string_view s);
+// Bytes as a base64 string (RFC 4648, with padding).
+void valueBase64(JsonOut& j, std::span<const u1> bytes);
+// A number's bits as lower-case hexadecimal of digits digits.
+void valueHex(JsonOut& j, std::uint64_t bits, int digits);
+
+// key and value at once, for the common forms: in place when the buffer has room.
+inline void field(JsonOut& j, std::string_view k, std::uint64_t v) {
+    if (char* d = room(j.w, k.size() + 26)) {
+        if (!j.fresh)
+            *d++ = ',';
+        *d++ = '"';
+        std::memcpy(d, k.data(), k.size());
+        d += k.size();
+        *d++ = '"';
+        *d++ = ':';
+        done(j.w, std::to_chars(d, d + 20, v).ptr);
+        j.fresh = false;
+        return;
+    }
+    key(j, k);
+    valueUnsigned(j, v);
+}
+
+} // namespace tessor

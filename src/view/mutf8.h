@@ -1,0 +1,52 @@
+// Texts of the constant pool as the class file stores them, in modified UTF-8: the one decoder
+// into UTF-16 units that every output which decodes a text goes through.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace tessor {
+
+// Calls unit(c) for every UTF-16 unit of a stored modified UTF-8 text (a character beyond
+// U+FFFF is stored as its two surrogates), and bad(b) for every byte that belongs to no such
+// unit: a raw zero byte, a byte no form begins or continues with, the bytes of an overlong form
+// (the units stored again would take their own form: other bytes). U+0000 is stored in two
+// bytes, C0 80. False when there was a bad byte, so true means the bytes are the one encoding
+// of their units.
+template <typename Unit, typename Bad>
+bool forEachUnit(std::string_view s, Unit&& unit, Bad&& bad) {
+    bool wellFormed = true;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const auto next = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]) & 0x3Fu; };
+        const auto continues = [&](std::size_t k) { return i + k < s.size() && (s[i + k] & 0xC0) == 0x80; };
+        unsigned c = b;
+        std::size_t n = 1;
+        bool ok = b != 0 && b < 0x80;
+        if ((b & 0xE0) == 0xC0 && continues(1)) {
+            c = (b & 0x1Fu) << 6 | next(1);
+            n = 2;
+            ok = c == 0 || c >= 0x80;
+        } else if ((b & 0xF0) == 0xE0 && continues(1) && continues(2)) {
+            c = (b & 0x0Fu) << 12 | next(1) << 6 | next(2);
+            n = 3;
+            ok = c >= 0x800;
+        }
+        if (ok) {
+            unit(c);
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                bad(static_cast<unsigned char>(s[i + k]));
+            wellFormed = false;
+        }
+        i += n;
+    }
+    return wellFormed;
+}
+
+// The same, passing over the bad bytes.
+template <typename Unit>
+bool forEachUnit(std::string_view s, Unit&& unit) {
+    return forEachUnit(s, unit, [](unsigned char) {});
+}
+
+} // namespace tessor
