@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, replays the committed corpus, then fuzzes the class-file
-# target for about two minutes and the whole-archive target for one, on the cores the machine
-# has. Any crash, leak, undefined behaviour, timeout or
+# target for about two minutes, the whole-archive target for one and the runtime-image target
+# for 45 seconds, on the cores the machine has. Any crash, leak, undefined behaviour, timeout or
 # out-of-memory fails the run; the reproducer path and the report are left in the log.
 # New inputs found here go to build-fuzz/ only and are not committed.
 #
@@ -9,6 +9,7 @@
 #   FUZZ_SECONDS=600 fuzz/ci.sh   fuzz longer
 #   FUZZ_ARCHIVE_SECONDS=600 fuzz/ci.sh   fuzz the archive target longer
 #   FUZZ_OUTDIR_SECONDS=600 fuzz/ci.sh    fuzz the archive target's -d mode longer (default 30 s)
+#   FUZZ_IMAGE_SECONDS=600 fuzz/ci.sh     fuzz the runtime-image target longer (default 45 s)
 #   FUZZ_WORKERS=4 fuzz/ci.sh     use 4 worker processes
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,7 @@ build=${FUZZ_BUILD_DIR:-"$root/build-fuzz"}
 seconds=${FUZZ_SECONDS:-110}
 archive_seconds=${FUZZ_ARCHIVE_SECONDS:-60}
 outdir_seconds=${FUZZ_OUTDIR_SECONDS:-30}
+image_seconds=${FUZZ_IMAGE_SECONDS:-45}
 cores=$(nproc 2>/dev/null || echo 2)
 workers=${FUZZ_WORKERS:-$(( cores > 2 ? cores - 1 : 1 ))}
 [ "$workers" -gt 12 ] && workers=12
@@ -41,12 +43,26 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # 1. Replay: every committed input, one by one, must run clean (archives through both targets).
-mapfile -t committed < <(find fuzz/corpus -type f -not -path 'fuzz/corpus/archives/*' | sort)
+mapfile -t committed < <(find fuzz/corpus -type f -not -path 'fuzz/corpus/archives/*' -not -path 'fuzz/corpus/images/*' | sort)
 mapfile -t archives < <(find fuzz/corpus/archives -type f | sort)
+mapfile -t images < <(find fuzz/corpus/images -type f | sort)
 echo "fuzz: replaying ${#archives[@]} committed archives"
 if ! "$build/fuzz_archive" -timeout=10 -rss_limit_mb=2048 "${archives[@]}" >"$build/replay-archives.log" 2>&1; then
   cat "$build/replay-archives.log"
   echo "fuzz: FAILED while replaying the committed archives (report above, log $build/replay-archives.log)" >&2
+  exit 1
+fi
+echo "fuzz: replaying ${#archives[@]} committed archives with -d"
+mkdir -p "$build/tmp"
+if ! TMPDIR="$build/tmp" TESSOR_FUZZ_OUTDIR=1 "$build/fuzz_archive" -timeout=10 -rss_limit_mb=2048 "${archives[@]}" >"$build/replay-outdir.log" 2>&1; then
+  cat "$build/replay-outdir.log"
+  echo "fuzz: FAILED while replaying the committed archives with -d (log $build/replay-outdir.log)" >&2
+  exit 1
+fi
+echo "fuzz: replaying ${#images[@]} committed images"
+if ! "$build/fuzz_image" -timeout=10 -rss_limit_mb=2048 "${images[@]}" >"$build/replay-images.log" 2>&1; then
+  cat "$build/replay-images.log"
+  echo "fuzz: FAILED while replaying the committed images (report above, log $build/replay-images.log)" >&2
   exit 1
 fi
 echo "fuzz: replaying ${#committed[@]} committed inputs"
@@ -103,5 +119,14 @@ fuzz_one "$build/fuzz_archive" "$archive_work" "$archive_seconds" 16384 "$build/
 
 # The archive target writing its listings with -d into a sandbox that it checks after every
 # input: nothing may appear outside the output directory.
-TESSOR_FUZZ_OUTDIR=1 fuzz_one "$build/fuzz_archive" "$archive_work" "$outdir_seconds" 16384 "$build/fuzz-outdir.log" \
+# Its sandbox in a folder of its own: names that other programs leave in /tmp are no escapes.
+mkdir -p "$build/tmp"
+TMPDIR="$build/tmp" TESSOR_FUZZ_OUTDIR=1 fuzz_one "$build/fuzz_archive" "$archive_work" "$outdir_seconds" 16384 "$build/fuzz-outdir.log" \
   fuzz/archive_names.dict
+
+# The runtime-image target: the committed images, and more made by the image writer.
+image_work="$build/corpus-images"
+mkdir -p "$image_work"
+cp -f "${images[@]}" "$image_work/"
+"$build/make_image_seeds" "$image_work"
+fuzz_one "$build/fuzz_image" "$image_work" "$image_seconds" 16384 "$build/fuzz-images.log" fuzz/image.dict

@@ -3,9 +3,10 @@
 // the default listing and in the assembler listing with -v, with all output discarded.
 //
 // With TESSOR_FUZZ_OUTDIR=1 in the environment the listings are written with -d into a fresh
-// directory, sandbox/1/2/3/4/5/6/7/d, for every input; afterwards the whole sandbox is
-// walked, and anything outside that directory, a symbolic link or a temporary file left in
-// it, or a file not named .j, .txt or .json aborts the run.
+// directory, sandbox/1/2/3/4/5/6/7/d (the sandbox in $TMPDIR, else /tmp), for every input;
+// afterwards the whole sandbox is walked (by descriptors, as deep as an entry name makes it),
+// and anything outside that directory, a symbolic link or a temporary file left in it, or a
+// file not named .j, .txt or .json aborts the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +60,82 @@ std::set<std::string> listingLikeNames(const fs::path& dir) {
     return names;
 }
 
+// The names in the open directory fd.
+std::vector<std::string> namesIn(int fd) {
+    std::vector<std::string> names;
+    const int copy = ::dup(fd);
+    DIR* d = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (d == nullptr)
+        escaped(sandbox, "cannot read a directory");
+    while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
+// Walks the tree below dir by descriptors, one open at a time: a listing's path may be far
+// longer than PATH_MAX, and its depth beyond the descriptors a process may hold. visit(fd,
+// name, st, state, &inner) says whether to enter a directory, with the state for inside it;
+// leave(fd, name) runs in a directory's parent once its entries are done.
+template <class State, class Visit, class Leave>
+void walkTree(const fs::path& dir, const State& rootState, Visit visit, Leave leave) {
+    struct Level {
+        std::vector<std::string> names;
+        std::size_t next;
+        State state;
+        std::string name;
+    };
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::vector<Level> stack;
+    stack.push_back({namesIn(fd), 0, rootState, ""});
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next == top.names.size()) {
+            const std::string name = top.name;
+            stack.pop_back();
+            if (stack.empty())
+                break;
+            const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = up;
+            if (fd < 0)
+                escaped(dir, "cannot go back up");
+            leave(fd, name);
+            continue;
+        }
+        const std::string name = top.names[top.next++];
+        struct stat st;
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            escaped(dir / name, "cannot look at");
+        State inner = top.state;
+        if (!visit(fd, name, st, top.state, &inner) || !S_ISDIR(st.st_mode))
+            continue;
+        const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0)
+            escaped(dir / name, "cannot enter");
+        ::close(fd);
+        fd = sub;
+        stack.push_back({namesIn(fd), 0, inner, name});
+    }
+    ::close(fd);
+}
+
+// Removes dir and everything below it, however deep.
+void removeTree(const fs::path& dir) {
+    walkTree(
+        dir, 0,
+        [](int fd, const std::string& name, const struct stat& st, int, int*) {
+            if (!S_ISDIR(st.st_mode))
+                ::unlinkat(fd, name.c_str(), 0);
+            return true;
+        },
+        [](int fd, const std::string& name) { ::unlinkat(fd, name.c_str(), AT_REMOVEDIR); });
+    ::rmdir(dir.c_str());
+}
+
 // Everything in the sandbox lies on the way to the target or below it, and no listing-like
 // name has appeared above the sandbox.
 void checkSandbox() {
@@ -64,30 +144,34 @@ void checkSandbox() {
             if (names.count(n) == 0)
                 escaped(dir / n, "written above the sandbox");
     const std::string way = chain.string();
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(sandbox, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const fs::path p = it->path();
-        const std::string rel = p.lexically_relative(sandbox).string();
-        struct stat st;
-        if (::lstat(p.c_str(), &st) != 0)
-            escaped(p, "cannot look at");
-        const bool onTheWay = way == rel || (way.compare(0, rel.size(), rel) == 0 && way[rel.size()] == '/');
-        if (onTheWay || rel == way + "/d") {
-            if (!S_ISDIR(st.st_mode))
-                escaped(p, "not a directory");
-            continue;
-        }
-        if (rel.compare(0, way.size() + 3, way + "/d/") != 0)
-            escaped(p, "written outside the output directory");
-        if (S_ISLNK(st.st_mode))
-            escaped(p, "a symbolic link in the output directory");
-        if (S_ISREG(st.st_mode) && (p.filename().string().rfind(".tessor-", 0) == 0 ||
-                                    !(endsWith(rel, ".j") || endsWith(rel, ".txt") || endsWith(rel, ".json"))))
-            escaped(p, "a file that is no listing");
-    }
-    if (ec)
-        escaped(sandbox, ec.message().c_str());
+    struct Where {
+        bool inside = false; // below the target: only the names matter, not the path
+        std::string rel;     // the path below the sandbox, while not inside
+    };
+    walkTree(
+        sandbox, Where{},
+        [&](int, const std::string& name, const struct stat& st, const Where& here, Where* inner) {
+            if (!here.inside) {
+                const std::string rel = here.rel.empty() ? name : here.rel + "/" + name;
+                const bool onTheWay =
+                    way == rel || (way.compare(0, rel.size(), rel) == 0 && way.size() > rel.size() && way[rel.size()] == '/');
+                if (!onTheWay && rel != way + "/d")
+                    escaped(sandbox / rel, "written outside the output directory");
+                if (!S_ISDIR(st.st_mode))
+                    escaped(sandbox / rel, "not a directory");
+                *inner = {rel == way + "/d", rel};
+                return true;
+            }
+            if (S_ISLNK(st.st_mode))
+                escaped(name, "a symbolic link in the output directory");
+            // A temporary file left behind ends in ".tmp"; a listing may well begin as one does
+            // (an entry ".tessor-.class" is listed as ".tessor-.txt").
+            if (S_ISREG(st.st_mode) && !(endsWith(name, ".j") || endsWith(name, ".txt") || endsWith(name, ".json")))
+                escaped(name, name.rfind(".tessor-", 0) == 0 ? "a temporary file left behind" : "a file that is no listing");
+            *inner = {true, ""};
+            return true;
+        },
+        [](int, const std::string&) {});
 }
 
 } // namespace
@@ -96,8 +180,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tessor::discardOutput(true);
     const char* mode = std::getenv("TESSOR_FUZZ_OUTDIR");
     if (mode != nullptr && *mode != '\0' && *mode != '0') {
-        char pattern[] = "/tmp/tessor-fuzz-sandbox-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
+        // In $TMPDIR when set: a /tmp shared with other programs may gain listing-like
+        // names of theirs while the fuzzer runs, which the check above the sandbox would
+        // take for escapes.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tessor-fuzz-sandbox-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
         sandbox = pattern;
         chain = "1/2/3/4/5/6/7";
@@ -109,10 +197,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             if (p == p.root_path())
                 break;
         }
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(sandbox, ec);
-        });
+        std::atexit([] { removeTree(sandbox); });
     }
     return 0;
 }
@@ -126,8 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint8_t o : optionSets) {
         tessor::options = o;
         if (toFiles) {
-            std::error_code ec;
-            fs::remove_all(target, ec);
+            removeTree(target);
             tessor::startOutput(); // a failed write of the last input ended only that run
             tessor::setOutputDirectory(target.c_str());
         }

@@ -1,6 +1,9 @@
 // Writes small writer-made archives into the directory given, as seeds for the archive
-// fuzzer: stored, deflated (stored blocks), data descriptors, Zip64, a jmod header, and the
-// damaged forms the zip reader refuses (bad counts, overlapping entries, wrong CRC, ...).
+// fuzzer: stored, deflated (stored blocks), data descriptors, Zip64, a jmod header, the
+// damaged forms the zip reader refuses (bad counts, overlapping entries, wrong CRC, ...), and
+// the shapes a class loader's reader reads its own way (archives one after another, a
+// launcher script in front, end records in the comment, equal names, classes under directory
+// names, local headers that differ, two directories, a 40 KB name).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -72,6 +75,50 @@ int main(int argc, char** argv) {
                                             {"p.class", smallClass("h")},
                                             {"../../../../../../../../../../x.class", smallClass("i")}};
     ok = ok && saveFile(dir, "hostile_names.zip", writeZip(hostile));
+
+    // The shapes a class loader's reader reads otherwise than a strict reading would.
+    auto joined = [](Bytes x, const Bytes& y) {
+        x.insert(x.end(), y.begin(), y.end());
+        return x;
+    };
+    const Bytes first = writeZip({{"p/M.class", a}}), second = writeZip({{"p/M.class", b}, {"q.class", a}});
+    const std::string script = "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n";
+    ZipOptions launcher;
+    launcher.header.assign(script.begin(), script.end());
+    Bytes adjusted = writeZip(plain, launcher, &l);
+    const auto shift = static_cast<std::uint32_t>(script.size());
+    for (std::size_t at : l.central)
+        put32(adjusted, at + zipfield::CENTRAL_OFFSET, get32(adjusted, at + zipfield::CENTRAL_OFFSET) + shift);
+    put32(adjusted, l.end + zipfield::END_DIRECTORY_OFFSET, get32(adjusted, l.end + zipfield::END_DIRECTORY_OFFSET) + shift);
+    // An end record in the comment: one whose own comment ends the file, one that does not fit.
+    Bytes fake = endRecord(1, 46 + 9, static_cast<std::uint32_t>(first.size() - 22 - 46 - 9)), unfit = endRecord(1, 99, 7);
+    put16(unfit, 20, 5);
+    Bytes commented = writeZip(plain, {}, &l), unfitted = commented;
+    put16(commented, l.end + 20, static_cast<std::uint16_t>(first.size() - 22 + fake.size()));
+    commented = joined(joined(commented, Bytes(first.begin(), first.end() - 22)), fake);
+    put16(unfitted, l.end + 20, static_cast<std::uint16_t>(unfit.size()));
+    unfitted = joined(unfitted, unfit);
+    Bytes localDiffers = writeZip(plain, {}, &l);
+    localDiffers[l.local[0] + zipfield::LOCAL_NAME] ^= 0x20;
+    put16(localDiffers, l.local[2] + zipfield::LOCAL_METHOD, 8);
+    put32(localDiffers, l.local[2] + zipfield::LOCAL_SIZE, 3);
+    // Two directories: the old one before the one the end record ends.
+    Bytes twoDirectories = writeZip(plain, {}, &l);
+    const Bytes oldDirectory(twoDirectories.begin() + static_cast<std::ptrdiff_t>(l.central[0]),
+                             twoDirectories.begin() + static_cast<std::ptrdiff_t>(l.central[1]));
+    twoDirectories.insert(twoDirectories.begin() + static_cast<std::ptrdiff_t>(l.central[0]), oldDirectory.begin(),
+                          oldDirectory.end());
+    // A name of 40 KB in components of one byte: a tree far deeper than PATH_MAX is long.
+    std::string deep;
+    while (deep.size() < 40000)
+        deep += "a/";
+    ok = ok && saveFile(dir, "concatenated.zip", joined(first, second)) &&
+         saveFile(dir, "launcher.zip", writeZip(plain, launcher)) && saveFile(dir, "launcher_adjusted.zip", adjusted) &&
+         saveFile(dir, "end_in_comment.zip", commented) && saveFile(dir, "end_in_comment_unfit.zip", unfitted) &&
+         saveFile(dir, "equal_names.zip", writeZip({{"p/M.class", a}, {"p/M.class", b}})) &&
+         saveFile(dir, "under_directory.zip", writeZip({{"p/A.class/", a}, {"p/A.class", b}, {"q/B.class/", b}})) &&
+         saveFile(dir, "local_differs.zip", localDiffers) && saveFile(dir, "two_directories.zip", twoDirectories) &&
+         saveFile(dir, "deep_name.zip", writeZip({{deep + "A.class", a}, {"a/b.class", b}}));
     if (!ok) {
         std::fprintf(stderr, "make_archive_seeds: cannot write into %s\n", dir.c_str());
         return 1;

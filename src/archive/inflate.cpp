@@ -29,6 +29,15 @@ bool inflateExactly(const std::uint8_t* in, std::size_t n, std::uint8_t* out, st
     return r == LIBDEFLATE_SUCCESS && actual == outSize;
 }
 
+bool inflateZlibExactly(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t outSize) {
+    libdeflate_decompressor* d = decompressor();
+    if (d == nullptr)
+        return false;
+    std::size_t actual = 0;
+    const libdeflate_result r = libdeflate_zlib_decompress(d, in, n, out, outSize, &actual);
+    return r == LIBDEFLATE_SUCCESS && actual == outSize;
+}
+
 std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
     return libdeflate_crc32(0, p, n);
 }
@@ -38,6 +47,7 @@ std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
 bool canInflate() { return false; }
 
 bool inflateExactly(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t) { return false; }
+bool inflateZlibExactly(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t) { return false; }
 
 namespace {
 struct CrcTable {

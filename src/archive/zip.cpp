@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "archive/inflate.h"
@@ -68,33 +69,6 @@ bool readZip64Extra(const std::uint8_t* extra, std::size_t n, ZipEntry& e, bool 
 
 } // namespace
 
-bool ByteStore::readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int* err) const {
-    *err = 0;
-    if (off > size || n > size - off)
-        return false;
-    if (n == 0)
-        return true;
-    if (fd < 0) {
-        std::memcpy(dst, mem + off, n);
-        return true;
-    }
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, dst, n, static_cast<off_t>(off));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            *err = errno;
-            return false;
-        }
-        if (got == 0)
-            return false; // the file became shorter
-        dst += got;
-        off += static_cast<std::uint64_t>(got);
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 bool looksLikeArchive(const std::uint8_t* head, std::size_t n) {
     auto zipAt = [&](std::size_t at) {
         return n >= at + 4 && (signature(head + at, 3, 4) || signature(head + at, 5, 6));
@@ -114,90 +88,171 @@ std::uint8_t* Block::reserve(std::size_t n) {
     return bytes.get();
 }
 
-ZipStatus ZipArchive::open(const ByteStore& store, int* err) {
+namespace {
+
+// The end record as a class loader's zip reader finds it, with the Zip64 end record's fields
+// in place of its own where that record is there and agrees.
+struct EndRecord {
+    std::uint64_t at = 0;              // where the directory ends: the (Zip64) end record
+    std::uint64_t records = 0;
+    std::uint64_t directorySize = 0;
+    std::uint64_t directoryOffset = 0; // from the start of the archive
+};
+
+bool signatureAt(const ByteStore& store, std::uint64_t at, std::uint8_t a, std::uint8_t b, int* err) {
+    std::uint8_t sig[4];
+    return store.readAt(at, sig, sizeof sig, err) && signature(sig, a, b);
+}
+
+// Scanning back from the end of the file over the longest comment's reach: the first end
+// record whose comment ends exactly at the end of the file, or else whose central directory
+// and first local header begin with their signatures (bytes after an archive, an archive
+// within an archive's comment). False when there is none (or on a read error, *err).
+bool findEndRecord(const ByteStore& store, EndRecord* end, int* err) {
+    *err = 0;
+    if (store.size < END_RECORD)
+        return false;
+    const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(store.size, MAX_COMMENT + END_RECORD));
+    std::vector<std::uint8_t> tail(tailSize);
+    const std::uint64_t tailStart = store.size - tailSize;
+    if (!store.readAt(tailStart, tail.data(), tailSize, err))
+        return false;
+    std::size_t at = tailSize - END_RECORD + 1;
+    while (at-- > 0) {
+        const std::uint8_t* p = &tail[at];
+        if (!signature(p, 5, 6))
+            continue;
+        const std::uint64_t endAt = tailStart + at;
+        end->at = endAt;
+        end->records = le16(p + 10);
+        end->directorySize = le32(p + 12);
+        end->directoryOffset = le32(p + 16);
+        if (endAt + END_RECORD + le16(p + 20) != store.size) {
+            if (end->directorySize > endAt || end->directoryOffset > endAt - end->directorySize)
+                continue;
+            const std::uint64_t directoryAt = endAt - end->directorySize;
+            if (!signatureAt(store, directoryAt, 1, 2, err) ||
+                !signatureAt(store, directoryAt - end->directoryOffset, 3, 4, err)) {
+                if (*err != 0)
+                    return false;
+                continue;
+            }
+        }
+        break;
+    }
+    if (at == static_cast<std::size_t>(-1))
+        return false;
+    // Zip64: a locator just before the end record names the Zip64 end record by its place in
+    // the file; its fields are taken when each agrees with the end record's or stands for a
+    // saturated one. Anything else leaves the end record as it is.
+    std::uint8_t loc[ZIP64_LOCATOR], z[ZIP64_END_RECORD];
+    if (end->at < ZIP64_LOCATOR || !store.readAt(end->at - ZIP64_LOCATOR, loc, sizeof loc, err) || !signature(loc, 6, 7))
+        return *err == 0;
+    const std::uint64_t recordAt = le64(loc + 8);
+    if (!store.readAt(recordAt, z, sizeof z, err) || !signature(z, 6, 6))
+        return *err == 0;
+    const std::uint64_t records = le64(z + 32), size = le64(z + 40), offset = le64(z + 48);
+    if ((size != end->directorySize && end->directorySize != SATURATED32) ||
+        (offset != end->directoryOffset && end->directoryOffset != SATURATED32) ||
+        (records != end->records && end->records != SATURATED16))
+        return true;
+    end->at = recordAt;
+    end->records = records;
+    end->directorySize = size;
+    end->directoryOffset = offset;
+    return true;
+}
+
+std::string_view classNameOf(std::string_view name, std::uint64_t size, bool* underDirectory) {
+    constexpr std::string_view suffix = ".class";
+    *underDirectory = false;
+    if (name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix)
+        return name;
+    // "p/A.class/" with data is what a class loader reads for p/A.class when no entry has that
+    // exact name.
+    if (size > 0 && name.size() > suffix.size() && name.back() == '/' &&
+        name.substr(name.size() - 1 - suffix.size(), suffix.size()) == suffix) {
+        *underDirectory = true;
+        return name.substr(0, name.size() - 1);
+    }
+    return {};
+}
+
+} // namespace
+
+ZipStatus ZipArchive::openZip(const ByteStore& store, int* err) {
     store_ = store;
     names_.clear();
     entries_.clear();
     byName_.clear();
-    *err = 0;
-    std::uint8_t head[8] = {};
-    const std::size_t headSize = store.size < sizeof head ? static_cast<std::size_t>(store.size) : sizeof head;
-    if (!store.readAt(0, head, headSize, err))
+    live_.clear();
+    EndRecord end;
+    if (!findEndRecord(store, &end, err))
         return *err ? ZipStatus::ReadError : ZipStatus::DamagedArchive;
-    base_ = headSize >= 8 && head[0] == 'J' && head[1] == 'M' ? JMOD_HEADER : 0;
-    if (store.size < base_ + END_RECORD)
-        return ZipStatus::DamagedArchive;
-
-    // The end record: the last signature in the final 64 KiB + 22 bytes whose comment fits.
-    const std::uint64_t zipSize = store.size - base_;
-    const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(zipSize, MAX_COMMENT + END_RECORD));
-    std::vector<std::uint8_t> tail(tailSize);
-    const std::uint64_t tailStart = store.size - tailSize;
-    if (!store.readAt(tailStart, tail.data(), tailSize, err))
-        return *err ? ZipStatus::ReadError : ZipStatus::DamagedArchive;
-    std::size_t at = tailSize - END_RECORD + 1;
-    bool found = false;
-    while (at-- > 0) {
-        if (signature(&tail[at], 5, 6) && at + END_RECORD + le16(&tail[at + 20]) <= tailSize) {
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        return ZipStatus::DamagedArchive;
-    const std::uint8_t* end = &tail[at];
-    const std::uint64_t endAt = tailStart + at; // in the file
-    std::uint64_t disk = le16(end + 4), directoryDisk = le16(end + 6);
-    std::uint64_t onDisk = le16(end + 8), records = le16(end + 10);
-    std::uint64_t directorySize = le32(end + 12), directoryOffset = le32(end + 16);
-    std::uint64_t directoryLimit = endAt; // the directory ends before the records after it
-
-    // Zip64: a locator just before the end record points at the Zip64 end record, whose
-    // fields stand for the saturated ones and must agree with the others.
-    if (endAt >= base_ + ZIP64_LOCATOR) {
-        std::uint8_t loc[ZIP64_LOCATOR];
-        if (!store.readAt(endAt - ZIP64_LOCATOR, loc, sizeof loc, err))
-            return *err ? ZipStatus::ReadError : ZipStatus::DamagedArchive;
-        if (signature(loc, 6, 7)) {
-            const std::uint64_t recordOffset = le64(loc + 8);
-            if (le32(loc + 4) != 0 || le32(loc + 16) > 1)
-                return ZipStatus::DamagedArchive;
-            const std::uint64_t locatorAt = endAt - ZIP64_LOCATOR;
-            if (recordOffset > locatorAt - base_ || locatorAt - base_ - recordOffset < ZIP64_END_RECORD)
-                return ZipStatus::DamagedArchive;
-            std::uint8_t z[ZIP64_END_RECORD];
-            if (!store.readAt(base_ + recordOffset, z, sizeof z, err))
-                return *err ? ZipStatus::ReadError : ZipStatus::DamagedArchive;
-            if (!signature(z, 6, 6))
-                return ZipStatus::DamagedArchive;
-            const std::uint64_t z64[6] = {le32(z + 16), le32(z + 20), le64(z + 24), le64(z + 32), le64(z + 40), le64(z + 48)};
-            std::uint64_t* fields[6] = {&disk, &directoryDisk, &onDisk, &records, &directorySize, &directoryOffset};
-            const std::uint64_t saturated[6] = {SATURATED16, SATURATED16, SATURATED16, SATURATED16, SATURATED32, SATURATED32};
-            for (int k = 0; k < 6; ++k) {
-                if (*fields[k] == saturated[k])
-                    *fields[k] = z64[k];
-                else if (*fields[k] != z64[k])
-                    return ZipStatus::DamagedArchive; // the two records disagree
-            }
-            directoryLimit = base_ + recordOffset;
-        }
-    }
-    if (disk != 0 || directoryDisk != 0 || onDisk != records)
-        return ZipStatus::DamagedArchive; // several disks
-    if (directoryOffset > directoryLimit - base_ || directorySize > directoryLimit - base_ - directoryOffset)
-        return ZipStatus::DamagedArchive; // the directory lies outside the file
-    if (records > directorySize / DIRECTORY_RECORD)
+    if (end.at == 0)
+        return ZipStatus::Ok; // an end record alone: the empty archive
+    if (end.directorySize > end.at)
+        return ZipStatus::DamagedArchive; // the directory would begin before the file
+    const std::uint64_t directoryAt = end.at - end.directorySize;
+    if (end.directoryOffset > directoryAt)
+        return ZipStatus::DamagedArchive; // the archive would begin before the file
+    // The archive begins where the directory's offset says, counted back from where the
+    // directory is: data in front of it (a launcher script, a jmod header) is passed over.
+    base_ = directoryAt - end.directoryOffset;
+    if (end.records > end.directorySize / DIRECTORY_RECORD)
         return ZipStatus::DamagedArchive; // more records than the directory could hold
-    ZipStatus s = readDirectory(base_ + directoryOffset, directorySize, records, err);
+    ZipStatus s = readDirectory(directoryAt, end.directorySize, err);
     if (s != ZipStatus::Ok)
         return s;
-    checkLocalHeaders(base_ + directoryOffset);
+    checkLocalHeaders(directoryAt);
 
     byName_.resize(entries_.size());
     for (std::uint32_t i = 0; i < byName_.size(); ++i)
         byName_[i] = i;
     std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
+    findLiveEntries();
     return ZipStatus::Ok;
+}
+
+// Of the class entries found by one class name, a class loader takes the last with that exact
+// name, else the last stored under the directory name: every other one is shadowed. live_
+// holds the taken ones' places in listing order, in byte order of their class names.
+void ZipArchive::findLiveEntries() {
+    struct Candidate {
+        std::string_view className;
+        std::uint32_t k; // place in listing order
+        bool underDirectory;
+    };
+    std::vector<Candidate> all;
+    for (std::uint32_t k = 0; k < byName_.size(); ++k) {
+        ZipEntry& e = entries_[byName_[k]];
+        bool under = false;
+        const std::string_view cn = classNameOf(name(byName_[k]), e.size, &under);
+        if (cn.empty())
+            continue;
+        if (under)
+            e.warnings |= warningBit(Status::ClassUnderDirectoryName);
+        all.push_back({cn, k, under});
+    }
+    // Within one class name: exact names before the others, each in central-directory order
+    // (listing order keeps it among equal names), so the taken one is the last of its group's
+    // first part.
+    std::stable_sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+        return a.className != b.className ? a.className < b.className : !a.underDirectory && b.underDirectory;
+    });
+    for (std::size_t from = 0; from < all.size();) {
+        std::size_t to = from + 1, exact = all[from].underDirectory ? 0 : 1;
+        while (to < all.size() && all[to].className == all[from].className) {
+            exact += all[to].underDirectory ? 0 : 1;
+            ++to;
+        }
+        const std::size_t taken = exact > 0 ? from + exact - 1 : to - 1;
+        for (std::size_t i = from; i < to; ++i)
+            if (i != taken)
+                entries_[byName_[all[i].k]].warnings |= warningBit(Status::Shadowed);
+        live_.push_back(all[taken].k);
+        from = to;
+    }
 }
 
 namespace {
@@ -226,7 +281,7 @@ public:
         return bytes_.data() + pos_;
     }
     void advance(std::size_t n) { pos_ += n; }
-    bool atEnd() const { return pos_ == fill_ && at_ == end_; }
+    std::uint64_t left() const { return (fill_ - pos_) + (end_ - at_); }
 
 private:
     static constexpr std::size_t WINDOW = 256 * 1024;
@@ -240,23 +295,25 @@ private:
 
 // Two passes over the directory: the first checks its records and counts their names' bytes,
 // the second keeps the entries and the names in memory of exactly that size.
-ZipStatus ZipArchive::readDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, int* err) {
-    std::uint64_t nameBytes = 0;
-    ZipStatus s = scanDirectory(offset, size, records, false, &nameBytes, err);
+ZipStatus ZipArchive::readDirectory(std::uint64_t offset, std::uint64_t size, int* err) {
+    std::uint64_t nameBytes = 0, records = 0;
+    ZipStatus s = scanDirectory(offset, size, false, &nameBytes, &records, err);
     if (s != ZipStatus::Ok)
         return s;
     if (nameBytes > UINT32_MAX)
         return ZipStatus::DamagedArchive;
     names_.resize(static_cast<std::size_t>(nameBytes));
     entries_.reserve(static_cast<std::size_t>(records));
-    return scanDirectory(offset, size, records, true, &nameBytes, err);
+    return scanDirectory(offset, size, true, &nameBytes, &records, err);
 }
 
-ZipStatus ZipArchive::scanDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, bool keep,
-                                    std::uint64_t* nameBytes, int* err) {
+// The directory holds as many records as fit in its size, whatever the end record's count
+// says (a class loader's reader counts them so too), and nothing else.
+ZipStatus ZipArchive::scanDirectory(std::uint64_t offset, std::uint64_t size, bool keep, std::uint64_t* nameBytes,
+                                    std::uint64_t* records, int* err) {
     DirectoryWindow window(store_, offset, size);
-    std::uint64_t names = 0;
-    for (std::uint64_t r = 0; r < records; ++r) {
+    std::uint64_t names = 0, count = 0;
+    while (window.left() >= DIRECTORY_RECORD) {
         const std::uint8_t* p = window.need(DIRECTORY_RECORD, err);
         if (p == nullptr || !signature(p, 1, 2))
             return *err ? ZipStatus::ReadError : ZipStatus::DamagedArchive;
@@ -285,17 +342,20 @@ ZipStatus ZipArchive::scanDirectory(std::uint64_t offset, std::uint64_t size, st
             entries_.push_back(e);
         }
         names += nameLength;
+        ++count;
         window.advance(recordSize);
     }
-    if (!window.atEnd())
-        return ZipStatus::DamagedArchive; // the count says fewer records than there are
+    if (window.left() != 0)
+        return ZipStatus::DamagedArchive; // bytes after the last record
     *nameBytes = names;
+    *records = count;
     return ZipStatus::Ok;
 }
 
-// In file order, every entry's local header must be there, name the entry and agree with its
-// record, and its data must lie before the directory and after the entry before it: of two
-// that overlap, the later one is refused.
+// In file order, every entry's local header must be there and its data must lie before the
+// directory and after the entry before it: of two that overlap, the later one is refused. Of
+// the local header only the signature and the lengths of its name and extra field place the
+// data; a name, method, flags, CRC or sizes that disagree with the directory are a warning.
 void ZipArchive::checkLocalHeaders(std::uint64_t dataEnd) {
     std::vector<std::uint32_t> byOffset(entries_.size());
     for (std::uint32_t i = 0; i < byOffset.size(); ++i)
@@ -308,40 +368,45 @@ void ZipArchive::checkLocalHeaders(std::uint64_t dataEnd) {
         ZipEntry& e = entries_[i];
         if (e.damaged)
             continue;
-        if (e.offset > dataEnd - base_ || base_ + e.offset < taken ||
-            dataEnd - base_ - e.offset < LOCAL_HEADER + e.nameLength) {
+        int err = 0;
+        if (e.offset > dataEnd - base_ || base_ + e.offset < taken || dataEnd - base_ - e.offset < LOCAL_HEADER ||
+            !store_.readAt(base_ + e.offset, header.data(), LOCAL_HEADER, &err) || !signature(header.data(), 3, 4)) {
             e.damaged = true;
             continue;
         }
         const std::uint64_t at = base_ + e.offset;
-        int err = 0;
-        if (!store_.readAt(at, header.data(), LOCAL_HEADER + e.nameLength, &err) || !signature(header.data(), 3, 4) ||
-            le16(&header[26]) != e.nameLength ||
-            (e.nameLength > 0 && std::memcmp(&header[LOCAL_HEADER], names_.data() + e.nameOffset, e.nameLength) != 0) ||
-            le16(&header[8]) != e.method) {
-            e.damaged = true;
-            continue;
-        }
-        if (!(e.flags & 8)) {
-            // Without a data descriptor the local header carries the sizes and the CRC too.
-            const std::uint32_t packed = le32(&header[18]), plain = le32(&header[22]);
-            if (le32(&header[14]) != e.crc || (packed != SATURATED32 && packed != e.compressedSize) ||
-                (plain != SATURATED32 && plain != e.size)) {
-                e.damaged = true;
-                continue;
-            }
-        }
-        const std::uint64_t data = at + LOCAL_HEADER + e.nameLength + le16(&header[28]);
+        const std::size_t nameLength = le16(&header[26]);
+        const std::uint64_t data = at + LOCAL_HEADER + nameLength + le16(&header[28]);
         if (data > dataEnd || e.compressedSize > dataEnd - data) {
             e.damaged = true; // the data runs into the directory or past the file
             continue;
         }
+        if (!localHeaderAgrees(header.data(), nameLength, e))
+            e.warnings |= warningBit(Status::LocalHeaderDiffers);
         e.offset = data;
         taken = data + e.compressedSize;
     }
 }
 
-ZipStatus ZipArchive::read(std::size_t i, const std::uint8_t** bytes, std::size_t* n, int* err) {
+// The local header h (its name still to be read, nameLength bytes after it) against e's record.
+// With a data descriptor the header's CRC and sizes may be zero; a saturated size is in its
+// Zip64 field; extra fields differ between the two places as zip tools write them.
+bool ZipArchive::localHeaderAgrees(std::uint8_t* h, std::size_t nameLength, const ZipEntry& e) {
+    if (le16(h + 6) != e.flags || le16(h + 8) != e.method || nameLength != e.nameLength)
+        return false;
+    const std::uint32_t crc = le32(h + 14), packed = le32(h + 18), plain = le32(h + 22);
+    const bool zeroes = (e.flags & 8) && crc == 0 && packed == 0 && plain == 0;
+    if (!zeroes && (crc != e.crc || (packed != SATURATED32 && packed != e.compressedSize) ||
+                    (plain != SATURATED32 && plain != e.size)))
+        return false;
+    int err = 0;
+    return nameLength == 0 ||
+           (store_.readAt(base_ + e.offset + LOCAL_HEADER, h + LOCAL_HEADER, nameLength, &err) &&
+            std::memcmp(h + LOCAL_HEADER, names_.data() + e.nameOffset, nameLength) == 0);
+}
+
+ZipStatus ZipArchive::readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings,
+                                int* err) {
     const ZipEntry& e = entries_[i];
     *err = 0;
     if (e.flags & 1)
@@ -370,10 +435,70 @@ ZipStatus ZipArchive::read(std::size_t i, const std::uint8_t** bytes, std::size_
             return ZipStatus::DamagedEntry;
     }
     if (crc32(plain, size) != e.crc)
-        return ZipStatus::DamagedEntry;
+        *warnings |= warningBit(Status::CrcMismatch); // a class loader does not check it
     *bytes = plain;
     *n = size;
     return ZipStatus::Ok;
+}
+
+namespace {
+
+Outcome outcomeOf(ZipStatus s, int err, const ZipEntry& e) {
+    switch (s) {
+    case ZipStatus::Ok: return {};
+    case ZipStatus::DamagedArchive: return {Status::DamagedArchive, 0, {}};
+    case ZipStatus::DamagedEntry: return {Status::DamagedEntry, 0, {}};
+    case ZipStatus::Encrypted: return {Status::Unsupported, 0, "encrypted"};
+    case ZipStatus::UnsupportedMethod: return {Status::Unsupported, 0, "method " + std::to_string(e.method)};
+    case ZipStatus::CantInflate: return {Status::CantInflate, 0, {}};
+    case ZipStatus::ReadError: return {Status::ReadError, err, {}};
+    }
+    return {Status::DamagedEntry, 0, {}};
+}
+
+} // namespace
+
+// A zip signature first (the archive may still be damaged), or else an end record found as
+// a class loader's reader finds it: whatever the first bytes, unless they are a class file's.
+bool ZipArchive::recognizes(const ByteStore& store, int* err) {
+    std::uint8_t head[8] = {};
+    const std::size_t n = store.size < sizeof head ? static_cast<std::size_t>(store.size) : sizeof head;
+    if (!store.readAt(0, head, n, err))
+        return false;
+    if (looksLikeArchive(head, n))
+        return true;
+    if (n >= 4 && head[0] == 0xCA && head[1] == 0xFE && head[2] == 0xBA && head[3] == 0xBE)
+        return false;
+    EndRecord end;
+    return findEndRecord(store, &end, err);
+}
+
+Outcome ZipArchive::open(const ByteStore& store) {
+    int err = 0;
+    return outcomeOf(openZip(store, &err), err, ZipEntry{});
+}
+
+EntryInfo ZipArchive::entry(std::size_t k) const {
+    const ZipEntry& e = entries_[byName_[k]];
+    const std::string_view n = name(byName_[k]);
+    bool under = false;
+    return {n, classNameOf(n, e.size, &under), e.warnings};
+}
+
+std::size_t ZipArchive::find(std::string_view className) const {
+    bool under = false;
+    auto it = std::lower_bound(live_.begin(), live_.end(), className, [&](std::uint32_t k, std::string_view key) {
+        return classNameOf(name(byName_[k]), entries_[byName_[k]].size, &under) < key;
+    });
+    if (it != live_.end() && classNameOf(name(byName_[*it]), entries_[byName_[*it]].size, &under) == className)
+        return *it;
+    return count();
+}
+
+Outcome ZipArchive::read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings) {
+    int err = 0;
+    const std::size_t i = byName_[k];
+    return outcomeOf(readEntry(i, bytes, n, warnings, &err), err, entries_[i]);
 }
 
 } // namespace tessor::archive

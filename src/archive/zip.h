@@ -10,17 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tessor::archive {
+#include "archive/archive.h"
 
-// Where an archive's bytes come from: a descriptor read with pread, or bytes in memory.
-struct ByteStore {
-    int fd = -1;
-    const std::uint8_t* mem = nullptr; // used when fd < 0
-    std::uint64_t size = 0;
-    // n bytes at off into dst: false when they are not all there (*err: errno, or 0 when the
-    // file ends first).
-    bool readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int* err) const;
-};
+namespace tessor::archive {
 
 // True when the first bytes (at least 8 of them, or all the file has) begin an archive: a
 // zip signature (PK\3\4, or PK\5\6 of an empty archive), or a jmod file's JM\1\0 before one.
@@ -28,8 +20,8 @@ bool looksLikeArchive(const std::uint8_t* head, std::size_t n);
 
 enum class ZipStatus {
     Ok,
-    DamagedArchive,    // no end record, a central directory outside the file, several disks, ...
-    DamagedEntry,      // a local header that disagrees, data outside the file or overlapping, ...
+    DamagedArchive,    // no end record, a central directory outside the file or not filled by its records
+    DamagedEntry,      // no local header, data outside the file or overlapping, ...
     Encrypted,
     UnsupportedMethod, // a compression method other than stored (0) and deflated (8)
     CantInflate,       // deflated, and this build has no inflater
@@ -44,6 +36,7 @@ struct ZipEntry {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     bool damaged = false;         // refused by the checks of the directory or the local headers
+    std::uint8_t warnings = 0;    // the Warnings found while opening
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0;
     std::uint64_t size = 0;
@@ -59,34 +52,39 @@ struct Block {
     std::uint8_t* reserve(std::size_t n);
 };
 
-class ZipArchive {
+// The zip kind: the entries of the central directory, listed in byte order of their names.
+class ZipArchive final : public Archive {
 public:
-    // Reads the end record, the central directory and every local header of store (which
-    // must stay valid while the archive is used): Ok, DamagedArchive, or ReadError (*err).
-    ZipStatus open(const ByteStore& store, int* err);
+    // True when store holds a zip archive (or a jmod file).
+    static bool recognizes(const ByteStore& store, int* err);
 
-    std::size_t count() const { return entries_.size(); }
+    // Reads the end record, the central directory and every local header of store: Ok,
+    // DamagedArchive, or ReadError.
+    Outcome open(const ByteStore& store) override;
+    std::size_t count() const override { return byName_.size(); }
+    EntryInfo entry(std::size_t k) const override;
+    std::size_t find(std::string_view className) const override;
+    Outcome read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings) override;
+
+private:
     std::string_view name(std::size_t i) const {
         return {reinterpret_cast<const char*>(names_.data()) + entries_[i].nameOffset, entries_[i].nameLength};
     }
-    const ZipEntry& entry(std::size_t i) const { return entries_[i]; }
-    // Entry indices in byte order of their names; equal names in central-directory order.
-    const std::vector<std::uint32_t>& byName() const { return byName_; }
-
-    // The bytes of entry i, valid until the next read: Ok, or why not.
-    ZipStatus read(std::size_t i, const std::uint8_t** bytes, std::size_t* n, int* err);
-
-private:
-    ZipStatus readDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, int* err);
-    ZipStatus scanDirectory(std::uint64_t offset, std::uint64_t size, std::uint64_t records, bool keep,
-                            std::uint64_t* nameBytes, int* err);
+    ZipStatus openZip(const ByteStore& store, int* err);
+    ZipStatus readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings, int* err);
+    ZipStatus readDirectory(std::uint64_t offset, std::uint64_t size, int* err);
+    ZipStatus scanDirectory(std::uint64_t offset, std::uint64_t size, bool keep, std::uint64_t* nameBytes,
+                            std::uint64_t* records, int* err);
     void checkLocalHeaders(std::uint64_t dataEnd);
+    bool localHeaderAgrees(std::uint8_t* header, std::size_t nameLength, const ZipEntry& e);
+    void findLiveEntries();
 
     ByteStore store_;
-    std::uint64_t base_ = 0; // where the zip begins: 4 in a jmod file
+    std::uint64_t base_ = 0; // where the archive begins: after a jmod header or a launcher script
     std::vector<std::uint8_t> names_; // every entry's name, one after the other
     std::vector<ZipEntry> entries_;
-    std::vector<std::uint32_t> byName_;
+    std::vector<std::uint32_t> byName_; // entry indices in listing order
+    std::vector<std::uint32_t> live_;   // the class entries a class loader takes, by class name
     Block packed_;           // compressed bytes of the entry being inflated
     Block plain_;            // the entry's bytes
 };

@@ -77,6 +77,11 @@ void flush(Writer& w) {
     const char* p = w.buf;
     std::size_t n = w.len;
     w.len = 0;
+    if (w.redirect != -1) {
+        if (w.redirect >= 0 && w.redirectError == 0 && n > 0)
+            w.redirectError = writeAll(w.redirect, p, n);
+        return;
+    }
     if (w.capture != nullptr) {
         w.capture->append(p, n);
         return;
@@ -96,7 +101,7 @@ void writeSlow(Writer& w, const char* p, std::size_t n) {
     if (w.flushFirst != nullptr) {
         Writer& first = *w.flushFirst;
         if (merged && !outTerminal && w.fd == 2 && first.fd == 1 && w.capture == nullptr &&
-            first.capture == nullptr) {
+            first.capture == nullptr && first.redirect == -1) {
             text(first, p, n);
             return;
         }
@@ -125,6 +130,9 @@ void startOutput() {
 }
 
 void stopOutput(int e) {
+    // What is buffered for standard output goes out first: with both streams in one file it
+    // holds the line that says why the run ends.
+    flush(out);
     flush(err);
     if (out.error == 0)
         out.error = e;
@@ -278,6 +286,14 @@ void floatG(Writer& w, double v) {
     char s[64];
     auto r = std::to_chars(s, s + sizeof s, v, std::chars_format::general, 6);
     text(w, s, static_cast<std::size_t>(r.ptr - s));
+}
+
+int redirectOutput(int fd) {
+    flush(out);
+    const int e = out.redirectError;
+    out.redirect = fd;
+    out.redirectError = 0;
+    return e;
 }
 
 void captureOutput(std::string* into) {

@@ -30,6 +30,9 @@ struct Writer {
     std::string* capture;       // when set, flushed bytes are appended here instead
     int error;                  // errno of the first failed write, 0 while every write succeeded
     bool closed;                // bytes are dropped: standard output failed during this run
+    int redirect = -1;          // when set, flushed bytes go to this descriptor (a listing file),
+                                // or nowhere (DISCARD)
+    int redirectError = 0;      // errno of the first failed write there; later bytes are dropped
 };
 
 extern Writer out;  // standard output
@@ -104,6 +107,12 @@ inline bool outputFailed() { return out.error != 0; }
 // Another output of the run (a listing file under -d) failed with errno e, after its own
 // line on standard error: the run stops as it does when standard output fails.
 void stopOutput(int e);
+
+// Sends standard output's bytes to the open file fd (a listing file under -d) as they are
+// written, or nowhere for DISCARD, after writing out what is buffered; -1 writes out the rest
+// there and ends it. Returns 0, or the errno of the first write to the file that failed.
+constexpr int DISCARD = -2;
+int redirectOutput(int fd);
 
 // Redirects standard output into a string (tests) or into nothing (fuzzing); null restores it.
 void captureOutput(std::string* into);

@@ -108,17 +108,14 @@ void listClass(const ClassFile& cf, std::span<const u1> bytes) {
         text(err, "\n");
 }
 
-// With -d: the same listing, through the same writer, captured and written as its own file.
+// With -d: the same listing, through the same writer, into its own file as it is made.
 void listClassToFile(const ClassFile& cf, std::span<const u1> bytes) {
     std::string name;
     if (!outputNameOf(cf, &name))
         return;
-    std::string listing;
-    std::string* const previous = out.capture;
-    captureOutput(&listing);
+    beginListingFile(name);
     listClass(cf, bytes);
-    captureOutput(previous);
-    writeListingFile(name, listing);
+    endListingFile();
 }
 
 } // namespace

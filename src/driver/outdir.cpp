@@ -1,21 +1,25 @@
-// Listing files under -d DIR. DIR is opened once (it may itself be a symbolic link); below
-// it every directory is made with mkdirat and entered with openat(O_DIRECTORY | O_NOFOLLOW),
-// and each listing is written to a fresh temporary file (O_CREAT | O_EXCL | O_NOFOLLOW) in
-// its final directory and renamed over the final name, so that no name, however it is made,
-// can reach a file outside DIR, and a reader never sees half a listing.
+// Listing files under -d DIR. DIR is opened once (made with its missing parents; it may itself
+// be a symbolic link); below it every directory is made with mkdirat and entered with
+// openat(O_DIRECTORY | O_NOFOLLOW), and each listing is written, as it is made, to a fresh
+// temporary file (O_CREAT | O_EXCL | O_NOFOLLOW) in its final directory and renamed over the
+// final name, so that no name, however it is made, can reach a file outside DIR, and a reader
+// never sees half a listing. SIGINT, SIGTERM and SIGHUP remove the temporary file first.
 #include "driver/outdir.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "base/options.h"
 #include "base/out.h"
 #include "driver/formats.h"
 #include "driver/report.h"
+#include "driver/written_tree.h"
 
 namespace tessor {
 
@@ -24,10 +28,55 @@ namespace {
 bool active = false;
 std::string directory;          // DIR as the command line gives it
 int directoryFd = -1;           // DIR, opened at the first listing file
-std::set<std::string> written;  // the names below DIR that this run has written
+WrittenTree written;
 bool fromSource = false;
 std::string sourceName;
 unsigned temporaryCount = 0;
+
+// The listing file being written: its directory, final name and temporary name. The signal
+// handler reads the last two of these, so they are plain and set before the file exists.
+struct Current {
+    int parentFd = -1;
+    int fd = -1;
+    std::string name, leaf;
+    int failure = 0;            // errno of a file that could not be made
+    bool directoryFailed = false; // DIR itself could not be made
+};
+Current current;
+volatile std::sig_atomic_t temporaryLive = 0;
+int temporaryDirFd = -1;
+char temporaryName[64];
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previousActions[3];
+bool handlersSet[3] = {};
+
+extern "C" void removeTemporaryAndEnd(int sig) {
+    if (temporaryLive)
+        ::unlinkat(temporaryDirFd, temporaryName, 0);
+    // The action is the default again (SA_RESETHAND): the signal ends the run once this returns.
+    ::raise(sig);
+}
+
+// While listing files, each of the signals that would end the run removes the temporary file
+// first; a signal that is ignored stays ignored.
+void catchSignals(bool on) {
+    for (int k = 0; k < 3; ++k) {
+        if (on && !handlersSet[k]) {
+            struct sigaction now;
+            if (::sigaction(kSignals[k], nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction a = {};
+            a.sa_handler = removeTemporaryAndEnd;
+            a.sa_flags = SA_RESETHAND;
+            sigemptyset(&a.sa_mask);
+            handlersSet[k] = ::sigaction(kSignals[k], &a, &previousActions[k]) == 0;
+        } else if (!on && handlersSet[k]) {
+            ::sigaction(kSignals[k], &previousActions[k], nullptr);
+            handlersSet[k] = false;
+        }
+    }
+}
 
 constexpr std::string_view kClass = ".class";
 
@@ -39,8 +88,8 @@ std::string shownPath(const std::string& name) {
     return directory + "/" + name;
 }
 
-void cantWrite(const std::string& name, int e) {
-    const std::string path = shownPath(name);
+// The line that ends the run: PATH is DIR itself, or a name below it.
+void cantWritePath(const std::string& path, int e) {
     text(err, "Error: Can't write file \"");
     errEscapedName(path);
     text(err, "\" (");
@@ -49,31 +98,21 @@ void cantWrite(const std::string& name, int e) {
     stopOutput(e);
 }
 
-// Writes all n bytes to fd; 0 or the errno of the failure.
-int writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t done = ::write(fd, p, n);
-        if (done > 0) {
-            p += static_cast<std::size_t>(done);
-            n -= static_cast<std::size_t>(done);
-            continue;
-        }
-        if (done == 0)
-            return EIO;
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
+void cantWrite(const std::string& name, int e) { cantWritePath(shownPath(name), e); }
 
-// DIR's descriptor, opened (and made, when it does not exist) at the first use; -1 and errno.
+// DIR's descriptor, opened at the first use, when DIR does not exist made with every missing
+// parent (as mkdir -p makes them); -1 and errno.
 int openDirectory() {
     if (directoryFd >= 0)
         return directoryFd;
     directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0 && errno == ENOENT) {
-        if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST)
-            return -1;
+        for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
+            if (::mkdir(directory.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST)
+                return -1;
+            if (slash == std::string::npos)
+                break;
+        }
         directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     return directoryFd;
@@ -82,9 +121,7 @@ int openDirectory() {
 // The directory that holds the last component of name, made as needed below DIR: an open
 // descriptor (the caller closes it unless it is DIR's), or -1 and errno.
 int parentOf(const std::string& name) {
-    int fd = openDirectory();
-    if (fd < 0)
-        return -1;
+    int fd = directoryFd;
     std::size_t from = 0;
     for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', from)) {
         const std::string component = name.substr(from, slash - from);
@@ -109,27 +146,31 @@ int parentOf(const std::string& name) {
     return fd;
 }
 
-// Writes bytes to a new temporary file in the directory fd and renames it to leaf; 0 or the
-// errno of the failure (the temporary file is removed then).
-int writeAndRename(int fd, const std::string& leaf, const std::string& bytes) {
-    std::string temporary;
-    int file = -1;
-    for (int attempt = 0; attempt < 100 && file < 0; ++attempt) {
-        temporary = ".tessor-" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCount++) + ".tmp";
-        file = ::openat(fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (file < 0 && errno != EEXIST)
-            return errno;
+// A new temporary file in the directory fd, its name where the signal handler finds it: the
+// descriptor, or -1 and errno.
+int createTemporary(int fd) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name =
+            ".tessor-" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCount++) + ".tmp";
+        temporaryLive = 0;
+        std::memcpy(temporaryName, name.c_str(), name.size() + 1);
+        temporaryDirFd = fd;
+        temporaryLive = 1;
+        const int file = ::openat(fd, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file >= 0)
+            return file;
+        temporaryLive = 0;
+        if (errno != EEXIST)
+            return -1;
     }
-    if (file < 0)
-        return EEXIST;
-    int e = writeAll(file, bytes.data(), bytes.size());
-    if (::close(file) != 0 && e == 0)
-        e = errno;
-    if (e == 0 && ::renameat(fd, temporary.c_str(), fd, leaf.c_str()) != 0)
-        e = errno;
-    if (e != 0)
-        ::unlinkat(fd, temporary.c_str(), 0);
-    return e;
+    errno = EEXIST;
+    return -1;
+}
+
+void closeParent() {
+    if (current.parentFd >= 0 && current.parentFd != directoryFd)
+        ::close(current.parentFd);
+    current.parentFd = -1;
 }
 
 } // namespace
@@ -139,6 +180,7 @@ void setOutputDirectory(const char* dir) {
         ::close(directoryFd);
     directoryFd = -1;
     written.clear();
+    catchSignals(dir != nullptr);
     active = dir != nullptr;
     directory = dir != nullptr ? dir : "";
     fromSource = false;
@@ -211,19 +253,53 @@ bool safeOutputName(std::string_view stem, std::string_view suffix) {
     }
 }
 
+namespace {
+
+// A class name's supplementary characters, each stored as two surrogates of three bytes
+// (modified UTF-8), as the four bytes of UTF-8; every other byte as it stands.
+std::string joinSurrogatePairs(std::string_view s) {
+    std::string joined;
+    joined.reserve(s.size());
+    auto surrogate = [&](std::size_t i, unsigned first, unsigned last) {
+        return i + 3 <= s.size() && static_cast<unsigned char>(s[i]) == 0xED &&
+               static_cast<unsigned char>(s[i + 1]) >= first && static_cast<unsigned char>(s[i + 1]) <= last &&
+               (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80;
+    };
+    auto value = [&](std::size_t i) {
+        return 0xD000u | (static_cast<unsigned>(s[i + 1]) & 0x3F) << 6 | (static_cast<unsigned>(s[i + 2]) & 0x3F);
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        if (surrogate(i, 0xA0, 0xAF) && surrogate(i + 3, 0xB0, 0xBF)) {
+            const std::uint32_t c = 0x10000 + ((value(i) - 0xD800) << 10) + (value(i + 3) - 0xDC00);
+            joined += static_cast<char>(0xF0 | c >> 18);
+            joined += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            joined += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            joined += static_cast<char>(0x80 | (c & 0x3F));
+            i += 6;
+            continue;
+        }
+        joined += s[i++];
+    }
+    return joined;
+}
+
+} // namespace
+
 bool outputNameOf(const ClassFile& cf, std::string* name) {
-    std::string given;
+    std::string given, path;
     bool text = true;
     if (fromSource) {
         given = sourceName;
+        path = given;
     } else {
         const ConstantPoolEntry* c = poolEntryOfKind(cf, cf.this_class, CONSTANT_Class);
         const ConstantPoolEntry* u = c != nullptr ? poolEntryOfKind(cf, c->index1, CONSTANT_Utf8) : nullptr;
         if (u != nullptr && u->bytes != nullptr)
             given.assign(reinterpret_cast<const char*>(u->bytes), u->length);
-        text = u != nullptr && wellFormedUtf8(given);
+        path = joinSurrogatePairs(given);
+        text = u != nullptr && wellFormedUtf8(path);
     }
-    std::string_view stem = given;
+    std::string_view stem = path;
     if (stem.size() >= kClass.size() && stem.substr(stem.size() - kClass.size()) == kClass)
         stem.remove_suffix(kClass.size());
     if (!text || !safeOutputName(stem, suffix())) {
@@ -231,29 +307,60 @@ bool outputNameOf(const ClassFile& cf, std::string* name) {
         return false;
     }
     *name = std::string(stem) + std::string(suffix());
-    if (written.count(*name) != 0) {
-        nameError("Output written twice", shownPath(*name));
-        return false;
+    switch (written.look(*name)) {
+    case WrittenTree::Found::New: return true;
+    case WrittenTree::Found::Twice: nameError("Output written twice", shownPath(*name)); return false;
+    case WrittenTree::Found::Clash: nameError("Output name clash", shownPath(*name)); return false;
     }
-    return true;
+    return false;
 }
 
-void writeListingFile(const std::string& name, const std::string& bytes) {
-    const int fd = parentOf(name);
-    if (fd < 0) {
-        cantWrite(name, errno);
+void beginListingFile(const std::string& name) {
+    current.name = name;
+    current.failure = 0;
+    current.directoryFailed = false;
+    if (openDirectory() < 0) {
+        current.failure = errno;
+        current.directoryFailed = true;
+    } else if ((current.parentFd = parentOf(name)) < 0) {
+        current.failure = errno;
+    } else {
+        const std::size_t slash = name.rfind('/');
+        current.leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+        current.fd = createTemporary(current.parentFd);
+        if (current.fd < 0) {
+            current.failure = errno;
+            closeParent();
+        }
+    }
+    // A file that cannot be made still gets its listing, into nothing, so that the lines on
+    // standard error come as they would, and the one that ends the run after them.
+    redirectOutput(current.fd >= 0 ? current.fd : DISCARD);
+}
+
+void endListingFile() {
+    int e = redirectOutput(-1);
+    if (current.failure != 0) {
+        if (current.directoryFailed)
+            cantWritePath(directory, current.failure);
+        else
+            cantWrite(current.name, current.failure);
         return;
     }
-    const std::size_t slash = name.rfind('/');
-    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
-    const int e = writeAndRename(fd, leaf, bytes);
-    if (fd != directoryFd)
-        ::close(fd);
+    if (::close(current.fd) != 0 && e == 0)
+        e = errno;
+    current.fd = -1;
+    if (e == 0 && ::renameat(current.parentFd, temporaryName, current.parentFd, current.leaf.c_str()) != 0)
+        e = errno;
+    if (e != 0)
+        ::unlinkat(current.parentFd, temporaryName, 0);
+    temporaryLive = 0;
+    closeParent();
     if (e != 0) {
-        cantWrite(name, e);
+        cantWrite(current.name, e);
         return;
     }
-    written.insert(name);
+    written.add(current.name);
 }
 
 } // namespace tessor

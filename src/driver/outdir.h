@@ -25,10 +25,13 @@ void nameFromClass();
 // refused (the class counts as failed).
 bool outputNameOf(const ClassFile& cf, std::string* name);
 
-// Writes bytes as DIR/name through a temporary file in the same directory, renamed into
-// place. A failure ends the run (as a failure of standard output does) after the line
-// `Error: Can't write file "PATH" (REASON)`.
-void writeListingFile(const std::string& name, const std::string& bytes);
+// Opens a temporary file for DIR/name in its directory (made as needed) and sends standard
+// output there, so that the listing is written as it is made.
+void beginListingFile(const std::string& name);
+// Ends the listing file begun last: written out and renamed into place, or, when it could
+// not be made or written, the line `Error: Can't write file "PATH" (REASON)`, which ends the
+// run as a failure of standard output does.
+void endListingFile();
 
 // True when name (the part below DIR, without ".class") can be made below DIR: each
 // component non-empty, not "." or "..", without a NUL, and at most 255 bytes once the

@@ -2,6 +2,7 @@
 #include "driver/report.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/options.h"
 #include "base/out.h"
@@ -31,19 +32,50 @@ void errorLine(const char* prefix, const char* what, bool withName, int reason) 
     failed = true;
 }
 
-void archiveError(const char* what, const char* detail) {
-    text(err, "Error: ");
+namespace {
+
+// `LEVEL: WHAT "NAME"`, then " (DETAIL)" when there is one.
+void statusLine(const char* level, const char* what, const std::string& detail) {
+    text(err, level);
     text(err, what);
     text(err, " \"");
     errName(buf);
     text(err, "\"");
-    if (detail != nullptr) {
+    if (!detail.empty()) {
         text(err, " (");
-        text(err, detail);
+        errEscapedName(detail); // a compressor's name comes from the image
         text(err, ")");
     }
     text(err, "\n");
+}
+
+} // namespace
+
+void archiveLine(const archive::Outcome& o) {
+    using archive::Status;
+    const char* what = nullptr;
+    std::string detail;
+    switch (o.status) {
+    case Status::Ok: return;
+    case Status::ReadError: errorLine("Error: ", STATUS_READ_ERROR, true, o.error); return;
+    case Status::DamagedArchive: what = "Damaged archive"; break;
+    case Status::DamagedEntry: what = "Damaged entry"; break;
+    case Status::Unsupported: what = "Unsupported entry"; detail = o.detail; break;
+    case Status::CantInflate: what = "Can't inflate"; detail = "built without libdeflate"; break;
+    case Status::LocalHeaderDiffers: statusLine("Warning: ", "Local header differs", detail); return;
+    case Status::CrcMismatch: statusLine("Warning: ", "CRC mismatch", detail); return;
+    case Status::Shadowed: statusLine("Warning: ", "Shadowed entry", detail); return;
+    case Status::ClassUnderDirectoryName: statusLine("Warning: ", "Class stored under a directory name", detail); return;
+    }
+    statusLine("Error: ", what, detail);
     failed = true;
+}
+
+void archiveWarnings(archive::Warnings ws) {
+    using archive::Status;
+    for (auto s = static_cast<unsigned>(archive::FIRST_WARNING); s <= static_cast<unsigned>(archive::LAST_WARNING); ++s)
+        if (ws & archive::warningBit(static_cast<Status>(s)))
+            archiveLine({static_cast<Status>(s), 0, {}});
 }
 
 void progressLine(const char* what) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <string_view>
 
+#include "archive/archive.h"
 #include "base/status.h"
 
 namespace tessor {
@@ -13,8 +14,11 @@ void errorLine(const char* prefix, const char* what, bool withName, int reason =
 inline void errorLine(const char* prefix, StatusCode code, bool withName, int reason = 0) {
     errorLine(prefix, err_string[code], withName, reason);
 }
-// `Error: WHAT "NAME" (DETAIL)`: an archive or entry that could not be read (-m only).
-void archiveError(const char* what, const char* detail = nullptr);
+// The line of an archive's or entry's outcome (-m only): `Error: WHAT "NAME" (DETAIL)`, which
+// counts the input as failed, or `Warning: WHAT "NAME"`, which does not.
+void archiveLine(const archive::Outcome& o);
+// The line of each warning in ws, in their order.
+void archiveWarnings(archive::Warnings ws);
 // `WHAT "NAME"` and a line end, a progress line of -v.
 void progressLine(const char* what);
 

@@ -1,20 +1,23 @@
 // Walking the arguments: a class file by its descriptor as ever; with -m, a directory by
 // descriptors relative to their parents (openat, so that a rename cannot lead the walk
-// outside it), and an archive's entries through the zip reader, in byte order of their names.
+// outside it), and an archive's entries through the interface of its kind (archive/archive.h).
 #include "driver/sources.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
-#include "archive/zip.h"
+#include "archive/archive.h"
+#include "archive/image.h"
 #include "base/options.h"
 #include "base/out.h"
+#include "driver/classpath.h"
 #include "driver/driver.h"
 #include "driver/outdir.h"
 #include "driver/report.h"
@@ -56,7 +59,9 @@ struct Child {
     bool directory;
 };
 
-// The class files and directories of an open directory, in byte order of their paths.
+// The class files and directories of an open directory, in byte order of their paths. An
+// entry that cannot be looked at (gone since it was read, a link that leads nowhere) is kept
+// when it may be one of them, so that opening it reports it.
 std::vector<Child> childrenOf(int fd) {
     std::vector<Child> children;
     const int copy = ::dup(fd);
@@ -71,15 +76,24 @@ std::vector<Child> childrenOf(int fd) {
         if (name == "." || name == "..")
             continue;
         struct stat st;
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (e->d_type == DT_DIR)
+                children.push_back({std::string(name) + "/", true});
+            else if (endsWithClass(name))
+                children.push_back({std::string(name), false});
             continue;
+        }
         if (S_ISDIR(st.st_mode)) {
             children.push_back({std::string(name) + "/", true});
             continue;
         }
         // A link is read when it leads to a regular file; a link to a directory is not entered.
-        if (S_ISLNK(st.st_mode) && ::fstatat(fd, e->d_name, &st, 0) != 0)
+        const bool link = S_ISLNK(st.st_mode);
+        if (link && ::fstatat(fd, e->d_name, &st, 0) != 0) {
+            if (endsWithClass(name))
+                children.push_back({std::string(name), false}); // a link that leads nowhere
             continue;
+        }
         if (S_ISREG(st.st_mode) && endsWithClass(name))
             children.push_back({std::string(name), false});
     }
@@ -88,22 +102,21 @@ std::vector<Child> childrenOf(int fd) {
     return children;
 }
 
-std::string joined(const std::string& dir, std::string_view name) {
-    return dir.empty() || dir.back() == '/' ? dir + std::string(name) : dir + "/" + std::string(name);
-}
-
 // Every class file below the directory open as fd (named shown), depth first in path order,
-// with one open descriptor a level.
+// with one open descriptor a level. The path is one string that each level lengthens and
+// shortens again, so memory grows with the depth and the names, not with their product.
 void walkDirectory(int fd, const std::string& shown, ListStep list) {
     struct Level {
         int fd;
-        std::string shown;
-        std::string below; // the path below the directory argument (the name under -d)
+        std::size_t pathLength; // of path, up to and including this directory's name
         std::vector<Child> children;
         std::size_t next = 0;
     };
+    std::string path = shown;
+    // The part below the directory argument (the name under -d) begins here.
+    const std::size_t belowAt = shown.empty() || shown.back() == '/' ? shown.size() : shown.size() + 1;
     std::vector<Level> stack;
-    stack.push_back({fd, shown, "", childrenOf(fd)});
+    stack.push_back({fd, path.size(), childrenOf(fd)});
     while (!stack.empty() && !outputFailed()) {
         Level& top = stack.back();
         if (top.next == top.children.size()) {
@@ -115,30 +128,34 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
         std::string_view name = c.key;
         if (c.directory)
             name.remove_suffix(1);
-        const std::string path = joined(top.shown, name);
-        const std::string below = joined(top.below, name);
-        const std::string leaf(name);
+        path.resize(top.pathLength);
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += name;
         // Without blocking: a file replaced by a FIFO since it was looked at must not stall
         // the walk; what is opened is checked to be a regular file or a directory.
-        const int sub = ::openat(top.fd, leaf.c_str(),
+        const int sub = ::openat(top.fd, std::string(name).c_str(),
                                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | (c.directory ? O_DIRECTORY | O_NOFOLLOW : 0));
+        buf = path;
         if (sub < 0) {
-            buf = path;
             errorLine("Error: ", STATUS_CANT_OPEN, true, errno);
             continue;
         }
         struct stat st;
-        if (::fstat(sub, &st) != 0 || (c.directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) {
+        const bool known = ::fstat(sub, &st) == 0;
+        if (!known || (c.directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) {
+            // No longer what it was when the directory was read.
+            const int e = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : c.directory ? ENOTDIR : 0;
             ::close(sub);
+            errorLine("Error: ", STATUS_CANT_OPEN, true, e);
             continue;
         }
         if (c.directory) {
             std::vector<Child> children = childrenOf(sub);
-            stack.push_back({sub, path, below, std::move(children)});
+            stack.push_back({sub, path.size(), std::move(children)});
             continue;
         }
-        buf = path;
-        nameFromSource(below);
+        nameFromSource(std::string_view(path).substr(belowAt));
         listOpenFile(sub, list);
         endOfFile();
     }
@@ -150,46 +167,58 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
 
 enum class Select { All, Prefix, Entry };
 
-// The entries of an opened archive that sel and what choose, in byte order of their names.
-void listEntries(archive::ZipArchive& zip, const std::string& archiveName, Select sel, std::string_view what,
+// One entry of an open archive (k in its listing order): its warnings, then its listing, or
+// the line that says why it cannot be listed. A class found by its name keeps the naming of
+// a file argument under -d (byClass).
+void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveName, ListStep list,
+               bool byClass = false) {
+    const archive::EntryInfo e = a.entry(k);
+    buf = archiveName + "!/" + std::string(e.name);
+    if (e.className.empty()) {
+        if (options & OPT_VERBOSE)
+            progressLine("Passing over");
+        return;
+    }
+    archiveWarnings(e.warnings);
+    // With -d only the entry a class loader takes is written: the others would write its file.
+    if (writingFiles() && (e.warnings & archive::warningBit(archive::Status::Shadowed)))
+        return;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t n = 0;
+    archive::Warnings found = 0;
+    const archive::Outcome o = a.read(k, &bytes, &n, &found);
+    archiveWarnings(found);
+    if (!o.ok()) {
+        archiveLine(o);
+        return;
+    }
+    Input in;
+    memoryInput(in, bytes, n);
+    if (!byClass)
+        nameFromSource(e.className);
+    list(in);
+    endOfFile();
+}
+
+// The entries of an opened archive that sel and what choose, in listing order.
+void listEntries(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
                  ListStep list) {
+    if (sel == Select::Entry) {
+        const std::size_t k = a.find(what);
+        if (k < a.count()) {
+            listEntry(a, k, archiveName, list);
+        } else {
+            buf = archiveName + "!/" + std::string(what);
+            errorLine("Error: ", STATUS_CANT_OPEN, true);
+        }
+        return;
+    }
     bool matched = false;
-    for (std::uint32_t i : zip.byName()) {
-        if (outputFailed())
-            return;
-        const std::string_view name = zip.name(i);
-        if (sel == Select::Entry ? name != what : name.substr(0, what.size()) != what)
+    for (std::size_t k = 0; k < a.count() && !outputFailed(); ++k) {
+        if (a.entry(k).name.substr(0, what.size()) != what)
             continue;
         matched = true;
-        buf = archiveName + "!/" + std::string(name);
-        if (!endsWithClass(name)) {
-            if (options & OPT_VERBOSE)
-                progressLine("Passing over");
-            continue;
-        }
-        const std::uint8_t* bytes = nullptr;
-        std::size_t n = 0;
-        int reason = 0;
-        switch (zip.read(i, &bytes, &n, &reason)) {
-        case archive::ZipStatus::Ok: {
-            Input in;
-            memoryInput(in, bytes, n);
-            nameFromSource(name);
-            list(in);
-            endOfFile();
-            break;
-        }
-        case archive::ZipStatus::Encrypted: archiveError("Unsupported entry", "encrypted"); break;
-        case archive::ZipStatus::UnsupportedMethod: {
-            const std::string method = "method " + std::to_string(zip.entry(i).method);
-            archiveError("Unsupported entry", method.c_str());
-            break;
-        }
-        case archive::ZipStatus::CantInflate: archiveError("Can't inflate", "built without libdeflate"); break;
-        case archive::ZipStatus::ReadError: errorLine("Error: ", STATUS_READ_ERROR, true, reason); break;
-        case archive::ZipStatus::DamagedArchive:
-        case archive::ZipStatus::DamagedEntry: archiveError("Damaged entry"); break;
-        }
+        listEntry(a, k, archiveName, list);
     }
     if (!matched && sel != Select::All) {
         buf = archiveName + "!/" + std::string(what);
@@ -197,69 +226,209 @@ void listEntries(archive::ZipArchive& zip, const std::string& archiveName, Selec
     }
 }
 
-void listArchive(const archive::ByteStore& store, const std::string& archiveName, Select sel, std::string_view what,
-                 ListStep list) {
-    archive::ZipArchive zip;
-    int reason = 0;
-    const archive::ZipStatus s = zip.open(store, &reason);
-    if (s != archive::ZipStatus::Ok) {
+void listArchive(archive::Archive& a, const archive::ByteStore& store, const std::string& archiveName, Select sel,
+                 std::string_view what, ListStep list) {
+    const archive::Outcome o = a.open(store);
+    if (!o.ok()) {
         buf = archiveName;
-        if (s == archive::ZipStatus::ReadError)
-            errorLine("Error: ", STATUS_READ_ERROR, true, reason);
-        else
-            archiveError("Damaged archive");
+        archiveLine(o);
         return;
     }
-    listEntries(zip, archiveName, sel, what, list);
+    listEntries(a, archiveName, sel, what, list);
 }
 
-// An open descriptor on a regular file: true when it begins as an archive.
-bool isArchive(int fd) {
-    std::uint8_t head[8];
-    ssize_t n;
-    do
-        n = ::pread(fd, head, sizeof head, 0);
-    while (n < 0 && errno == EINTR);
-    return n > 0 && archive::looksLikeArchive(head, static_cast<std::size_t>(n));
-}
+// An open archive file: its store and its kind.
+struct ArchiveFile {
+    int fd = -1;
+    archive::ByteStore store;
+    std::unique_ptr<archive::Archive> kind;
+};
 
-// An existing regular file that begins as an archive: its descriptor (and size), else -1.
-// When it is a regular file but not an archive, *classFile receives its open descriptor
-// (when asked for): it is read as a class file, whatever its name, and not opened twice.
-int openArchive(const std::string& path, std::uint64_t* size, int* classFile = nullptr) {
+// An existing regular file that holds an archive: true and the open archive file. When it
+// is a regular file but not an archive, *classFile receives its open descriptor (when asked
+// for): it is read as a class file, whatever its name, and not opened twice.
+bool openArchive(const std::string& path, ArchiveFile* file, int* classFile = nullptr) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
+        return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return -1;
+        return false;
     struct stat opened;
     const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    if (!regular || !isArchive(fd)) {
-        if (regular && classFile != nullptr)
-            *classFile = fd;
-        else
-            ::close(fd);
-        return -1;
+    if (regular) {
+        file->store.fd = fd;
+        file->store.size = static_cast<std::uint64_t>(opened.st_size);
+        int reason = 0;
+        file->kind = archive::archiveKindOf(file->store, &reason);
+        if (file->kind) {
+            file->fd = fd;
+            return true;
+        }
     }
-    *size = static_cast<std::uint64_t>(opened.st_size);
-    return fd;
+    if (regular && classFile != nullptr)
+        *classFile = fd;
+    else
+        ::close(fd);
+    return false;
 }
 
-void listArchiveFile(int fd, std::uint64_t size, const std::string& archiveName, Select sel, std::string_view what,
+void listArchiveFile(ArchiveFile& file, const std::string& archiveName, Select sel, std::string_view what,
                      ListStep list) {
-    archive::ByteStore store;
-    store.fd = fd;
-    store.size = size;
-    listArchive(store, archiveName, sel, what, list);
-    if (::close(fd) != 0) {
+    listArchive(*file.kind, file.store, archiveName, sel, what, list);
+    if (::close(file.fd) != 0) {
         buf = archiveName;
         errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
     }
 }
 
-// With -m: a directory, an archive, or ARCHIVE!/ENTRY and ARCHIVE!/PREFIX/. False when the
-// argument is none of these and is a class file as before.
+// What follows "!/" (or "jrt:/"): one entry, ".class" added, or every entry below a PREFIX/.
+Select selection(std::string* what) {
+    if (what->empty() || what->back() == '/')
+        return Select::Prefix;
+    if (!endsWithClass(*what))
+        *what += ".class";
+    return Select::Entry;
+}
+
+// --- classes by name ---
+
+// The entry a class loader takes for the class file `file` ("p/A.class") from an open
+// archive: in a jmod file below classes/; in a multi-release jar the one of the highest
+// version up to release, else the plain one.
+std::size_t findClass(archive::Archive& a, const std::string& element, const std::string& file, int release) {
+    if (element.size() > 5 && element.compare(element.size() - 5, 5, ".jmod") == 0)
+        return a.find("classes/" + file);
+    // The manifest is no class: found among the entries, which stand in byte order of their
+    // names (the last of equal ones, as a class loader takes it).
+    std::size_t lo = 0, hi = a.count();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (a.entry(mid).name <= std::string_view("META-INF/MANIFEST.MF"))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const std::size_t manifest = lo > 0 && a.entry(lo - 1).name == "META-INF/MANIFEST.MF" ? lo - 1 : a.count();
+    const std::uint8_t* bytes = nullptr;
+    std::size_t n = 0;
+    archive::Warnings ignored = 0;
+    if (release >= 9 && manifest < a.count() && a.read(manifest, &bytes, &n, &ignored).ok() &&
+        isMultiRelease({reinterpret_cast<const char*>(bytes), n})) {
+        for (int v = release; v >= 9; --v) {
+            const std::size_t k = a.find("META-INF/versions/" + std::to_string(v) + "/" + file);
+            if (k < a.count())
+                return k;
+        }
+    }
+    return a.find(file);
+}
+
+// The class file `file` in one class-path element (a directory, a jar or zip, a jmod file):
+// listed, and true, when the element holds it. An element that cannot be read is passed
+// over, as the JVM passes it over.
+bool listFromElement(const std::string& element, const std::string& file, int release, ListStep list) {
+    struct stat st;
+    if (::stat(element.c_str(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        const std::string path = element.back() == '/' ? element + file : element + "/" + file;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        struct stat opened;
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        buf = path;
+        listOpenFile(fd, list);
+        return true;
+    }
+    ArchiveFile a;
+    if (!openArchive(element, &a))
+        return false;
+    bool found = false;
+    if (a.kind->open(a.store).ok()) {
+        const std::size_t k = findClass(*a.kind, element, file, release);
+        if (k < a.kind->count()) {
+            listEntry(*a.kind, k, element, list, true);
+            found = true;
+        }
+    }
+    ::close(a.fd);
+    return found;
+}
+
+// The class file `file` in the image of the JDK at home, in the module its package table
+// gives for its package. An image that cannot be read gets its line (the JDK itself could not
+// start), and the lookup ends there.
+bool listFromImage(const std::string& home, const std::string& file, ListStep list) {
+    const std::string path = home + "/lib/modules";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    archive::ImageArchive image;
+    archive::ByteStore store;
+    store.fd = fd;
+    bool found = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        store.size = static_cast<std::uint64_t>(st.st_size);
+        const archive::Outcome o = image.openIndex(store);
+        if (!o.ok()) {
+            buf = path;
+            archiveLine(o);
+            found = true;
+        } else if (const std::string module = image.moduleOf(packageOf(file));
+                   !module.empty() && image.only(module + "/" + file)) {
+            listEntry(image, 0, path, list, true);
+            found = true;
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
+// A class name that names no file: looked up on the class path, then in the default JDK's
+// image. False when arg is no class name, or names a class file as it did before.
+bool listClassByName(const std::string& arg, ListStep list) {
+    struct stat st;
+    if (!isClassName(arg) || ::stat((arg + ".class").c_str(), &st) == 0)
+        return false;
+    const std::string file = classFileName(arg);
+    const std::string home = defaultJdkHome();
+    const int release = home.empty() ? 0 : featureRelease(home);
+    for (const std::string& element : classPath())
+        if (listFromElement(element, file, release, list))
+            return true;
+    if (!home.empty() && listFromImage(home, file, list))
+        return true;
+    buf = arg;
+    errorLine("Error: ", "Class not found", true);
+    return true;
+}
+
+// jrt:/MODULE/PATH and jrt:/MODULE/PREFIX/: resources of the default JDK's image.
+bool listJrt(const std::string& arg, ListStep list) {
+    if (arg.rfind("jrt:/", 0) != 0)
+        return false;
+    const std::string home = defaultJdkHome();
+    const std::string path = home + "/lib/modules";
+    ArchiveFile file;
+    if (home.empty() || !openArchive(path, &file)) {
+        buf = arg;
+        errorLine("Error: ", STATUS_CANT_OPEN, true);
+        return true;
+    }
+    std::string what = arg.substr(5);
+    const Select sel = selection(&what);
+    listArchiveFile(file, path, sel, what, list);
+    return true;
+}
+
+// With -m: a directory, an archive, ARCHIVE!/ENTRY and ARCHIVE!/PREFIX/, jrt:/..., or a
+// class by its name. False when the argument is none of these and is a class file as before.
 bool listModernArgument(const std::string& arg, ListStep list) {
     struct stat st;
     if (::stat(arg.c_str(), &st) == 0) {
@@ -272,11 +441,11 @@ bool listModernArgument(const std::string& arg, ListStep list) {
             walkDirectory(fd, arg, list);
             return true;
         }
-        std::uint64_t size = 0;
+        ArchiveFile file;
         int classFile = -1;
-        const int fd = openArchive(arg, &size, &classFile);
-        if (fd >= 0)
-            listArchiveFile(fd, size, arg, Select::All, "", list);
+        const bool isArchive = openArchive(arg, &file, &classFile);
+        if (isArchive)
+            listArchiveFile(file, arg, Select::All, "", list);
         else if (classFile >= 0)
             listOpenFile(classFile, list); // buf names it already; the class names its file
         else
@@ -285,21 +454,15 @@ bool listModernArgument(const std::string& arg, ListStep list) {
     }
     for (std::size_t at = arg.find("!/"); at != std::string::npos; at = arg.find("!/", at + 1)) {
         const std::string archiveName = arg.substr(0, at);
-        std::uint64_t size = 0;
-        const int fd = openArchive(archiveName, &size);
-        if (fd < 0)
+        ArchiveFile file;
+        if (!openArchive(archiveName, &file))
             continue;
         std::string what = arg.substr(at + 2);
-        Select sel = Select::Prefix;
-        if (!what.empty() && what.back() != '/') {
-            sel = Select::Entry;
-            if (!endsWithClass(what))
-                what += ".class";
-        }
-        listArchiveFile(fd, size, archiveName, sel, what, list);
+        const Select sel = selection(&what);
+        listArchiveFile(file, archiveName, sel, what, list);
         return true;
     }
-    return false;
+    return listJrt(arg, list) || listClassByName(arg, list);
 }
 
 } // namespace
@@ -324,7 +487,10 @@ void listArchiveBytes(const std::string& name, const std::uint8_t* bytes, std::s
     archive::ByteStore store;
     store.mem = bytes;
     store.size = n;
-    listArchive(store, name, Select::All, "", list);
+    int reason = 0;
+    std::unique_ptr<archive::Archive> a = archive::archiveKindOf(store, &reason);
+    if (a)
+        listArchive(*a, store, name, Select::All, "", list);
 }
 
 } // namespace tessor

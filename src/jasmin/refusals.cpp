@@ -39,7 +39,6 @@ std::string_view constantKind(const ClassFile& cf, u2 index) {
 }
 
 constexpr u1 OP_LDC2_W = 20;
-constexpr u1 OP_INVOKEVIRTUAL = 182;
 
 // Whether an instruction of operand form operands (opcode op) takes a constant of kind tag.
 // A method reference of the other kind is taken here and refused as OtherMethodKind.

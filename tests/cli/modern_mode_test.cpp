@@ -50,9 +50,12 @@ TEST(TodaysMode, StatusLinesAndExitStatus) {
     const std::vector<Case> cases = {
         {{"-m", "Good"}, "", good, "", 0},
         {{"-m", "-v", "Good"}, "", good, "Disassembling \"Good.class\".\n", 0},
-        {{"-m", "Good", "Missing"}, "", good, "Error: Can't open file \"Missing.class\" (No such file or directory)\n", 2},
-        {{"-m", "-v", "Missing", "Good"}, "", good,
+        {{"-m", "Good", "Missing.class"}, "", good,
+         "Error: Can't open file \"Missing.class\" (No such file or directory)\n", 2},
+        {{"-m", "-v", "Missing.class", "Good"}, "", good,
          "Error: Can't open file \"Missing.class\" (No such file or directory)\nDisassembling \"Good.class\".\n", 2},
+        // A name that names no file and is a class name is looked for as a class.
+        {{"-m", "Good", "Missing"}, "", good, "Error: Class not found \"Missing\"\n", 2},
         {{"-m", "Short"}, "", "", "Error: Unexpected EOF \"Short.class\"\n", 2},
         {{"-m", "NotClass"}, "", "", "Error: File is not a java class file \"NotClass.class\"\n", 2},
         {{"-m", "Dir"}, "", "", "Error: Cannot read file \"Dir.class\" (Is a directory)\n", 2},

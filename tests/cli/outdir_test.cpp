@@ -184,7 +184,8 @@ TEST(OutputDirectory, ClassNames) {
     const Bytes up = simpleClass("../../x"), nul = simpleClass(std::string("p/\0x", 4)),
                 overlong = simpleClass("p/\xC0\xAFx"), surrogate = simpleClass("p/\xED\xA0\x80"),
                 absolute = simpleClass("/etc/x"), nested = simpleClass("p/q/R"),
-                accent = simpleClass("p/gr\xC3\xB6\xC3\x9F" "e");
+                accent = simpleClass("p/gr\xC3\xB6\xC3\x9F" "e"), pair = simpleClass("p/\xED\xA0\xBD\xED\xB8\x80x"),
+                highOnly = simpleClass("p/\xED\xA0\xBDx");
     const std::string early = listingOf(nested, {"-o", "jasmin"});
     runCases({
         {"../../x", {{"X.class", up}}, jasminArgs({"in/X.class"}), "Error: Unsafe output name \"../../x\"\n", 2, {}},
@@ -197,6 +198,11 @@ TEST(OutputDirectory, ClassNames) {
          "Error: Unsafe output name \"p/\xC0\xAFx\"\n", 2, {}},
         {"surrogate", {{"X.class", surrogate}}, jasminArgs({"in/X.class"}),
          "Error: Unsafe output name \"p/\xED\xA0\x80\"\n", 2, {}},
+        // U+1F600 as javac stores it, two surrogates: its file name is the proper UTF-8.
+        {"surrogate pair", {{"X.class", pair}}, jasminArgs({"in/X.class"}), "", 0,
+         {{"p/\xF0\x9F\x98\x80x.j", listingOf(pair, kJasmin)}}},
+        {"surrogate pair, low half missing", {{"X.class", highOnly}}, jasminArgs({"in/X.class"}),
+         "Error: Unsafe output name \"p/\xED\xA0\xBDx\"\n", 2, {}},
         {"the run goes on", {{"X.class", up}, {"R.class", nested}}, jasminArgs({"in/X.class", "in/R.class"}),
          "Error: Unsafe output name \"../../x\"\n", 2, {{"p/q/R.j", listingOf(nested, kJasmin)}}},
         {"early default listing, .txt appended", {{"R.class", nested}}, {"-d", "w/d", "in/R.class"}, "\n", 0,
@@ -216,8 +222,9 @@ TEST(OutputDirectory, WrittenTwiceAndReplaced) {
     const std::string la = listingOf(A, kJasmin), lb = listingOf(B, kJasmin);
     const Bytes pa = simpleClass("p/A");
     runCases({
+        // Only the entry a class loader takes is written: the later one.
         {"two entries of one name", {{"a.jar", zip({{"p/A.class", A}, {"p/A.class", B}})}},
-         jasminArgs({"in/a.jar"}), "Error: Output written twice \"w/d/p/A.j\"\n", 2, {{"p/A.j", la}}},
+         jasminArgs({"in/a.jar"}), "Warning: Shadowed entry \"in/a.jar!/p/A.class\"\n", 0, {{"p/A.j", lb}}},
         {"one class twice", {{"A.class", A}}, jasminArgs({"in/A.class", "in/A.class"}),
          "Error: Output written twice \"w/d/A.j\"\n", 2, {{"A.j", la}}},
         {"one class twice, early", {{"A.class", A}}, {"-d", "w/d", "in/A.class", "in/A.class"},
@@ -233,6 +240,93 @@ TEST(OutputDirectory, WrittenTwiceAndReplaced) {
         {"a directory argument: the path below it", {{"tree/x/A.class", A}, {"tree/B.class", B}},
          jasminArgs({"in/tree"}), "", 0, {{"x/A.j", la}, {"B.j", lb}}},
     });
+}
+
+// The points of a tree under -d, each with the fault it would show: DIR made with every missing
+// parent (not only its last component); an empty DIR refused as a file name is; a name that
+// puts a file where this run made a directory, or the reverse, refused for that class alone
+// (not ending the run).
+TEST(OutputDirectory, Trees) {
+    const std::string la = listingOf(A, kJasmin), lb = listingOf(B, kJasmin);
+    const Bytes a = simpleClass("a"), ajb = simpleClass("a.j/B");
+    runCases({
+        {"DIR with missing parents", {{"A.class", A}}, {"-m", "-o", "jasmin", "-d", "w/d/new/sub", "in/A.class"}, "",
+         0, {{"new/sub/A.j", la}}},
+        {"DIR empty", {{"A.class", A}}, {"-m", "-d", "", "in/A.class"},
+         "Error: Can't write file \"\" (No such file or directory)\n", 1, {}},
+        {"DIR empty, early", {{"A.class", A}}, {"-d", "", "in/A.class"},
+         "\nError: Can't write file \"\" (No such file or directory)\n", 1, {}},
+        {"a file where a directory went", {{"a.jar", zip({{"a.class", A}, {"a.j/B.class", B}, {"c/C.class", B}})}},
+         jasminArgs({"in/a.jar"}), "Error: Output name clash \"w/d/a.j/B.j\"\n", 2, {{"a.j", la}, {"c/C.j", lb}}},
+        {"a directory where a file went", {{"1.jar", zip({{"x.j/B.class", B}})}, {"2.jar", zip({{"x.class", A}})}},
+         jasminArgs({"in/1.jar", "in/2.jar", "in/A.class"}), "Error: Output name clash \"w/d/x.j\"\n", 2,
+         {{"x.j/B.j", lb}, {"A.j", la}}, [](const fs::path& r) {
+             std::ofstream(r / "in" / "A.class", std::ios::binary).write(reinterpret_cast<const char*>(A.data()),
+                                                                       static_cast<std::streamsize>(A.size()));
+         }},
+        {"a clash, early", {{"1.class", a}, {"2.class", ajb}}, {"-o", "jasmin", "-d", "w/d", "in/1.class", "in/2.class"},
+         "\nError: Output name clash \"w/d/a.j/B.j\"\n", 0, {{"a.j", listingOf(a, {"-o", "jasmin"})}}},
+    });
+}
+
+// SIGINT, SIGTERM and SIGHUP while a listing file is being written: the temporary file is
+// removed, and the run ends by the signal. The run is held in the middle of its listing by
+// a full pipe as its standard error (-v writes its progress line there).
+TEST(OutputDirectory, SignalsRemoveTheTemporaryFile) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        TempDir root;
+        root.write("A.class", A);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        const std::string fill(4096, 'x');
+        while (write(fds[1], fill.data(), fill.size()) > 0) {
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(root.path.c_str()) != 0)
+                _exit(99);
+            dup2(fds[1], 2);
+            signal(sig, SIG_DFL);
+            execl(TESSOR_BINARY, "tessor", "-m", "-v", "-d", "d", "A.class", static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        close(fds[1]);
+        auto temporaries = [&] {
+            int n = 0;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(root.path + "/d", ec))
+                n += e.path().filename().string().rfind(".tessor-", 0) == 0;
+            return n;
+        };
+        for (int i = 0; i < 500 && temporaries() == 0; ++i)
+            usleep(10000);
+        EXPECT_EQ(temporaries(), 1);
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(fds[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+        EXPECT_EQ(temporaries(), 0);
+        EXPECT_EQ(filesBelow(root.path + "/d"), (std::map<std::string, std::string>{}));
+    }
+}
+
+// The line that ends the run reaches the file also when standard output and standard error
+// are that one file (> log 2>&1), in both modes.
+TEST(OutputDirectory, LastLineWithMergedStreams) {
+    for (const char* mode : {"-m", "-f"}) {
+        SCOPED_TRACE(mode);
+        TempDir root;
+        root.write("A.class", A);
+        const std::string command = std::string("cd '") + root.path + "' && '" + TESSOR_BINARY + "' " + mode +
+                                    " -d A.class/d A.class > log 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+        EXPECT_EQ(readFile(root.path + "/log"), std::string(mode[1] == 'm' ? "" : "\n") +
+                                                    "Error: Can't write file \"A.class/d\" (Not a directory)\n");
+    }
 }
 
 // No symbolic link below DIR is followed: a link in place of a directory ends the run (the
@@ -270,9 +364,9 @@ TEST(OutputDirectory, CannotWrite) {
     runCases({
         {"DIR below a regular file", {{"A.class", A}, {"B.class", B}},
          {"-m", "-o", "jasmin", "-d", "in/A.class/d", "in/A.class", "in/B.class"},
-         "Error: Can't write file \"in/A.class/d/A.j\" (Not a directory)\n", 1, {}},
+         "Error: Can't write file \"in/A.class/d\" (Not a directory)\n", 1, {}},
         {"DIR below a regular file, early", {{"A.class", A}}, {"-d", "in/A.class/d", "in/A.class"},
-         "\nError: Can't write file \"in/A.class/d/A.txt\" (Not a directory)\n", 1, {}},
+         "\nError: Can't write file \"in/A.class/d\" (Not a directory)\n", 1, {}},
         {"a directory where the file goes", {{"A.class", A}}, jasminArgs({"in/A.class"}),
          "Error: Can't write file \"w/d/A.j\" (Is a directory)\n", 1, {},
          [](const fs::path& r) { fs::create_directories(r / "w" / "d" / "A.j"); }},

@@ -589,6 +589,31 @@ class Check:
             print(f"{case:<46} {size:>11} {out:>11} {secs:>8.2f} {rss / MIB:>7.1f} MiB  {note}")
 
 
+# ---------------------------------------------------------------- the cases: runtime images (-m)
+
+def image(table, locations, strings, content=b""):
+    """A runtime image (little-endian) of the given offsets table (the redirect table empty),
+    locations and strings bytes, then content."""
+    n = len(table)
+    return (struct.pack("<7I", 0xCAFEDADA, 0x00010000, 0, n, n, len(locations), len(strings)) +
+            b"\0" * (4 * n) + struct.pack("<%dI" % n, *table) + locations + strings + content)
+
+
+def endless_locations(count):
+    """count slots, each at the next attribute of one run of attributes (module "m", again and
+    again) that never ends: each read to the end of the table, they would take count squared
+    steps."""
+    return image([1 + 2 * i for i in range(count)], b"\0" + b"\x08\x01" * (count + 8), b"\0m\0")
+
+
+def long_tree_names(count):
+    """count locations of the directory tree ("/modules/..."), each named by one string of
+    1 MiB: made one by one, their names would be count MiB."""
+    strings = b"\0modules\0" + b"x" * MIB + b"\0"
+    location = bytes([1 << 3, 1, 3 << 3, 9, 0])  # module "modules", base the long string
+    return image([1] * count, b"\0" + location, strings)
+
+
 # ---------------------------------------------------------------- the cases: archives (-m)
 
 def zlocal(name, method, crc, packed, size):
@@ -949,6 +974,18 @@ def main():
         halves.append(r)
     if halves[1].seconds > RATIO_LIMIT * halves[0].seconds + TIME_SLACK:
         c.fail("entries_stored", f"time not linear: {halves[0].seconds:.2f}s and {halves[1].seconds:.2f}s")
+
+    # Runtime images (-m): the index is checked in time linear in its size, and the names made
+    # from it stay within a bound linear in it.
+    halves = []
+    for count in (100000, 200000):
+        data = endless_locations(count)
+        halves.append(c.archive(f"image_endless_locations_{count}", data, MEMORY_BASE + 4 * len(data),
+                                'Damaged archive "hostile.jar"'))
+    if halves[1].seconds > RATIO_LIMIT * halves[0].seconds + TIME_SLACK:
+        c.fail("image_endless_locations", f"time not linear: {halves[0].seconds:.2f}s and {halves[1].seconds:.2f}s")
+    data = long_tree_names(100000)
+    c.archive("image_100000_tree_names_of_1MiB", data, MEMORY_BASE + 20 * len(data), 'Damaged archive "hostile.jar"')
 
     c.table()
     shutil.rmtree(work, ignore_errors=True)

@@ -19,13 +19,20 @@
 #                    and jasmin: every name reads back byte for byte, or assembling fails
 #   8. archives.py   tessor -m on a selection of the jars and two JDK 17 jmods against the
 #                    same classes extracted, as files in entry-name order and as a directory
-#   9. outdir.py     tessor -m -o jasmin -d T on a selection of the jars: one file per class
+#   9. jvm_archives.py  the JVM's own zip reader (tests/oracle/ZipOracle, java.util.zip.ZipFile)
+#                    as the oracle: made-up archives of every shape it reads its own way, and
+#                    every jar of the corpus; tessor -m lists, for each class name, the bytes
+#                    the JVM gives, with only the shape's warnings
+#  10. outdir.py     tessor -m -o jasmin -d T on a selection of the jars: one file per class
 #                    entry, each equal to its listing on standard output, and the tree
 #                    assembles with jasmin into the same classes as the single files
-#  10. json_lines.py  tessor -m -o json on a selection of the corpus and of each JDK (the
+#  11. json_lines.py  tessor -m -o json on a selection of the corpus and of each JDK (the
 #                    first $JSON_LINES_LIMIT classes of each, default 2000; 0 for all): each
 #                    object rebuilds its class byte for byte, validates against the schema, and
 #                    agrees with javap -v -p in its constants and instructions
+#  12. images.py   tessor -m over the runtime images (each JDK's lib/modules and jlink'ed
+#                    images with each compressor) against the classes jimage extract writes,
+#                    and classes by name with JAVA_HOME set to each JDK
 # The corpus and the JDKs' class files are kept between runs in the cache folder ($TESSOR_CACHE,
 # else $XDG_CACHE_HOME/tessor or ~/.cache/tessor), each under a key of what it was made from (the
 # jars with their sizes and times, the JDK's release file and module image): when that changes,
@@ -76,7 +83,7 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives outdir json_lines; do
+for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines images; do
   rc=0
   limit=()
   [ "$check" = json_lines ] && limit=(--limit "${JSON_LINES_LIMIT:-2000}")

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/options.h"
 #include "base/out.h"
 #include "driver/driver.h"
 
@@ -182,11 +183,15 @@ std::string listInProcess(const Bytes& classBytes, const std::vector<std::string
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string captured, errors;
+    // A run sets the global option bits; the tests that call printers directly expect them
+    // as they were, whichever test ran before.
+    const auto savedOptions = tessor::options;
     tessor::captureOutput(&captured);
     tessor::err.capture = &errors;
     tessor::runTessor(static_cast<int>(args.size()), argv.data());
     tessor::captureOutput(nullptr);
     tessor::err.capture = nullptr;
+    tessor::options = savedOptions;
     return captured;
 }
 

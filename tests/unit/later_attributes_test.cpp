@@ -470,6 +470,31 @@ TEST(LaterAttributes, StructureThatNeedsMoreThanItsLengthEndsTheRead) {
     }
 }
 
+// A nested attribute whose length runs past its parent's end is cut short by the parent, also
+// when bytes follow (another attribute of the class, or bytes after the class file) that
+// would give it the length it claims.
+TEST(LaterAttributes, NestedLengthPastItsParentEndsTheRead) {
+    const Bytes record = cat({words({1, 1, 1, 1}), words({1}), {0, 0, 0, 9}});
+    Bytes trailing = withClassAttribute("Record", record, 14);
+    trailing.insert(trailing.end(), 64, 0);
+    ClassBuilder b;
+    b.thisClass = b.cls("p/C");
+    Out a;
+    a.u2(b.utf8("Record")).u4(14).raw(record);
+    b.attributes = {a.b, b.sourceFile("C.java")};
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {{"bytes after the class", trailing}, {"another attribute after it", b.build()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -1;
+        Model m = readWith(c.bytes, OPT_MODERN, &status);
+        EXPECT_EQ(status, STATUS_EOF);
+        EXPECT_EQ(m, nullptr);
+    }
+}
+
 // ---------------------------------------------------------------- the default listing's sections
 
 // The whole class with every kind: class sections, a field's, a method's and its Code's.
