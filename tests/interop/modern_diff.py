@@ -142,7 +142,7 @@ def split_sections(text):
             in_body = True
         elif ln.startswith("Method "):
             methods.append([])
-        elif in_body and not methods and re.match(r"^    \S.*;$", ln):
+        elif in_body and not methods and re.match(r"^    \S.*;( // .*)?$", ln):  # a comment names hidden flags
             fields.append([])
     return "\n".join(kept), fields, methods, before
 
