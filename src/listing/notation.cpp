@@ -81,13 +81,45 @@ void todaysClassLine(const ClassFile& cf) {
     outText(hiddenFlags(FlagOwner::Class, cf.access_flags, classFlagsShown(cf)));
 }
 
+KeptDeclarations* kept = nullptr;
+
+std::string methodFlags(const ClassFile& cf, const MemberInfo& m) {
+    return hiddenFlags(FlagOwner::Method, m.access_flags, methodFlagsShown(cf, m));
+}
+
+// The kept texts of method m of cf, built on first use; null when nothing keeps them (m
+// not one of the methods of the class whose declarations are kept).
+const KeptDeclarations::Kept* keptMethod(const ClassFile& cf, const MemberInfo& m) {
+    if (kept == nullptr || &kept->cf != &cf || cf.methods.empty() || &m < cf.methods.data() ||
+        &m >= cf.methods.data() + cf.methods.size())
+        return nullptr;
+    if (kept->methods.size() != cf.methods.size())
+        kept->methods.resize(cf.methods.size());
+    KeptDeclarations::Kept& k = kept->methods[static_cast<std::size_t>(&m - cf.methods.data())];
+    if (!k.built) {
+        k.declaration = methodDeclaration(cf, m);
+        k.flags = methodFlags(cf, m);
+        k.built = true;
+    }
+    return &k;
+}
+
 void todaysMemberLine(const ClassFile& cf, const MemberInfo& m, bool method) {
-    showDeclaration(method ? methodDeclaration(cf, m) : fieldDeclaration(cf, m));
+    if (!method)
+        showDeclaration(fieldDeclaration(cf, m));
+    else if (const KeptDeclarations::Kept* k = keptMethod(cf, m))
+        showDeclaration(k->declaration);
+    else
+        showDeclaration(methodDeclaration(cf, m));
 }
 
 void todaysFlags(const ClassFile& cf, const MemberInfo& m, bool method) {
-    outText(method ? hiddenFlags(FlagOwner::Method, m.access_flags, methodFlagsShown(cf, m))
-                   : hiddenFlags(FlagOwner::Field, m.access_flags, fieldFlagsShown(m.access_flags)));
+    if (!method)
+        outText(hiddenFlags(FlagOwner::Field, m.access_flags, fieldFlagsShown(m.access_flags)));
+    else if (const KeptDeclarations::Kept* k = keptMethod(cf, m))
+        outText(k->flags);
+    else
+        outText(methodFlags(cf, m));
 }
 
 // With -n pool the constants speak for themselves, so that two builds differ only where
@@ -113,6 +145,10 @@ constexpr Notation early = {earlyClassLine, earlyMemberLine, nothingAfter, showP
 constexpr Notation today = {todaysClassLine, todaysMemberLine, todaysFlags, todaysPoolIndex, todaysInterfaceCall};
 
 } // namespace
+
+KeptDeclarations::KeptDeclarations(const ClassFile& classFile) : cf(classFile), previous(kept) { kept = this; }
+
+KeptDeclarations::~KeptDeclarations() { kept = previous; }
 
 const Notation& listingNotation() { return options & OPT_MODERN ? today : early; }
 

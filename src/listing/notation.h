@@ -5,6 +5,9 @@
 // Instruction names come from the instruction set of the mode (isa/opcodes.h), class names
 // from the name printer (render/names.h).
 #pragma once
+#include <string>
+#include <vector>
+
 #include "isa/opcodes.h"
 #include "reader/classfile.h"
 
@@ -25,6 +28,30 @@ struct Notation {
 
 // The notation of the run's mode.
 const Notation& listingNotation();
+// The listing of one class writes each method's declaration twice (the member summary and
+// the "Method" header); while one of these lives, today's notation builds each once and
+// writes the second from what it kept. Only one lives at a time, for the class in listing.
+class KeptDeclarations {
+public:
+    explicit KeptDeclarations(const ClassFile& cf);
+    ~KeptDeclarations();
+    KeptDeclarations(const KeptDeclarations&) = delete;
+    KeptDeclarations& operator=(const KeptDeclarations&) = delete;
+
+    const ClassFile& cf;
+    // By method index: the declaration, and the comment of its hidden flags; built = true
+    // once both are.
+    struct Kept {
+        bool built = false;
+        std::string declaration;
+        std::string flags;
+    };
+    std::vector<Kept> methods;
+
+private:
+    KeptDeclarations* previous;
+};
+
 // Whether the listing shows constant-pool indices: always, but with -m -n pool.
 bool showsPoolIndices();
 

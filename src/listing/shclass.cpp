@@ -119,6 +119,7 @@ void showClassFile_default(const ClassFile& cf) {
     outText("\n\n");
     listingNotation().classLine(cf);
     outText("\n{\n");
+    const KeptDeclarations keptForThisClass(cf);
     if (cf.fields_count != 0) {
         showFields(cf);
         outChar('\n');
