@@ -3,6 +3,7 @@
 #include "render/declarations.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "reader/body_bytes.h"
 #include "reader/later_records.h"
@@ -82,7 +83,9 @@ std::string_view classNameAt(const ClassFile& cf, u2 index) {
 // A descriptor's type in Java's form, or its text as stored when it is none.
 std::string fieldType(std::string_view descriptor) {
     std::string t;
-    return parseFieldDescriptor(descriptor, &t) ? t : std::string(descriptor);
+    if (!parseFieldDescriptor(descriptor, &t))
+        t = descriptor;
+    return t;
 }
 
 template <typename Body>
@@ -227,6 +230,7 @@ std::string classDeclaration(const ClassFile& cf) {
 
 std::string fieldDeclaration(const ClassFile& cf, const MemberInfo& field) {
     std::string out;
+    out.reserve(96);
     modifiers(out, field.access_flags, FIELD_MODIFIERS);
     std::string type;
     const std::string_view sig = signatureOf(cf, field.attributes);
@@ -240,9 +244,11 @@ std::string fieldDeclaration(const ClassFile& cf, const MemberInfo& field) {
 
 std::string methodDeclaration(const ClassFile& cf, const MemberInfo& method) {
     const std::string_view name = poolString(cf, method.name_index);
-    std::string out;
     if (name == "<clinit>")
         return "static {}";
+    // Room for most declarations at once, rather than growing it word by word.
+    std::string out;
+    out.reserve(128);
     // An interface's instance method with a body is a default method; "default" stands after
     // the access word, as in the source.
     const unsigned flags = method.access_flags;
@@ -251,7 +257,8 @@ std::string methodDeclaration(const ClassFile& cf, const MemberInfo& method) {
     if (isDefault)
         out += "default ";
     modifiers(out, flags & ~(ACC_PUBLIC | ACC_PRIVATE | ACC_PROTECTED), METHOD_MODIFIERS);
-    MethodSignature types;
+    // Kept from method to method: its texts' storage is reused by the next parse.
+    thread_local MethodSignature types;
     if (!methodTypes(cf, method, &types)) {
         // A descriptor that is no method descriptor: the name and the text as stored.
         out += name;
@@ -277,7 +284,7 @@ std::string methodDeclaration(const ClassFile& cf, const MemberInfo& method) {
     out += '(';
     list(out, types.parameters, ", ");
     out += ')';
-    std::vector<std::string> thrown = types.exceptions;
+    std::vector<std::string> thrown = std::move(types.exceptions);
     if (thrown.empty())
         if (const ExceptionsAttribute* e = memberAttribute<ExceptionsAttribute>(method, AttributeKind::Exceptions))
             for (u2 index : e->exception_index_table())

@@ -230,25 +230,42 @@ bool parseClassSignature(std::string_view text, ClassSignature* out) {
     return true;
 }
 
+namespace {
+
+// The n-th text of a list being refilled, empty: the one kept from an earlier parse (with its
+// storage) when there is one, else a new one.
+std::string& nthEmpty(std::vector<std::string>& texts, std::size_t n) {
+    if (n == texts.size())
+        texts.emplace_back();
+    texts[n].clear();
+    return texts[n];
+}
+
+} // namespace
+
 bool parseMethodSignature(std::string_view text, MethodSignature* out) {
-    *out = MethodSignature{};
+    // The texts of a MethodSignature used before are refilled in place, so that a caller
+    // parsing one signature after another reuses their storage.
+    out->typeParameters.clear();
+    out->result.clear();
+    std::size_t parameters = 0;
+    std::size_t exceptions = 0;
     Cursor c{text};
     if (!typeParameters(c, out->typeParameters) || !c.take('('))
         return false;
-    while (!c.take(')')) {
-        out->parameters.emplace_back();
-        if (!javaType(c, out->parameters.back(), true))
+    while (!c.take(')'))
+        if (!javaType(c, nthEmpty(out->parameters, parameters++), true))
             return false;
-    }
+    out->parameters.resize(parameters);
     if (c.take('V'))
         out->result = "void";
     else if (!javaType(c, out->result, true))
         return false;
     while (c.take('^')) {
-        out->exceptions.emplace_back();
-        if (!(c.at('L') || c.at('T')) || !javaType(c, out->exceptions.back(), false))
+        if (!(c.at('L') || c.at('T')) || !javaType(c, nthEmpty(out->exceptions, exceptions++), false))
             return false;
     }
+    out->exceptions.resize(exceptions);
     return c.atEnd();
 }
 
