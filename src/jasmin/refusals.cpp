@@ -268,6 +268,38 @@ void showSecondRefused_jasmin(AttributeKind kind, std::string_view indent) {
     outText(indent);
 }
 
+void showDebugOutsideCode_jasmin(const CodeAttribute& code) {
+    // Every table counts, also those the listing without -m does not write: the JVM reads them all.
+    const auto refuse = [](std::string_view lost, u4 pc, std::string_view directive, u2 value) {
+        outText("\n    ");
+        if (options & OPT_MODERN) {
+            outText("; lost: ");
+            outText(lost);
+            outU(value);
+            outText(directive == ".line = " ? " at pc " : " from pc ");
+            outU(pc);
+            outText(directive == ".line = " ? ", outside the code, which the JVM refuses\n    "
+                                            : ", reaching outside the code, which the JVM refuses\n    ");
+        }
+        outText(directive);
+        outU(value);
+    };
+    if (options & OPT_LNT)
+        for (const AttributeSlot& a : code.attributes)
+            if (a != nullptr && a->kind == AttributeKind::LineNumberTable)
+                if (const auto* t = attributeBody<LineNumberTableAttribute>(*a))
+                    for (const LineNumberTableEntry& e : t->line_number_table())
+                        if (e.start_pc >= code.code_length)
+                            return refuse("line ", e.start_pc, ".line = ", e.line_number);
+    if (options & OPT_LVT)
+        for (const AttributeSlot& a : code.attributes)
+            if (a != nullptr && a->kind == AttributeKind::LocalVariableTable)
+                if (const auto* t = attributeBody<LocalVariableTableAttribute>(*a))
+                    for (const LocalVariableTableEntry& e : t->local_variable_table())
+                        if (e.start_pc >= code.code_length || u4{e.start_pc} + e.length > code.code_length)
+                            return refuse("local variable ", e.start_pc, ".var = ", e.index);
+}
+
 void showSecondAttribute_jasmin(AttributeKind kind) {
     outText("; lost: a second ");
     outText(kindName_jasmin(kind));

@@ -58,4 +58,10 @@ AttributeKind secondRefused_jasmin(const ClassFile& cf, std::span<const Attribut
 // kind is not Unknown.
 void showSecondRefused_jasmin(AttributeKind kind, std::string_view indent);
 
+// After the last instruction of code: for the first entry of its line number tables, then of
+// its local variable tables, that reaches outside the code (which the JVM refuses and the
+// listing could only drop), with -m "; lost: ..." and a line end, then ".line = N" or
+// ".var = N", after a line end. Nothing where no written table has one.
+void showDebugOutsideCode_jasmin(const CodeAttribute& code);
+
 } // namespace tessor

@@ -174,6 +174,7 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
         outText(mnemonic(insn.op));
         showOperands_jasmin(cf, insn);
     });
+    showDebugOutsideCode_jasmin(code);
     if (getLabel(labels, num_labels, code.code_length) != 0) {
         outChar('\n');
         showLabel(code.code_length);
