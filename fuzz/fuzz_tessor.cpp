@@ -17,6 +17,8 @@
 #include "json_syntax.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"
+#include "render/declarations.h"
+#include "render/signatures.h"
 
 namespace {
 
@@ -40,6 +42,19 @@ std::uint8_t optionsFor(const std::uint8_t (&bits)[N], unsigned combination) {
     return o;
 }
 
+// Today's declarations of the class and of every member, with their comments of flags.
+void declarations(const tessor::ClassFile& cf) {
+    std::size_t length = tessor::classDeclaration(cf).size();
+    length += tessor::hiddenFlags(tessor::FlagOwner::Class, cf.access_flags, tessor::classFlagsShown(cf)).size();
+    for (const tessor::MemberInfo& f : cf.fields)
+        length += tessor::fieldDeclaration(cf, f).size();
+    for (const tessor::MemberInfo& m : cf.methods)
+        length += tessor::methodDeclaration(cf, m).size() +
+                  tessor::hiddenFlags(tessor::FlagOwner::Method, m.access_flags, tessor::methodFlagsShown(cf, m)).size();
+    if (length == 0)
+        std::abort(); // every class line holds its keyword at least
+}
+
 void readAndShow(tessor::Input& in) {
     tessor::ClassFile* cf = nullptr;
     tessor::StatusCode s = tessor::readClassFile(in, &cf);
@@ -50,6 +65,8 @@ void readAndShow(tessor::Input& in) {
             std::abort(); // a failed read leaves no model behind
         return;
     }
+    if (tessor::options & tessor::OPT_MODERN)
+        declarations(*cf);
     // The bytes of a memory input are the class file, which JSON lines are given too.
     tessor::StatusCode shown = tessor::showClassFile(*cf, {in.window, in.fd < 0 ? in.len : 0});
     if (shown < 0 || shown > 10)
@@ -130,7 +147,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The bytes as the text of a generic signature of each kind: the buffer is exactly the
+// input's size, so a read past the text is caught.
+void asSignatures(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    tessor::ClassSignature c;
+    tessor::MethodSignature m;
+    std::string f;
+    tessor::parseClassSignature(text, &c);
+    tessor::parseMethodSignature(text, &m);
+    tessor::parseFieldSignature(text, &f);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    asSignatures(data, size);
     for (unsigned c = 0; c < COMBINATIONS; ++c) {
         tessor::options = optionsFor(OPTION_BITS, c);
         tessor::Input in;

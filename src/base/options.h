@@ -12,6 +12,7 @@ enum : std::uint8_t {
     OPT_VERBOSE = 0x10,       // progress and diagnostics on standard error
     OPT_FIELDS_ONLY = 0x20,   // default listing without method bodies
     OPT_FORMAT_JSON = 0x40,   // JSON lines instead of a listing (with OPT_MODERN only)
+    OPT_NO_POOL_INDEX = 0x80, // with -m: the default listing without constant-pool indices (#12)
 };
 
 extern std::uint8_t options;

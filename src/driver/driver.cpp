@@ -45,6 +45,8 @@ int parseOptions(int argc, char** argv) {
                 options &= static_cast<std::uint8_t>(~OPT_LVT);
             else if (std::strcmp(optarg, "lnt") == 0)
                 options &= static_cast<std::uint8_t>(~OPT_LNT);
+            else if (std::strcmp(optarg, "pool") == 0)
+                options |= OPT_NO_POOL_INDEX; // checked below, once -m may have been given
             else
                 ++usageErrors;
             break;
@@ -61,6 +63,10 @@ int parseOptions(int argc, char** argv) {
     }
     if (currentFormat().modernOnly && !(options & OPT_MODERN))
         ++usageErrors; // as an unknown format is without -m
+    // Leaving out the pool indices is a word of today's notation: without -m it is the
+    // unknown word it always was.
+    if ((options & OPT_NO_POOL_INDEX) && !(options & OPT_MODERN))
+        ++usageErrors;
     if (usageErrors != 0) {
         print_usage();
         return 1;

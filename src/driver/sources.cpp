@@ -39,9 +39,10 @@ void listOpenFile(int fd, ListStep list) {
         errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
 }
 
-// A class file argument as it always was: ".class" added, opened, listed, closed.
-void listClassFile(ListStep list) {
-    if (!endsWithClass(buf))
+// A class file argument as it always was: ".class" added (unless asGiven), opened, listed,
+// closed.
+void listClassFile(ListStep list, bool asGiven = false) {
+    if (!asGiven && !endsWithClass(buf))
         buf += ".class";
     int fd = ::open(buf.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -244,8 +245,8 @@ struct ArchiveFile {
 };
 
 // An existing regular file that holds an archive: true and the open archive file. When it
-// is not an archive but a class file by its name, *classFile receives its open descriptor
-// (when asked for), so that it is not opened twice.
+// is a regular file but not an archive, *classFile receives its open descriptor (when asked
+// for): it is read as a class file, whatever its name, and not opened twice.
 bool openArchive(const std::string& path, ArchiveFile* file, int* classFile = nullptr) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -265,7 +266,7 @@ bool openArchive(const std::string& path, ArchiveFile* file, int* classFile = nu
             return true;
         }
     }
-    if (regular && classFile != nullptr && endsWithClass(path))
+    if (regular && classFile != nullptr)
         *classFile = fd;
     else
         ::close(fd);
@@ -447,7 +448,9 @@ bool listModernArgument(const std::string& arg, ListStep list) {
             listArchiveFile(file, arg, Select::All, "", list);
         else if (classFile >= 0)
             listOpenFile(classFile, list); // buf names it already; the class names its file
-        return isArchive || classFile >= 0; // a name that exists as given is never split at "!/"
+        else
+            listClassFile(list, true); // anything else that exists, opened by the name it has
+        return true; // a name that exists as given is never split at "!/" nor given ".class"
     }
     for (std::size_t at = arg.find("!/"); at != std::string::npos; at = arg.find("!/", at + 1)) {
         const std::string archiveName = arg.substr(0, at);

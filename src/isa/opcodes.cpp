@@ -283,16 +283,27 @@ namespace {
 // The early rows: the names and lengths of the tables above, with the operand forms.
 constexpr std::array<OpcodeRow, 256> earlyRows() {
     std::array<OpcodeRow, 256> rows{};
-#define ROW(op, name, length, operands) rows[op] = {opcode_name[op], opcode_length[op], Operands::operands};
+#define ROW(op, name, length, operands) \
+    rows[op] = {opcode_name[op], opcode_length[op], Operands::operands, opcode_name[op]};
     TESSOR_OPCODE_ROWS(ROW)
 #undef ROW
+    // The instructions the early instruction set named otherwise, or left unnamed.
+    rows[145].specName = "i2b";
+    rows[146].specName = "i2c";
+    rows[147].specName = "i2s";
+    rows[183].specName = "invokespecial";
+    rows[254].specName = "impdep1"; // reserved for the JVM's own use
+    rows[255].specName = "impdep2";
     return rows;
 }
 
-// The later meanings of opcodes, one row each.
+// The instruction set of today's mode: the later meanings of opcodes, one row each, and
+// every instruction by the JVM specification's mnemonic, in both listings.
 constexpr std::array<OpcodeRow, 256> laterRows() {
     std::array<OpcodeRow, 256> rows = earlyRows();
-    rows[OP_INVOKEDYNAMIC] = {"invokedynamic", 5, Operands::InvokeDynamic};
+    rows[OP_INVOKEDYNAMIC] = {"invokedynamic", 5, Operands::InvokeDynamic, "invokedynamic"};
+    for (OpcodeRow& row : rows)
+        row.name = row.specName;
     return rows;
 }
 
@@ -304,18 +315,9 @@ constexpr std::array<OpcodeRow, 256> laterTable = laterRows();
 const OpcodeRow& opcodeRow(u1 op) { return (options & OPT_MODERN ? laterTable : earlyTable)[op]; }
 
 std::string_view standardMnemonic(u1 op) {
-    switch (op) {
-    case 145: return "i2b";
-    case 146: return "i2c";
-    case 147: return "i2s";
-    case 183: return "invokespecial";
-    case OP_INVOKEDYNAMIC: return "invokedynamic";
-    case 254: return "impdep1";
-    case 255: return "impdep2";
-    default: break;
-    }
-    const OpcodeRow& row = earlyTable[op];
-    return row.length < 0 ? std::string_view{} : row.name;
+    // The opcodes the specification leaves undefined have a word in the listings only.
+    const std::string_view name = laterTable[op].specName;
+    return name == "NO_OPCODE" ? std::string_view{} : name;
 }
 
 std::string_view arrayTypeWord(u1 code) {

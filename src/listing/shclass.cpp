@@ -8,6 +8,7 @@
 #include "isa/opcodes.h"
 #include "listing/later.h"
 #include "listing/listing.h"
+#include "listing/notation.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/shconst.h"
@@ -16,27 +17,13 @@ namespace tessor {
 
 namespace {
 
-// Name and descriptor of a member as "type name(params)" (methods) or "type name" (fields).
-void showMemberHead(const ClassFile& cf, const MemberInfo& m, bool method) {
-    showAccessFlags(m.access_flags);
-    showDescriptorNoArgs(cf, m.descriptor_index);
-    outChar(' ');
-    showConstantUtf8(cf, m.name_index, 0);
-    if (method) {
-        outChar('(');
-        showDescriptorArgs(cf, m.descriptor_index);
-        outChar(')');
-    }
-}
-
 void showTarget(u4 target) {
     outChar(' ');
     outU(target);
 }
 
 void showIndexAndConstant(const ClassFile& cf, unsigned index) {
-    outText(" #");
-    outU(index);
+    listingNotation().poolIndex(index);
     outChar(' ');
     showOpConstant(cf, static_cast<u2>(index));
 }
@@ -101,18 +88,10 @@ void showOperands(const ClassFile& cf, const Instruction& insn) {
     case Operands::Ret: showLocal(" with local", insn.local); return;
     case Operands::TableSwitch:
     case Operands::LookupSwitch: showSwitch(insn); return;
-    case Operands::InterfaceRef:
-        outText(" (");
-        outU(insn.count);
-        outText(insn.count == 1 ? " arg)" : " args)");
-        showIndexAndConstant(cf, insn.index);
-        outText(" reserved val: \\x");
-        outHex2(insn.reserved);
-        return;
+    case Operands::InterfaceRef: listingNotation().interfaceCall(cf, insn); return;
     case Operands::ArrayType: outText(arrayTypeWord(insn.count)); return;
     case Operands::MultiArray:
-        outText(" #");
-        outU(insn.index);
+        listingNotation().poolIndex(insn.index);
         outText(" dim ");
         outU(insn.count);
         outChar(' ');
@@ -138,18 +117,7 @@ void showClassFile_default(const ClassFile& cf) {
     outText("\nMinor version: ");
     outD(cf.minor_version);
     outText("\n\n");
-    showAccessFlags(cf.access_flags);
-    outText(cf.access_flags & ACC_INTERFACE ? "interface " : "class ");
-    showConstant(cf, cf.this_class);
-    outText(" extends ");
-    if (cf.super_class != 0)
-        showConstant(cf, cf.super_class);
-    else
-        outText("java.lang.Object");
-    if (cf.interfaces_count != 0) {
-        outText("\n    implements ");
-        showInterfaces(cf);
-    }
+    listingNotation().classLine(cf);
     outText("\n{\n");
     if (cf.fields_count != 0) {
         showFields(cf);
@@ -183,20 +151,22 @@ void showFields(const ClassFile& cf) {
     for (std::size_t i = 0; i < cf.fields.size(); ++i) {
         const MemberInfo& f = cf.fields[i];
         outText(i == 0 ? "    " : "\n    ");
-        showMemberHead(cf, f, false);
+        listingNotation().memberLine(cf, f, false);
         if (const auto* cv = findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue)) {
             outText(" = ");
             showConstant(cf, cv->constantvalue_index);
         }
         outChar(';');
+        listingNotation().afterMember(cf, f, false);
         if (options & OPT_MODERN)
             showLaterAttributes(cf, f.attributes, 8, true);
     }
     outChar('\n');
     for (const MemberInfo& m : cf.methods) {
         outText("\n    ");
-        showMemberHead(cf, m, true);
+        listingNotation().memberLine(cf, m, true);
         outChar(';');
+        listingNotation().afterMember(cf, m, true);
     }
 }
 
@@ -205,7 +175,8 @@ void showMethods(const ClassFile& cf) {
         const MemberInfo& m = cf.methods[i];
         methodProgress();
         outText(i == 0 ? "Method " : "\n\nMethod ");
-        showMemberHead(cf, m, true);
+        listingNotation().memberLine(cf, m, true);
+        listingNotation().afterMember(cf, m, true);
         outChar('\n');
         const auto* ex = findAttributeBody<ExceptionsAttribute>(m.attributes, AttributeKind::Exceptions);
         if (ex != nullptr && ex->number_of_exceptions != 0) {

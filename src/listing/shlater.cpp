@@ -12,6 +12,7 @@
 #include "listing/later.h"
 #include "listing/sections.h"
 #include "listing/listing.h"
+#include "listing/notation.h"
 #include "reader/later_records.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
@@ -175,9 +176,11 @@ void showBootstrapMethods(const ClassFile& cf, const BootstrapMethodsAttribute& 
         showConstantOfKind(cf, m.bootstrap_method_ref, CONSTANT_MethodHandle);
         for (u2 arg : m.bootstrap_arguments()) {
             lines.newLine(indent + 4);
-            outChar('#');
-            outU(arg);
-            outChar(' ');
+            if (showsPoolIndices()) {
+                outChar('#');
+                outU(arg);
+                outChar(' ');
+            }
             showOpConstant(cf, arg);
         }
     }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/options.h"
 #include "base/out.h"
 
 namespace tessor {
@@ -145,6 +146,10 @@ StatusCode get_bytes(Input& in, u1* buffer, u4 count) {
                 }
             }
             if (!refill(in)) {
+                // Today's mode tells a file that ends early from a read that fails, as
+                // every other read does; the early format reports both with the offset.
+                if (options & OPT_MODERN)
+                    return in.failed ? STATUS_READ_ERROR : STATUS_EOF;
                 text(err, "ftell(fp) = ");
                 signedNumber(err, inputPosition(in));
                 text(err, "\n");

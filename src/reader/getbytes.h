@@ -69,7 +69,8 @@ inline StatusCode get_unsigned_dword(Input& in, u4* value) {
     }
     return get_unsigned_dword_refill(in, value);
 }
-// Exactly count bytes into buffer, or code 7 after the "ftell(fp) = %ld" line.
+// Exactly count bytes into buffer, or code 7 after the "ftell(fp) = %ld" line; with
+// OPT_MODERN, code 4 at the end of input and code 7 (no line) on a read error.
 StatusCode get_bytes(Input& in, u1* buffer, u4 count);
 // Skips count bytes forward; reaching the end of input is not an error here.
 void skip_bytes(Input& in, std::uint64_t count);

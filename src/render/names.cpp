@@ -112,12 +112,13 @@ const char* escapeOf(u1 c, u2 abbreviate) {
 }
 } // namespace
 
-void _showUtf8(const u1* s, u2 length, u2 abbreviate) {
+void _showUtf8(const u1* s, std::size_t length, u2 abbreviate) {
     const u1* p = s;
     std::size_t left = length;
     // Every prefix of the table begins with "java/", and they are taken off in table order
     // (each one may follow the one before): the byte after "java/" picks the candidates.
-    if (abbreviate) {
+    // Today's notation writes every class name in full, so that two classes never print alike.
+    if (abbreviate && !(options & OPT_MODERN)) {
         int next = 0;
         while (left > 5 && std::memcmp(p, "java/", 5) == 0) {
             int i = next;

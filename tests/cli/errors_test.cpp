@@ -128,6 +128,26 @@ TEST(ErrorLines, EveryTruncationGivesTheRightError) {
     EXPECT_EQ(r.out, listed(simpleListing("Hello", {"run"}, "Hello.java")));
 }
 
+// With -m a file that ends early says so wherever it ends, inside a text too, from a file
+// and from standard input alike.
+TEST(ErrorLines, EveryTruncationIsUnexpectedEofWithModern) {
+    ClassBuilder b = classWithMethods("Hello", {"run"});
+    b.attributes.push_back(b.sourceFile("Hello.java"));
+    Bytes whole = b.build();
+    TempDir dir;
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const Bytes part = prefix(whole, cut);
+        dir.write("Cut.class", part);
+        auto r = runTessor({"-m", "Cut"}, dir.path);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Error: Unexpected EOF \"Cut.class\"\n");
+        EXPECT_EQ(r.status, 2);
+        r = runTessor({"-m", "-"}, dir.path, text(part));
+        EXPECT_EQ(r.err, "Error: Unexpected EOF \"-\"\n");
+    }
+}
+
 // The file ends inside a method's code bytes (the code is the last thing before the exception
 // table, the nested attribute count and the class attribute count).
 TEST(ErrorLines, EndInsideCodeBytes) {

@@ -29,13 +29,18 @@ struct Files {
         dir.write("Short.class", prefix(good, 20));
         dir.write("NotClass.class", {'n', 'o', 't', ' ', 'a', ' ', 'c', 'l', 'a', 's', 's'});
         ::mkdir((dir.path + "/Dir.class").c_str(), 0755);
+        dir.write("fake.jar", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'a', 'r', '\n'});
+        dir.write("Plain", good); // a class file by a name without ".class"
+        dir.write("Plain.class", prefix(good, 20));
         goodEarly = runTessor({"Good"}, dir.path).out;
     }
 };
 
 TEST(TodaysMode, StatusLinesAndExitStatus) {
     Files f;
-    const std::string good = f.goodEarly.substr(kBanner.size());
+    // Today's listing: no banner, and the class line as Java declares it.
+    std::string good = f.goodEarly.substr(kBanner.size());
+    good.replace(good.find("public class Good extends Object"), 32, "public class Good");
     struct Case {
         std::vector<std::string> args;
         std::string input; // standard input
@@ -56,9 +61,16 @@ TEST(TodaysMode, StatusLinesAndExitStatus) {
         {{"-m", "Dir"}, "", "", "Error: Cannot read file \"Dir.class\" (Is a directory)\n", 2},
         {{"-m", "-"}, "\xCA\xFE", "", "Error: Unexpected EOF \"-\"\n", 2},
         {{"-m", "-"}, text(f.good), good, "", 0},
+        // A name that exists is opened as given, whatever it ends in.
+        {{"-m", "fake.jar"}, "", "", "Error: File is not a java class file \"fake.jar\"\n", 2},
+        {{"-m", "Plain"}, "", good, "", 0},
+        {{"-m", "Plain.class"}, "", "", "Error: Unexpected EOF \"Plain.class\"\n", 2},
+        {{"-n", "pool", "-m", "Good"}, "", good, "", 0},
         // Without -m: the early lines, a line end after each listing, and status 0.
         {{"Good", "Missing"}, "", f.goodEarly, "\nError: Can't open file \"Missing.class\"\n", 0},
         {{"Short"}, "", "", "Error: Unexpected EOF\n", 0},
+        {{"fake.jar"}, "", "", "Error: Can't open file \"fake.jar.class\"\n", 0},
+        {{"Plain"}, "", "", "Error: Unexpected EOF\n", 0},
         {{"Dir"}, "", "", "Error: Cannot read file\n", 0},
         {{"-m", "-x", "Good"}, "", "", "tessor: invalid option -- 'x'\n" + kUsage, 1},
     };
@@ -81,7 +93,7 @@ TEST(TodaysMode, NoBanner) {
     TempDir dir;
     dir.write("Bare.class", b.build());
     auto r = runTessor({"-m", "Bare"}, dir.path);
-    EXPECT_EQ(r.out.rfind("Major version: 45\nMinor version: 3\n\npublic class Bare extends Object\n{\n}\n", 0), 0u)
+    EXPECT_EQ(r.out.rfind("Major version: 45\nMinor version: 3\n\npublic class Bare\n{\n}\n", 0), 0u)
         << r.out;
     auto jasmin = runTessor({"-m", "-o", "jasmin", "Bare"}, dir.path);
     EXPECT_EQ(jasmin.out.rfind(kJasminHeader, 0), 0u);

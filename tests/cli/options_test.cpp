@@ -103,6 +103,11 @@ TEST_F(OptionsTest, UsageErrorsStopBeforeAnyFile) {
         {{"-n", "--", "Hello"}, ""}, // "--" is the word after -n, not the end of the options
         {{"-o", "-", "Hello"}, ""},
         {{"-vn"}, "tessor: option requires an argument -- 'n'\n"},
+        // Leaving out the pool indices belongs to today's notation: a word only with -m.
+        {{"-n", "pool", "Hello"}, ""},
+        {{"-f", "-n", "pool", "-o", "jasmin", "Hello"}, ""},
+        {{"-m", "-n", "POOL", "Hello"}, ""},
+        {{"-m", "-n", "pools", "Hello"}, ""},
     };
     for (const auto& c : cases) {
         auto r = run(c.args);

@@ -52,11 +52,16 @@ ESC = {0x08: "\\b", 0x09: "\\t", 0x0A: "\\n", 0x0C: "\\f", 0x0D: "\\r",
        0x22: '\\"', 0x27: "\\'", 0x5C: "\\\\"}
 
 
+# Today's notation (-m) writes class names in full: a check of -m listings sets this, and
+# abbreviation then only turns "/" into ".".
+FULL_NAMES = False
+
+
 def show_utf8(data, abbrev=False):
     """Render stored text bytes as Tessor prints them (escapes, abbreviation)."""
     if isinstance(data, str):
         data = classfile.mutf8(data)
-    if abbrev:
+    if abbrev and not FULL_NAMES:
         for p in PACKAGES:
             pb = p.encode()
             if data.startswith(pb):

@@ -235,11 +235,19 @@ def parse_tessor_class(text):
             if mn == "invokeinterface":
                 mm = re.match(r"^ \((\d+) args?\) #(\d+) <(\w+)(?: (.*))?> reserved val: \\x([0-9A-F]{2})$",
                               rest)
+                # With -m: the count after the constant, the fourth byte only when it is not zero.
+                today = re.match(r"^ #(\d+) <(\w+)(?: (.*))?> count (\d+)(?: reserved val: \\x([0-9A-F]{2}))?$",
+                                 rest)
                 if mm and (mm.group(1) == "1") == rest.startswith(" (1 arg)"):
                     ops = (int(mm.group(2)), int(mm.group(1)))
                     const = (mm.group(3), mm.group(4) or "")
                     if mm.group(5) != "00":
                         ops += ("reserved " + mm.group(5),)
+                elif today and today.group(5) != "00":
+                    ops = (int(today.group(1)), int(today.group(4)))
+                    const = (today.group(2), today.group(3) or "")
+                    if today.group(5) is not None:
+                        ops += ("reserved " + today.group(5),)
                 else:
                     ops = ("?" + rest,)
             elif mn in CP_OPS or mn == "multianewarray":

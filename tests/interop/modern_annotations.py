@@ -32,6 +32,8 @@ import common  # noqa: E402
 import corpus  # noqa: E402
 from pytools import classfile, javap  # noqa: E402
 
+common.FULL_NAMES = True  # the -m listing names classes in full
+
 KINDS = ("RuntimeVisibleAnnotations", "RuntimeInvisibleAnnotations",
          "RuntimeVisibleParameterAnnotations", "RuntimeInvisibleParameterAnnotations",
          "RuntimeVisibleTypeAnnotations", "RuntimeInvisibleTypeAnnotations",

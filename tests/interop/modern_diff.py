@@ -31,6 +31,8 @@ import corpus  # noqa: E402
 import diffcheck  # noqa: E402
 from pytools import classfile, javap  # noqa: E402
 
+common.FULL_NAMES = True  # the -m listing names classes in full
+
 # The kinds this check compares; annotation sections are compared by their own check.
 KINDS = ("StackMapTable", "BootstrapMethods", "NestHost", "NestMembers", "PermittedSubclasses",
          "InnerClasses", "EnclosingMethod", "Synthetic", "Signature", "Record",
@@ -87,7 +89,9 @@ def handle_text(rest):
 
 
 diffcheck.javap_constant = _later_constant
-diffcheck.CP_OPS = diffcheck.CP_OPS | {"invokedynamic"}
+# With -m the listing names instructions as javap does (invokespecial, i2b, i2c, i2s).
+diffcheck.RENAME = {}
+diffcheck.CP_OPS = diffcheck.CP_OPS | {"invokedynamic", "invokespecial"}
 for k in ("MethodHandle", "MethodType", "Dynamic", "InvokeDynamic"):
     diffcheck.KIND[k] = k
 
@@ -138,7 +142,7 @@ def split_sections(text):
             in_body = True
         elif ln.startswith("Method "):
             methods.append([])
-        elif in_body and not methods and re.match(r"^    \S.*;$", ln):
+        elif in_body and not methods and re.match(r"^    \S.*;( // .*)?$", ln):  # a comment names hidden flags
             fields.append([])
     return "\n".join(kept), fields, methods, before
 

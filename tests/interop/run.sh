@@ -12,6 +12,9 @@
 #   5. roundtrip.py  assembler listing -> jasmin -> javap, against the original
 #   6. modern_numbers.py  every floating constant of the -m default listing against javap
 #                    (the newest JDK's, which writes Java's shortest form), corpus and JDKs
+#      notation.py   today's notation against the javap of JDK 25: every declaration line,
+#                    mnemonic and class of a reference, over the first NOTATION_LIMIT (1500)
+#                    classes of the corpus and of each JDK (NOTATION_LIMIT=0: all of them)
 #   7. jasmin_names.py  names holding each kind of character, through the assembler listing
 #                    and jasmin: every name reads back byte for byte, or assembling fails
 #   8. archives.py   tessor -m on a selection of the jars and two JDK 17 jmods against the
@@ -80,10 +83,11 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers roundtrip jasmin_names archives jvm_archives outdir json_lines images; do
+for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines images; do
   rc=0
   limit=()
   [ "$check" = json_lines ] && limit=(--limit "${JSON_LINES_LIMIT:-2000}")
+  [ "$check" = notation ] && limit=(--limit "${NOTATION_LIMIT:-1500}")
   python3 "$here/$check.py" --corpus "$corpus_dir" --jobs "$jobs" "${limit[@]}" || rc=$?
   case $rc in
     0) ;;

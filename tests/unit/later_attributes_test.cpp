@@ -403,7 +403,7 @@ TEST(LaterAttributes, BrokenBodiesEndTheReadWithTheirCode) {
         {"requires cut short", cutModule, STATUS_EOF},
         {"bootstrap arguments beyond the file", cutBootstrap, STATUS_EOF},
         {"debug extension longer than the file", withClassAttribute("SourceDebugExtension", {'a', 'b'}, 0xFFFFFFFF),
-         STATUS_READ_ERROR},
+         STATUS_EOF},
         {"a record component cut short", withClassAttribute("Record", words({2, 1, 1, 0, 1})), STATUS_EOF},
         {"method parameters beyond the file", withClassAttribute("MethodParameters", {200, 0, 1}), STATUS_EOF},
         {"records nested 1025 deep", nestedRecords(1025), STATUS_NO_MEMORY},
@@ -519,13 +519,13 @@ TEST(LaterAttributes, EverySectionInTheDefaultListing) {
     const std::string arg = std::to_string(k.arg);
     const std::string sections[] = {
         // the field's, under its line
-        "    private int f;\n        Signature: TT;\n        Deprecated: true\n",
+        "    private T f;\n        Signature: TT;\n        Deprecated: true\n",
         // the Code attribute's, after the code
         "    0 return\nStackMapTable: number_of_entries = 7\n"
         "    pc   type  delta  frame\n"
         "     5      5      5  same\n"
         "     9     67      3  same_locals_1_stack_item stack=[int]\n"
-        "   310    247    300  same_locals_1_stack_item_extended stack=[String]\n"
+        "   310    247    300  same_locals_1_stack_item_extended stack=[java.lang.String]\n"
         "   313    249      2  chop k=2\n"
         "  1314    251   1000  same_frame_extended\n"
         "  1316    253      1  append locals=[float,long]\n"
@@ -539,7 +539,7 @@ TEST(LaterAttributes, EverySectionInTheDefaultListing) {
         "Synthetic: true\nDeprecated: true\nSignature: <T:Ljava/lang/Object;>Ljava/lang/Object;\n"
         "BootstrapMethods:\n  0: REF_invokeStatic p.Boot.bsm():void\n    #" + arg + " <Int 9>\n"
         "  1: REF_invokeStatic p.Boot.bsm():void\n"
-        "Record:\n  Object x\n    descriptor: Ljava/lang/Object;\n    Signature: TT;\n"
+        "Record:\n  java.lang.Object x\n    descriptor: Ljava/lang/Object;\n    Signature: TT;\n"
         "SourceDebugExtension:\n  SMAP\n  x\\\\y\n"
         "Module: open m.x@1.0\n  requires mandated java.base\n  exports p to java.base\n  opens synthetic p\n"
         "  uses p.Host\n  provides p.Host with p.Sub,p.C$M\n"

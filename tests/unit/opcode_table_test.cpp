@@ -5,7 +5,9 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "base/options.h"
 #include "isa/opcodes.h"
 
 using namespace tessor;
@@ -91,6 +93,30 @@ TEST(OpcodeTable, EveryNameAndLengthMatchesTheInstructionSet) {
         EXPECT_EQ(opcode_name[op], name[op]);
         EXPECT_EQ(mnemonic(static_cast<u1>(op)), name[op]);
         EXPECT_EQ(opcode_length[op], length[op]);
+    }
+}
+
+// The JVM specification's mnemonics: the early names where they agree, the ones it renamed
+// or reserved, and none for an opcode it leaves undefined. Today's mode lists instructions
+// by them; the early mode keeps its names.
+TEST(OpcodeTable, SpecificationMnemonicsDifferOnlyWhereTheEarlyNamesDo) {
+    const std::pair<int, const char*> renamed[] = {{145, "i2b"},           {146, "i2c"},     {147, "i2s"},
+                                                   {183, "invokespecial"}, {186, "invokedynamic"},
+                                                   {254, "impdep1"},       {255, "impdep2"}};
+    const std::uint8_t saved = options;
+    for (int op = 0; op < 256; ++op) {
+        SCOPED_TRACE("opcode " + std::to_string(op));
+        std::string_view expected = opcode_name[op];
+        if (expected == "NO_OPCODE")
+            expected = "";
+        for (const auto& [code, name] : renamed)
+            if (code == op)
+                expected = name;
+        EXPECT_EQ(standardMnemonic(static_cast<u1>(op)), expected);
+        options = saved | OPT_MODERN;
+        EXPECT_EQ(mnemonic(static_cast<u1>(op)), expected.empty() ? "NO_OPCODE" : expected);
+        options = saved;
+        EXPECT_EQ(mnemonic(static_cast<u1>(op)), opcode_name[op]);
     }
 }
 

@@ -548,6 +548,17 @@ TEST(InputPrimitives, NumbersAndRuns) {
     err.capture = nullptr;
     EXPECT_EQ(errors, "ftell(fp) = 4\n");
     EXPECT_EQ(run[3], 0xFF);
+
+    // Today's mode: the end of input is code 4, with no position line.
+    const std::uint8_t saved = options;
+    options |= OPT_MODERN;
+    memoryInput(in, bytes, 4);
+    errors.clear();
+    err.capture = &errors;
+    EXPECT_EQ(get_bytes(in, run, 10), 4);
+    err.capture = nullptr;
+    options = saved;
+    EXPECT_EQ(errors, "");
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+// A notation: the few choices the default listing makes one way or the other. The early
+// notation is the listing as first specified (shortened names, the early declarations); today's
+// (-m) reads as javap 25 -p does: Java declarations with the flags they do not show in a
+// comment, invokeinterface with its count, and with -n pool no constant-pool indices.
+// Instruction names come from the instruction set of the mode (isa/opcodes.h), class names
+// from the name printer (render/names.h).
+#pragma once
+#include "isa/opcodes.h"
+#include "reader/classfile.h"
+
+namespace tessor {
+
+struct Notation {
+    // The class line, up to the line end before "{".
+    void (*classLine)(const ClassFile& cf);
+    // A member's declaration (the summary line and the "Method" header, without ";").
+    void (*memberLine)(const ClassFile& cf, const MemberInfo& m, bool method);
+    // What follows a member's declaration and its ";" (or its header).
+    void (*afterMember)(const ClassFile& cf, const MemberInfo& m, bool method);
+    // A constant-pool index before the constant it names: " #12", or nothing.
+    void (*poolIndex)(unsigned index);
+    // The operands of invokeinterface.
+    void (*interfaceCall)(const ClassFile& cf, const Instruction& insn);
+};
+
+// The notation of the run's mode.
+const Notation& listingNotation();
+// Whether the listing shows constant-pool indices: always, but with -m -n pool.
+bool showsPoolIndices();
+
+} // namespace tessor

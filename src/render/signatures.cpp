@@ -1,0 +1,267 @@
+// The signature parser: a cursor over the text and one loop for a reference type, whose
+// open type-argument lists live on a vector rather than on the call stack.
+#include "render/signatures.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tessor {
+
+namespace {
+
+struct Cursor {
+    std::string_view s;
+    std::size_t p = 0;
+
+    bool atEnd() const { return p >= s.size(); }
+    bool at(char c) const { return p < s.size() && s[p] == c; }
+    bool take(char c) {
+        if (!at(c))
+            return false;
+        ++p;
+        return true;
+    }
+};
+
+bool inIdentifier(char ch) {
+    switch (ch) {
+    case '.':
+    case ';':
+    case '[':
+    case '/':
+    case '<':
+    case '>':
+    case ':': return false;
+    default: return true;
+    }
+}
+
+// An identifier: one or more characters other than . ; [ / < > :
+bool identifier(Cursor& c, std::string_view* name) {
+    const std::size_t from = c.p;
+    while (!c.atEnd() && inIdentifier(c.s[c.p]))
+        ++c.p;
+    *name = c.s.substr(from, c.p - from);
+    return c.p > from;
+}
+
+const char* baseTypeName(char letter) {
+    switch (letter) {
+    case 'B': return "byte";
+    case 'C': return "char";
+    case 'D': return "double";
+    case 'F': return "float";
+    case 'I': return "int";
+    case 'J': return "long";
+    case 'S': return "short";
+    case 'Z': return "boolean";
+    default: return nullptr;
+    }
+}
+
+void brackets(std::string& out, std::uint32_t dims) {
+    for (std::uint32_t i = 0; i < dims; ++i)
+        out += "[]";
+}
+
+// The package and class name of a class type, dotted; the cursor is after the "L".
+bool className(Cursor& c, std::string& out) {
+    std::string_view part;
+    if (!identifier(c, &part))
+        return false;
+    out += part;
+    while (c.take('/')) {
+        if (!identifier(c, &part))
+            return false;
+        out += '.';
+        out += part;
+    }
+    return true;
+}
+
+// One type: a reference type, or with baseAllowed also a base type (a parameter's, a
+// result's). Where the text is, type arguments nest: each open list keeps, on `open`, the
+// array dimensions of the class type it belongs to.
+bool javaType(Cursor& c, std::string& out, bool baseAllowed) {
+    struct OpenClass {
+        std::uint32_t dims;
+    };
+    std::vector<OpenClass> open;
+    enum class State { Argument, Type, Tail, After } state = State::Type;
+    std::uint32_t dims = 0;  // of the class type whose name has been read
+    bool argumentsDone = false; // that class's last simple name has its type arguments
+    for (;;) {
+        switch (state) {
+        case State::Argument:
+            if (c.take('*')) {
+                out += '?';
+                state = State::After;
+                break;
+            }
+            if (c.take('+'))
+                out += "? extends ";
+            else if (c.take('-'))
+                out += "? super ";
+            state = State::Type;
+            break;
+        case State::Type: {
+            dims = 0;
+            while (c.take('['))
+                ++dims;
+            if (c.atEnd())
+                return false;
+            const char letter = c.s[c.p];
+            if (const char* base = baseTypeName(letter); base != nullptr && (dims > 0 || (baseAllowed && open.empty()))) {
+                ++c.p;
+                out += base;
+                brackets(out, dims);
+                state = State::After;
+            } else if (c.take('T')) {
+                std::string_view name;
+                if (!identifier(c, &name) || !c.take(';'))
+                    return false;
+                out += name;
+                brackets(out, dims);
+                state = State::After;
+            } else if (c.take('L')) {
+                if (!className(c, out))
+                    return false;
+                argumentsDone = false;
+                state = State::Tail;
+            } else {
+                return false;
+            }
+            break;
+        }
+        case State::Tail:
+            if (!argumentsDone && c.take('<')) {
+                if (c.at('>'))
+                    return false; // a list holds one argument at least
+                out += '<';
+                open.push_back({dims});
+                state = State::Argument;
+            } else if (c.take('.')) {
+                std::string_view name;
+                if (!identifier(c, &name))
+                    return false;
+                out += '.';
+                out += name;
+                argumentsDone = false;
+            } else if (c.take(';')) {
+                brackets(out, dims);
+                state = State::After;
+            } else {
+                return false;
+            }
+            break;
+        case State::After:
+            if (open.empty())
+                return true;
+            if (c.take('>')) {
+                out += '>';
+                dims = open.back().dims;
+                open.pop_back();
+                argumentsDone = true;
+                state = State::Tail;
+            } else {
+                out += ", ";
+                state = State::Argument;
+            }
+            break;
+        }
+    }
+}
+
+// A class type on its own (a superclass, an interface, a thrown type): begins with "L".
+bool classType(Cursor& c, std::string& out) { return c.at('L') && javaType(c, out, false); }
+
+bool isPlainObject(std::string_view bound) { return bound == "Ljava/lang/Object;"; }
+
+// "<" TypeParameter... ">" as Java writes it; the bound java.lang.Object alone is left out,
+// as in the source.
+bool typeParameters(Cursor& c, std::string& out) {
+    if (!c.take('<'))
+        return true;
+    out += '<';
+    bool first = true;
+    while (!c.take('>')) {
+        if (!first)
+            out += ", ";
+        first = false;
+        std::string_view name;
+        if (!identifier(c, &name) || !c.take(':'))
+            return false;
+        out += name;
+        const char* sep = " extends ";
+        if (!c.at(':')) { // the class bound, which may be absent
+            const std::size_t from = c.p;
+            std::string bound;
+            if (!javaType(c, bound, false))
+                return false;
+            if (!isPlainObject(c.s.substr(from, c.p - from))) {
+                out += sep;
+                out += bound;
+                sep = " & ";
+            }
+        }
+        while (c.take(':')) {
+            out += sep;
+            sep = " & ";
+            if (!javaType(c, out, false))
+                return false;
+        }
+    }
+    out += '>';
+    return !first;
+}
+
+} // namespace
+
+bool parseClassSignature(std::string_view text, ClassSignature* out) {
+    *out = ClassSignature{};
+    Cursor c{text};
+    if (!typeParameters(c, out->typeParameters) || !classType(c, out->superclass))
+        return false;
+    while (!c.atEnd()) {
+        out->interfaces.emplace_back();
+        if (!classType(c, out->interfaces.back()))
+            return false;
+    }
+    return true;
+}
+
+bool parseMethodSignature(std::string_view text, MethodSignature* out) {
+    *out = MethodSignature{};
+    Cursor c{text};
+    if (!typeParameters(c, out->typeParameters) || !c.take('('))
+        return false;
+    while (!c.take(')')) {
+        out->parameters.emplace_back();
+        if (!javaType(c, out->parameters.back(), true))
+            return false;
+    }
+    if (c.take('V'))
+        out->result = "void";
+    else if (!javaType(c, out->result, true))
+        return false;
+    while (c.take('^')) {
+        out->exceptions.emplace_back();
+        if (!(c.at('L') || c.at('T')) || !javaType(c, out->exceptions.back(), false))
+            return false;
+    }
+    return c.atEnd();
+}
+
+bool parseFieldSignature(std::string_view text, std::string* out) {
+    out->clear();
+    Cursor c{text};
+    return javaType(c, *out, false) && c.atEnd();
+}
+
+bool parseFieldDescriptor(std::string_view text, std::string* out) {
+    out->clear();
+    Cursor c{text};
+    return javaType(c, *out, true) && c.atEnd();
+}
+
+} // namespace tessor
