@@ -1,12 +1,16 @@
 // The rules of what the JVM refuses and the assembler would write as something it accepts.
 #include "jasmin/refusals.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "base/options.h"
 #include "base/out.h"
 #include "jasmin/later_lines.h"
 #include "jasmin/refs.h"
+#include "view/constant.h"
+#include "view/mutf8.h"
 
 namespace tessor {
 
@@ -77,6 +81,46 @@ PoolTag fieldConstantKind(std::string_view descriptor) {
     return descriptor == "Ljava/lang/String;" ? CONSTANT_String : CONSTANT_Empty;
 }
 
+// Whether the JVM refuses a second attribute of kind on owner in a class of version major
+// (ClassFormatError "Multiple ... attributes"); the JVM reads a kind from the version on
+// which it came, and earlier ignores it, a second one too.
+bool allowedOnce(AttributeKind kind, unsigned owner, u2 major) {
+    using K = AttributeKind;
+    const bool member = owner == ON_FIELD || owner == ON_METHOD;
+    switch (kind) {
+    case K::InnerClasses:
+    case K::SourceDebugExtension: return owner == ON_CLASS;
+    case K::MethodParameters: return owner == ON_METHOD;
+    case K::Signature:
+    case K::RuntimeVisibleAnnotations:
+    case K::RuntimeInvisibleAnnotations:
+    case K::RuntimeVisibleTypeAnnotations:
+    case K::RuntimeInvisibleTypeAnnotations: return major >= 49 && (owner == ON_CLASS || member);
+    case K::EnclosingMethod: return major >= 49 && owner == ON_CLASS;
+    case K::RuntimeVisibleParameterAnnotations:
+    case K::RuntimeInvisibleParameterAnnotations:
+    case K::AnnotationDefault: return major >= 49 && owner == ON_METHOD;
+    case K::StackMapTable: return major >= 50 && owner == ON_CODE;
+    case K::BootstrapMethods: return major >= 51 && owner == ON_CLASS;
+    case K::NestHost:
+    case K::NestMembers: return major >= 55 && owner == ON_CLASS;
+    case K::Record: return major >= 60 && owner == ON_CLASS;
+    case K::PermittedSubclasses: return major >= 61 && owner == ON_CLASS;
+    default: return false;
+    }
+}
+
+// The kind of a, by its name where the reader left it unknown (without -m it knows the
+// kinds of the first class files alone): the JVM refuses a second one in both modes.
+AttributeKind kindByName(const ClassFile& cf, const Attribute& a) {
+    if (a.kind != AttributeKind::Unknown)
+        return a.kind;
+    for (std::size_t k = EARLY_ATTRIBUTE_KINDS; k < std::size(attribute_names); ++k)
+        if (poolTextIs(cf, a.attribute_name_index, attribute_names[k]))
+            return static_cast<AttributeKind>(k);
+    return AttributeKind::Unknown;
+}
+
 } // namespace
 
 InstructionRefusal refusedInstruction_jasmin(const ClassFile& cf, const Instruction& insn) {
@@ -92,6 +136,11 @@ InstructionRefusal refusedInstruction_jasmin(const ClassFile& cf, const Instruct
     const PoolTag tag = poolTag(cf, insn.index);
     if (!takesConstant(insn.operands, insn.op, tag))
         return InstructionRefusal::ConstantKind;
+    // The assembler writes a string's characters in their one encoding: a text that is not
+    // (which the JVM refuses) would come back as another string, cut at a raw zero byte.
+    if (tag == CONSTANT_String && (insn.operands == Operands::PoolByte || insn.operands == Operands::PoolShort) &&
+        !forEachUnit(resolveConstant(cf, insn.index).text, [](unsigned) {}))
+        return InstructionRefusal::StringText;
     // The assembler makes the reference of invokeinterface an InterfaceMethodref and every
     // other one a Methodref: an invokestatic or invokespecial of an interface method would
     // come back as a method of a class (which the JVM rejects at run time), and the reverse.
@@ -137,6 +186,9 @@ void showInstructionRefusal_jasmin(const ClassFile& cf, const Instruction& insn,
             outText(" of type ");
             outU(insn.count);
             outText(", which names no array type and the JVM refuses");
+            break;
+        case InstructionRefusal::StringText:
+            outText(" of a String constant whose text is no modified UTF-8, which the JVM refuses");
             break;
         }
         outText("\n    ");
@@ -189,6 +241,63 @@ bool secondAttribute_jasmin(std::span<const AttributeSlot> slots, AttributeKind 
             seen = true;
         }
     return false;
+}
+
+AttributeKind secondRefused_jasmin(const ClassFile& cf, std::span<const AttributeSlot> slots, unsigned owner) {
+    static_assert(static_cast<std::size_t>(AttributeKind::Unknown) <= 64, "one bit per kind");
+    std::uint64_t seen = 0; // the kinds met so far: one pass over an owner of many attributes
+    for (const AttributeSlot& a : slots) {
+        if (a == nullptr)
+            continue;
+        const AttributeKind kind = kindByName(cf, *a);
+        if (!allowedOnce(kind, owner, cf.major_version))
+            continue;
+        const std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(kind);
+        if (seen & bit)
+            return kind;
+        seen |= bit;
+    }
+    return AttributeKind::Unknown;
+}
+
+void showSecondRefused_jasmin(AttributeKind kind, std::string_view indent) {
+    if (kind == AttributeKind::Unknown || !(options & OPT_MODERN))
+        return;
+    showSecondAttribute_jasmin(kind);
+    outChar('\n');
+    outText(indent);
+}
+
+void showDebugOutsideCode_jasmin(const CodeAttribute& code) {
+    // Every table counts, also those the listing without -m does not write: the JVM reads them all.
+    const auto refuse = [](std::string_view lost, u4 pc, std::string_view directive, u2 value) {
+        outText("\n    ");
+        if (options & OPT_MODERN) {
+            outText("; lost: ");
+            outText(lost);
+            outU(value);
+            outText(directive == ".line = " ? " at pc " : " from pc ");
+            outU(pc);
+            outText(directive == ".line = " ? ", outside the code, which the JVM refuses\n    "
+                                            : ", reaching outside the code, which the JVM refuses\n    ");
+        }
+        outText(directive);
+        outU(value);
+    };
+    if (options & OPT_LNT)
+        for (const AttributeSlot& a : code.attributes)
+            if (a != nullptr && a->kind == AttributeKind::LineNumberTable)
+                if (const auto* t = attributeBody<LineNumberTableAttribute>(*a))
+                    for (const LineNumberTableEntry& e : t->line_number_table())
+                        if (e.start_pc >= code.code_length)
+                            return refuse("line ", e.start_pc, ".line = ", e.line_number);
+    if (options & OPT_LVT)
+        for (const AttributeSlot& a : code.attributes)
+            if (a != nullptr && a->kind == AttributeKind::LocalVariableTable)
+                if (const auto* t = attributeBody<LocalVariableTableAttribute>(*a))
+                    for (const LocalVariableTableEntry& e : t->local_variable_table())
+                        if (e.start_pc >= code.code_length || u4{e.start_pc} + e.length > code.code_length)
+                            return refuse("local variable ", e.start_pc, ".var = ", e.index);
 }
 
 void showSecondAttribute_jasmin(AttributeKind kind) {

@@ -6,6 +6,7 @@
 // the other half of this rule (writableName_jasmin).
 #pragma once
 #include <span>
+#include <string_view>
 
 #include "isa/opcodes.h"
 #include "reader/classfile.h"
@@ -20,6 +21,7 @@ enum class InstructionRefusal : u1 {
     Padding,         // tableswitch or lookupswitch whose alignment bytes are not zero
     Unwidenable,     // wide before an opcode that it cannot widen
     ArrayType,       // newarray of a type code that names no array type
+    StringText,      // a String constant whose text is no modified UTF-8 (a raw zero byte, ...)
 };
 
 // Why the instruction cannot be written as the class holds it; None when it can.
@@ -46,5 +48,20 @@ void showFieldConstantRefusal_jasmin(const ClassFile& cf, const MemberInfo& fiel
 bool secondAttribute_jasmin(std::span<const AttributeSlot> slots, AttributeKind kind);
 // "; lost: a second NAME, which the JVM refuses", without a line end.
 void showSecondAttribute_jasmin(AttributeKind kind);
+
+// The kind of the first attribute of slots that stands there a second time where the JVM
+// allows it once on owner (ON_CLASS, ON_FIELD, ON_METHOD, ON_CODE) in a class of cf's
+// version, so that the owner's directive must fail; Unknown when there is none. A second
+// SourceFile, ConstantValue or Exceptions is left to the line that writes the first one.
+AttributeKind secondRefused_jasmin(const ClassFile& cf, std::span<const AttributeSlot> slots, unsigned owner);
+// With -m, "; lost: a second NAME, which the JVM refuses", a line end and indent, when
+// kind is not Unknown.
+void showSecondRefused_jasmin(AttributeKind kind, std::string_view indent);
+
+// After the last instruction of code: for the first entry of its line number tables, then of
+// its local variable tables, that reaches outside the code (which the JVM refuses and the
+// listing could only drop), with -m "; lost: ..." and a line end, then ".line = N" or
+// ".var = N", after a line end. Nothing where no written table has one.
+void showDebugOutsideCode_jasmin(const CodeAttribute& code);
 
 } // namespace tessor

@@ -107,7 +107,11 @@ void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
 } // namespace
 
 StatusCode showAttributeCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const AssembledClass* assembled) {
-    outText("    .limit stack ");
+    // A second attribute that the JVM refuses makes the first .limit line fail.
+    const AttributeKind twice = secondRefused_jasmin(cf, code.attributes, ON_CODE);
+    outText("    ");
+    showSecondRefused_jasmin(twice, "    ");
+    outText(twice != AttributeKind::Unknown ? ".limit stack = " : ".limit stack ");
     outU(code.max_stack);
     outText("\n    .limit locals ");
     outU(code.max_locals);
@@ -170,6 +174,7 @@ StatusCode showCode_jasmin(const ClassFile& cf, const CodeAttribute& code, const
         outText(mnemonic(insn.op));
         showOperands_jasmin(cf, insn);
     });
+    showDebugOutsideCode_jasmin(code);
     if (getLabel(labels, num_labels, code.code_length) != 0) {
         outChar('\n');
         showLabel(code.code_length);

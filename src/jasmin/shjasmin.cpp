@@ -32,7 +32,13 @@ StatusCode showClassFile_jasmin(const ClassFile& cf) {
         outText(second ? ".source = " : ".source ");
         showAttributeSourceFile(cf, *sf);
     }
-    outText(cf.access_flags & ACC_INTERFACE ? "\n.interface " : "\n.class  ");
+    // A second attribute that the JVM refuses makes the class's directive fail.
+    const AttributeKind twice = secondRefused_jasmin(cf, cf.attributes, ON_CLASS);
+    outChar('\n');
+    showSecondRefused_jasmin(twice, "");
+    outText(cf.access_flags & ACC_INTERFACE ? ".interface " : ".class  ");
+    if (twice != AttributeKind::Unknown)
+        outText("= ");
     showAccessFlags(cf.access_flags);
     if (modern)
         showLaterFlags_jasmin(cf.access_flags);
@@ -72,13 +78,15 @@ void showFields_jasmin(const ClassFile& cf) {
     for (std::size_t i = 0; i < cf.fields.size(); ++i) {
         const MemberInfo& f = cf.fields[i];
         const ConstantRefusal refused = refusedFieldConstant_jasmin(cf, f);
+        const AttributeKind twice = secondRefused_jasmin(cf, f.attributes, ON_FIELD);
         if (i != 0)
             outChar('\n');
         if (refused != ConstantRefusal::None && (options & OPT_MODERN)) {
             showFieldConstantRefusal_jasmin(cf, f, refused);
             outChar('\n');
         }
-        outText(".field ");
+        showSecondRefused_jasmin(twice, "");
+        outText(twice != AttributeKind::Unknown ? ".field = " : ".field ");
         showAccessFlags(f.access_flags);
         if (options & OPT_MODERN)
             showLaterFlags_jasmin(f.access_flags);
@@ -100,7 +108,10 @@ StatusCode showMethods_jasmin(const ClassFile& cf, const AssembledClass* assembl
         methodProgress();
         outText(i == 0 ? "; >> METHOD " : "\n\n; >> METHOD ");
         outU(i + 1);
-        outText(" <<\n.method ");
+        outText(" <<\n");
+        const AttributeKind twice = secondRefused_jasmin(cf, m.attributes, ON_METHOD);
+        showSecondRefused_jasmin(twice, "");
+        outText(twice != AttributeKind::Unknown ? ".method = " : ".method ");
         showAccessFlags(m.access_flags);
         if (options & OPT_MODERN)
             showLaterFlags_jasmin(m.access_flags);

@@ -203,7 +203,8 @@ TEST(JasminCode, DirectivesInTableOrderAtTheirOffsets) {
               "Label1:\n    nop\n    sipush 1\n"
               ".catch all from Label2 to Label3 using Label3\n"
               "Label2:\n    nop\n"
-              "Label3:\n    return");
+              "Label3:\n    return\n"
+              "    .line = 90"); // the entry past the code, which the JVM refuses, fails at its line
 }
 
 TEST(JasminCode, OperandForms) {
