@@ -15,18 +15,7 @@ using namespace testing_support;
 
 namespace {
 
-Bytes smallClass(const std::string& name) {
-    ClassBuilder b;
-    b.thisClass = b.cls(name);
-    b.superClass = b.cls("java/lang/Object");
-    Member m;
-    m.flags = 1;
-    m.name = b.utf8("run");
-    m.descriptor = b.utf8("()V");
-    b.methods.push_back(m);
-    b.attributes.push_back(b.sourceFile(name + ".java"));
-    return b.build();
-}
+Bytes smallClass(const std::string& name) { return oneMethodClass(name, "run", "()V"); }
 
 } // namespace
 

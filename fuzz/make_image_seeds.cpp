@@ -11,18 +11,7 @@ using namespace testing_support;
 
 namespace {
 
-Bytes smallClass(const std::string& name) {
-    ClassBuilder b;
-    b.thisClass = b.cls(name);
-    b.superClass = b.cls("java/lang/Object");
-    Member m;
-    m.flags = 1;
-    m.name = b.utf8("copy");
-    m.descriptor = b.utf8("(Ljava/lang/String;LTop;)Ljava/lang/Object;");
-    b.methods.push_back(m);
-    b.attributes.push_back(b.sourceFile(name + ".java"));
-    return b.build();
-}
+Bytes smallClass(const std::string& name) { return oneMethodClass(name, "copy", "(Ljava/lang/String;LTop;)Ljava/lang/Object;"); }
 
 // An image of three classes and a text, A stored as `form` makes it.
 template <class Form> Bytes image(bool big, Form form, ImageLayout* layout = nullptr) {

@@ -203,4 +203,17 @@ bool saveFile(const std::string& dir, const std::string& name, const Bytes& byte
     return std::fclose(f) == 0 && ok;
 }
 
+Bytes oneMethodClass(const std::string& name, const std::string& method, const std::string& descriptor) {
+    ClassBuilder b;
+    b.thisClass = b.cls(name);
+    b.superClass = b.cls("java/lang/Object");
+    Member m;
+    m.flags = 1;
+    m.name = b.utf8(method);
+    m.descriptor = b.utf8(descriptor);
+    b.methods.push_back(m);
+    b.attributes.push_back(b.sourceFile(name + ".java"));
+    return b.build();
+}
+
 } // namespace testing_support

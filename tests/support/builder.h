@@ -69,6 +69,10 @@ struct ClassBuilder {
     Bytes build() const;
 };
 
+// A small class NAME extending java/lang/Object, with one public method without code and a
+// SourceFile attribute: the entry the seed archives and images are made of.
+Bytes oneMethodClass(const std::string& name, const std::string& method, const std::string& descriptor);
+
 // Writes bytes to the file dir/name (seed generators); false when it cannot.
 bool saveFile(const std::string& dir, const std::string& name, const Bytes& bytes);
 
