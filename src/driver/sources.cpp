@@ -39,6 +39,21 @@ void listOpenFile(int fd, ListStep list) {
         errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
 }
 
+// path opened for reading when it is a regular file once open (a rename since it was looked
+// at cannot slip a FIFO or a device in): its descriptor and its size, or -1.
+int openRegularFile(const std::string& path, std::uint64_t* size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    *size = static_cast<std::uint64_t>(opened.st_size);
+    return fd;
+}
+
 // A class file argument as it always was: ".class" added (unless asGiven), opened, listed,
 // closed.
 void listClassFile(ListStep list, bool asGiven = false) {
@@ -251,22 +266,17 @@ bool openArchive(const std::string& path, ArchiveFile* file, int* classFile = nu
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openRegularFile(path, &file->store.size);
     if (fd < 0)
         return false;
-    struct stat opened;
-    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    if (regular) {
-        file->store.fd = fd;
-        file->store.size = static_cast<std::uint64_t>(opened.st_size);
-        int reason = 0;
-        file->kind = archive::archiveKindOf(file->store, &reason);
-        if (file->kind) {
-            file->fd = fd;
-            return true;
-        }
+    file->store.fd = fd;
+    int reason = 0;
+    file->kind = archive::archiveKindOf(file->store, &reason);
+    if (file->kind) {
+        file->fd = fd;
+        return true;
     }
-    if (regular && classFile != nullptr)
+    if (classFile != nullptr)
         *classFile = fd;
     else
         ::close(fd);
@@ -333,14 +343,10 @@ bool listFromElement(const std::string& element, const std::string& file, int re
         return false;
     if (S_ISDIR(st.st_mode)) {
         const std::string path = element.back() == '/' ? element + file : element + "/" + file;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        std::uint64_t size = 0;
+        const int fd = openRegularFile(path, &size);
         if (fd < 0)
             return false;
-        struct stat opened;
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            ::close(fd);
-            return false;
-        }
         buf = path;
         listOpenFile(fd, list);
         return true;
@@ -365,28 +371,23 @@ bool listFromElement(const std::string& element, const std::string& file, int re
 // start), and the lookup ends there.
 bool listFromImage(const std::string& home, const std::string& file, ListStep list) {
     const std::string path = home + "/lib/modules";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    archive::ImageArchive image;
     archive::ByteStore store;
-    store.fd = fd;
+    store.fd = openRegularFile(path, &store.size);
+    if (store.fd < 0)
+        return false;
+    archive::ImageArchive image;
     bool found = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        store.size = static_cast<std::uint64_t>(st.st_size);
-        const archive::Outcome o = image.openIndex(store);
-        if (!o.ok()) {
-            buf = path;
-            archiveLine(o);
-            found = true;
-        } else if (const std::string module = image.moduleOf(packageOf(file));
-                   !module.empty() && image.only(module + "/" + file)) {
-            listEntry(image, 0, path, list, true);
-            found = true;
-        }
+    const archive::Outcome o = image.openIndex(store);
+    if (!o.ok()) {
+        buf = path;
+        archiveLine(o);
+        found = true;
+    } else if (const std::string module = image.moduleOf(packageOf(file));
+               !module.empty() && image.only(module + "/" + file)) {
+        listEntry(image, 0, path, list, true);
+        found = true;
     }
-    ::close(fd);
+    ::close(store.fd);
     return found;
 }
 

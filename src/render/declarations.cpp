@@ -7,6 +7,7 @@
 
 #include "reader/body_bytes.h"
 #include "reader/later_records.h"
+#include "render/flag_words.h"
 #include "render/signatures.h"
 
 namespace tessor {
@@ -31,17 +32,12 @@ enum : unsigned {
     ACC_MODULE = 0x8000, // of a module-info class
 };
 
-struct Word {
-    unsigned bit;
-    const char* word;
-};
-
 // The modifiers each owner writes, in the order Java writes them.
-constexpr Word CLASS_MODIFIERS[] = {{ACC_PUBLIC, "public"}, {ACC_ABSTRACT, "abstract"}, {ACC_FINAL, "final"}};
-constexpr Word FIELD_MODIFIERS[] = {{ACC_PUBLIC, "public"},   {ACC_PRIVATE, "private"},     {ACC_PROTECTED, "protected"},
+constexpr FlagWord CLASS_MODIFIERS[] = {{ACC_PUBLIC, "public"}, {ACC_ABSTRACT, "abstract"}, {ACC_FINAL, "final"}};
+constexpr FlagWord FIELD_MODIFIERS[] = {{ACC_PUBLIC, "public"},   {ACC_PRIVATE, "private"},     {ACC_PROTECTED, "protected"},
                                     {ACC_STATIC, "static"},   {ACC_FINAL, "final"},         {ACC_VOLATILE, "volatile"},
                                     {ACC_TRANSIENT, "transient"}};
-constexpr Word METHOD_MODIFIERS[] = {{ACC_PUBLIC, "public"},     {ACC_PRIVATE, "private"},
+constexpr FlagWord METHOD_MODIFIERS[] = {{ACC_PUBLIC, "public"},     {ACC_PRIVATE, "private"},
                                      {ACC_PROTECTED, "protected"}, {ACC_ABSTRACT, "abstract"},
                                      {ACC_STATIC, "static"},     {ACC_FINAL, "final"},
                                      {ACC_SYNCHRONIZED, "synchronized"}, {ACC_NATIVE, "native"},
@@ -59,8 +55,8 @@ constexpr const char* METHOD_FLAG_NAMES[16] = {"public", "private", "protected",
                                                "synthetic", nullptr, nullptr, nullptr};
 
 template <std::size_t N>
-void modifiers(std::string& out, unsigned flags, const Word (&words)[N]) {
-    for (const Word& w : words)
+void modifiers(std::string& out, unsigned flags, const FlagWord (&words)[N]) {
+    for (const FlagWord& w : words)
         if (flags & w.bit) {
             out += w.word;
             out += ' ';
@@ -68,9 +64,9 @@ void modifiers(std::string& out, unsigned flags, const Word (&words)[N]) {
 }
 
 template <std::size_t N>
-unsigned bitsOf(const Word (&words)[N]) {
+unsigned bitsOf(const FlagWord (&words)[N]) {
     unsigned bits = 0;
-    for (const Word& w : words)
+    for (const FlagWord& w : words)
         bits |= w.bit;
     return bits;
 }
