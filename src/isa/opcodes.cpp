@@ -288,22 +288,22 @@ constexpr std::array<OpcodeRow, 256> earlyRows() {
     TESSOR_OPCODE_ROWS(ROW)
 #undef ROW
     // The instructions the early instruction set named otherwise, or left unnamed.
-    rows[145].specName = "i2b";
-    rows[146].specName = "i2c";
-    rows[147].specName = "i2s";
-    rows[183].specName = "invokespecial";
-    rows[254].specName = "impdep1"; // reserved for the JVM's own use
-    rows[255].specName = "impdep2";
+    rows[145].standardName = "i2b";
+    rows[146].standardName = "i2c";
+    rows[147].standardName = "i2s";
+    rows[183].standardName = "invokespecial";
+    rows[254].standardName = "impdep1"; // reserved for the JVM's own use
+    rows[255].standardName = "impdep2";
     return rows;
 }
 
 // The instruction set of today's mode: the later meanings of opcodes, one row each, and
-// every instruction by the JVM specification's mnemonic, in both listings.
+// every instruction by its standard mnemonic, in both listings.
 constexpr std::array<OpcodeRow, 256> laterRows() {
     std::array<OpcodeRow, 256> rows = earlyRows();
     rows[OP_INVOKEDYNAMIC] = {"invokedynamic", 5, Operands::InvokeDynamic, "invokedynamic"};
     for (OpcodeRow& row : rows)
-        row.name = row.specName;
+        row.name = row.standardName;
     return rows;
 }
 
@@ -315,8 +315,8 @@ constexpr std::array<OpcodeRow, 256> laterTable = laterRows();
 const OpcodeRow& opcodeRow(u1 op) { return (options & OPT_MODERN ? laterTable : earlyTable)[op]; }
 
 std::string_view standardMnemonic(u1 op) {
-    // The opcodes the specification leaves undefined have a word in the listings only.
-    const std::string_view name = laterTable[op].specName;
+    // The opcodes the instruction set leaves undefined have a word in the listings only.
+    const std::string_view name = laterTable[op].standardName;
     return name == "NO_OPCODE" ? std::string_view{} : name;
 }
 

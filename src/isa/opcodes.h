@@ -37,9 +37,9 @@ struct OpcodeRow {
     std::string_view name;
     std::int16_t length;  // with the opcode; 99 for the two switches, -1 where undefined
     Operands operands;
-    // The mnemonic of the JVM specification (invokespecial, i2b, i2c, i2s, impdep1), which
-    // the assembler reads as well; the early name where the two agree.
-    std::string_view specName;
+    // The JVM's standard mnemonic, as javap writes it (invokespecial, i2b, i2c, i2s, impdep1),
+    // which the assembler reads as well; the early name where the two agree.
+    std::string_view standardName;
 };
 
 // The early instruction set's names and lengths, in the form the rest of the world knows
@@ -49,7 +49,7 @@ extern const std::int16_t opcode_length[256];
 
 // The row of op in the early instruction set, or, with OPT_MODERN, in the same with the
 // later meanings of opcodes (186 is invokedynamic) that later class files use, and the
-// specification's mnemonics as the rows' names.
+// standard mnemonics as the rows' names.
 const OpcodeRow& opcodeRow(u1 op);
 
 inline std::string_view mnemonic(u1 op) { return opcodeRow(op).name; }

@@ -181,8 +181,8 @@ def check_batch(args):
                 if not i.mnemonic:
                     continue
                 if i.mnemonic in WIDE_FORMS:
-                    # javap names a widened instruction iinc_w; the specification, and the
-                    # listing, write the wide prefix and the instruction it widens.
+                    # javap names a widened instruction iinc_w; the instruction set, and the
+                    # listing, have the wide prefix and the instruction it widens.
                     theirs.append(javap.Insn(i.line, i.offset, "wide"))
                     theirs.append(javap.Insn(i.line, i.offset + 1, i.mnemonic[:-2], i.rest))
                 else:

@@ -96,10 +96,10 @@ TEST(OpcodeTable, EveryNameAndLengthMatchesTheInstructionSet) {
     }
 }
 
-// The JVM specification's mnemonics: the early names where they agree, the ones it renamed
+// The JVM's standard mnemonics: the early names where they agree, the ones it renamed
 // or reserved, and none for an opcode it leaves undefined. Today's mode lists instructions
 // by them; the early mode keeps its names.
-TEST(OpcodeTable, SpecificationMnemonicsDifferOnlyWhereTheEarlyNamesDo) {
+TEST(OpcodeTable, StandardMnemonicsDifferOnlyWhereTheEarlyNamesDo) {
     const std::pair<int, const char*> renamed[] = {{145, "i2b"},           {146, "i2c"},     {147, "i2s"},
                                                    {183, "invokespecial"}, {186, "invokedynamic"},
                                                    {254, "impdep1"},       {255, "impdep2"}};
