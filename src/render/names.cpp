@@ -3,6 +3,7 @@
 #include "render/names.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "base/options.h"
@@ -52,6 +53,57 @@ constexpr std::array<u1, 256> plainClass = byteClasses(false, false);
 constexpr std::array<u1, 256> abbreviatedClass = byteClasses(true, false);
 constexpr std::array<u1, 256> modernPlainClass = byteClasses(false, true);
 constexpr std::array<u1, 256> modernAbbreviatedClass = byteClasses(true, true);
+
+// N bytes as the lanes of one vector (the processor's vector registers where it has them).
+template <int N> struct Lanes {
+    typedef signed char type __attribute__((vector_size(N)));
+};
+
+// Copies the N bytes at s to d when each prints as itself (or is "/" shown as "."): none of
+// them a control character, DEL, a quote, a backslash or part of a multi-byte form. False,
+// and nothing written, when one needs more than that.
+template <int N>
+inline bool copyPlain(const u1* s, char* d, u2 abbreviate) {
+    using V = typename Lanes<N>::type;
+    V v;
+    std::memcpy(&v, s, N);
+    // As signed bytes, those from 0x80 on are below zero, so "< 0x20" takes them too.
+    const V special = (v < 0x20) | (v == 0x7F) | (v == '"') | (v == '\'') | (v == '\\');
+    std::uint64_t words[N / 8];
+    std::memcpy(words, &special, N);
+    std::uint64_t any = 0;
+    for (std::uint64_t w : words)
+        any |= w;
+    if (any != 0)
+        return false;
+    if (abbreviate)
+        v += (v == '/'); // a true lane is -1, and "." is "/" less one
+    std::memcpy(d, &v, N);
+    return true;
+}
+
+// The plain bytes of [p, end) written to d, sixteen or eight at a time: how many, up to the
+// first group that holds another byte. The text's last bytes go as the group that ends it,
+// again over bytes written already (each byte's form does not depend on its neighbours).
+std::size_t copyPlainRun(const u1* p, const u1* end, char* d, u2 abbreviate) {
+    const u1* const from = p;
+    const std::size_t length = static_cast<std::size_t>(end - p);
+    while (end - p >= 16) {
+        if (!copyPlain<16>(p, d, abbreviate))
+            return static_cast<std::size_t>(p - from);
+        p += 16;
+        d += 16;
+    }
+    if (p == end)
+        return length;
+    if (length >= 16)
+        return copyPlain<16>(end - 16, d - 16 + (end - p), abbreviate) ? length : static_cast<std::size_t>(p - from);
+    if (length < 8 || !copyPlain<8>(p, d, abbreviate))
+        return 0;
+    if (length == 8 || copyPlain<8>(end - 8, d + (length - 8), abbreviate))
+        return length;
+    return 8;
+}
 
 const char* escapeOf(u1 c, u2 abbreviate) {
     switch (c) {
@@ -139,9 +191,12 @@ void _showUtf8(const u1* s, std::size_t length, u2 abbreviate) {
     const std::array<u1, 256>& byteClass = modern ? (abbreviate ? modernAbbreviatedClass : modernPlainClass)
                                                   : (abbreviate ? abbreviatedClass : plainClass);
     // The bytes that print as themselves, and "/" shown as ".", go straight into the buffer
-    // while it has room for the whole text; the first other byte ends this and the loop below
-    // goes on from there.
+    // while it has room for the whole text, many at a time while none of them needs a look
+    // of its own; the first other byte ends this and the loop below goes on from there.
     if (char* d = room(out, left)) {
+        const std::size_t n = copyPlainRun(p, end, d, abbreviate);
+        p += n;
+        d += n;
         while (p < end) {
             const u1 c = *p;
             if (byteClass[c] == 0)
