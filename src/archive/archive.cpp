@@ -58,6 +58,13 @@ bool ByteStore::readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int*
 
 std::unique_ptr<Archive> archiveKindOf(const ByteStore& store, int* err) {
     *err = 0;
+    // A class file's magic number is neither kind's: one read of it answers for both.
+    std::uint8_t magic[4];
+    if (store.readAt(0, magic, sizeof magic, err) && magic[0] == 0xCA && magic[1] == 0xFE && magic[2] == 0xBA &&
+        magic[3] == 0xBE)
+        return nullptr;
+    if (*err != 0)
+        return nullptr;
     for (const Kind& k : kinds) {
         if (k.recognizes(store, err))
             return k.make();

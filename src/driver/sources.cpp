@@ -262,9 +262,9 @@ struct ArchiveFile {
 // An existing regular file that holds an archive: true and the open archive file. When it
 // is a regular file but not an archive, *classFile receives its open descriptor (when asked
 // for): it is read as a class file, whatever its name, and not opened twice.
-bool openArchive(const std::string& path, ArchiveFile* file, int* classFile = nullptr) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+// st is what stat gave for path a moment ago.
+bool openArchiveAs(const std::string& path, const struct stat& st, ArchiveFile* file, int* classFile) {
+    if (!S_ISREG(st.st_mode))
         return false;
     const int fd = openRegularFile(path, &file->store.size);
     if (fd < 0)
@@ -281,6 +281,11 @@ bool openArchive(const std::string& path, ArchiveFile* file, int* classFile = nu
     else
         ::close(fd);
     return false;
+}
+
+bool openArchive(const std::string& path, ArchiveFile* file, int* classFile = nullptr) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && openArchiveAs(path, st, file, classFile);
 }
 
 void listArchiveFile(ArchiveFile& file, const std::string& archiveName, Select sel, std::string_view what,
@@ -444,7 +449,7 @@ bool listModernArgument(const std::string& arg, ListStep list) {
         }
         ArchiveFile file;
         int classFile = -1;
-        const bool isArchive = openArchive(arg, &file, &classFile);
+        const bool isArchive = openArchiveAs(arg, st, &file, &classFile);
         if (isArchive)
             listArchiveFile(file, arg, Select::All, "", list);
         else if (classFile >= 0)
