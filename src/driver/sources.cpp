@@ -54,10 +54,9 @@ int openRegularFile(const std::string& path, std::uint64_t* size) {
     return fd;
 }
 
-// A class file argument as it always was: ".class" added (unless asGiven), opened, listed,
-// closed.
-void listClassFile(ListStep list, bool asGiven = false) {
-    if (!asGiven && !endsWithClass(buf))
+// A class file argument as it always was: ".class" added, opened, listed, closed.
+void listClassFile(ListStep list) {
+    if (!endsWithClass(buf))
         buf += ".class";
     int fd = ::open(buf.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -259,33 +258,32 @@ struct ArchiveFile {
     std::unique_ptr<archive::Archive> kind;
 };
 
-// An existing regular file that holds an archive: true and the open archive file. When it
-// is a regular file but not an archive, *classFile receives its open descriptor (when asked
-// for): it is read as a class file, whatever its name, and not opened twice.
-// st is what stat gave for path a moment ago.
-bool openArchiveAs(const std::string& path, const struct stat& st, ArchiveFile* file, int* classFile) {
-    if (!S_ISREG(st.st_mode))
-        return false;
-    const int fd = openRegularFile(path, &file->store.size);
-    if (fd < 0)
-        return false;
+// The open regular file fd of the given size when it holds an archive: true and the open
+// archive file, which then owns fd.
+bool archiveOfFile(int fd, std::uint64_t size, ArchiveFile* file) {
     file->store.fd = fd;
+    file->store.size = size;
     int reason = 0;
     file->kind = archive::archiveKindOf(file->store, &reason);
-    if (file->kind) {
-        file->fd = fd;
-        return true;
-    }
-    if (classFile != nullptr)
-        *classFile = fd;
-    else
-        ::close(fd);
-    return false;
+    if (!file->kind)
+        return false;
+    file->fd = fd;
+    return true;
 }
 
-bool openArchive(const std::string& path, ArchiveFile* file, int* classFile = nullptr) {
+// An existing regular file that holds an archive: true and the open archive file.
+bool openArchive(const std::string& path, ArchiveFile* file) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && openArchiveAs(path, st, file, classFile);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::uint64_t size = 0;
+    const int fd = openRegularFile(path, &size);
+    if (fd < 0)
+        return false;
+    if (archiveOfFile(fd, size, file))
+        return true;
+    ::close(fd);
+    return false;
 }
 
 void listArchiveFile(ArchiveFile& file, const std::string& archiveName, Select sel, std::string_view what,
@@ -433,30 +431,37 @@ bool listJrt(const std::string& arg, ListStep list) {
     return true;
 }
 
+// An argument that exists, open as fd: a directory walked, an archive listed, anything else
+// read as a class file, whatever its name (buf names it already; the class names its file).
+void listOpenArgument(int fd, const std::string& arg, ListStep list) {
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
+        walkDirectory(fd, arg, list);
+        return;
+    }
+    ArchiveFile file;
+    if (known && S_ISREG(st.st_mode) && archiveOfFile(fd, static_cast<std::uint64_t>(st.st_size), &file))
+        listArchiveFile(file, arg, Select::All, "", list);
+    else
+        listOpenFile(fd, list);
+}
+
 // With -m: a directory, an archive, ARCHIVE!/ENTRY and ARCHIVE!/PREFIX/, jrt:/..., or a
 // class by its name. False when the argument is none of these and is a class file as before.
 bool listModernArgument(const std::string& arg, ListStep list) {
+    // A name that exists as given is opened as given, and the open file tells what it is: one
+    // lookup of the path for each file of a long command line.
+    const int fd = ::open(arg.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        listOpenArgument(fd, arg, list);
+        return true; // a name that exists as given is never split at "!/" nor given ".class"
+    }
+    const int e = errno;
     struct stat st;
     if (::stat(arg.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            const int fd = ::open(arg.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0) {
-                errorLine("Error: ", STATUS_CANT_OPEN, true, errno);
-                return true;
-            }
-            walkDirectory(fd, arg, list);
-            return true;
-        }
-        ArchiveFile file;
-        int classFile = -1;
-        const bool isArchive = openArchiveAs(arg, st, &file, &classFile);
-        if (isArchive)
-            listArchiveFile(file, arg, Select::All, "", list);
-        else if (classFile >= 0)
-            listOpenFile(classFile, list); // buf names it already; the class names its file
-        else
-            listClassFile(list, true); // anything else that exists, opened by the name it has
-        return true; // a name that exists as given is never split at "!/" nor given ".class"
+        errorLine("Error: ", STATUS_CANT_OPEN, true, e); // it is there, but cannot be read
+        return true;
     }
     for (std::size_t at = arg.find("!/"); at != std::string::npos; at = arg.find("!/", at + 1)) {
         const std::string archiveName = arg.substr(0, at);
