@@ -43,7 +43,7 @@ bool identifier(Cursor& c, std::string_view* name) {
     return c.p > from;
 }
 
-const char* baseTypeName(char letter) {
+std::string_view baseTypeName(char letter) {
     switch (letter) {
     case 'B': return "byte";
     case 'C': return "char";
@@ -53,7 +53,7 @@ const char* baseTypeName(char letter) {
     case 'J': return "long";
     case 'S': return "short";
     case 'Z': return "boolean";
-    default: return nullptr;
+    default: return {};
     }
 }
 
@@ -62,30 +62,28 @@ void brackets(std::string& out, std::uint32_t dims) {
         out += "[]";
 }
 
+// The characters that end a class's name: those an identifier cannot hold, but "/".
+constexpr std::array<bool, 256> ENDS_CLASS_NAME = [] {
+    std::array<bool, 256> t = NOT_IN_IDENTIFIER;
+    t['/'] = false;
+    return t;
+}();
+
 // The package and class name of a class type, dotted; the cursor is after the "L". The
-// identifiers and the "/" between them are taken as one run, each "/" then turned into ".".
+// identifiers and the "/" between them are taken as one run, copied with each "/" as ".".
 bool className(Cursor& c, std::string& out) {
     const std::size_t from = c.p;
-    bool afterSlash = true; // an identifier must come first and after each "/"
-    for (; !c.atEnd(); ++c.p) {
-        const char ch = c.s[c.p];
-        if (ch == '/') {
-            if (afterSlash)
-                return false;
-            afterSlash = true;
-        } else if (inIdentifier(ch)) {
-            afterSlash = false;
-        } else {
-            break;
-        }
-    }
-    if (afterSlash)
+    while (!c.atEnd() && !ENDS_CLASS_NAME[static_cast<unsigned char>(c.s[c.p])])
+        ++c.p;
+    const std::string_view name = c.s.substr(from, c.p - from);
+    // An identifier first, after each "/" and last.
+    if (name.empty() || name.front() == '/' || name.back() == '/' || name.find("//") != std::string_view::npos)
         return false;
     const std::size_t at = out.size();
-    out.append(c.s, from, c.p - from);
-    for (std::size_t i = at; i < out.size(); ++i)
-        if (out[i] == '/')
-            out[i] = '.';
+    out.resize(at + name.size());
+    char* d = out.data() + at;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        d[i] = name[i] == '/' ? '.' : name[i];
     return true;
 }
 
@@ -96,7 +94,9 @@ bool javaType(Cursor& c, std::string& out, bool baseAllowed) {
     struct OpenClass {
         std::uint32_t dims;
     };
-    std::vector<OpenClass> open;
+    // Kept from type to type, so that its storage is reused.
+    thread_local std::vector<OpenClass> open;
+    open.clear();
     enum class State { Argument, Type, Tail, After } state = State::Type;
     std::uint32_t dims = 0;  // of the class type whose name has been read
     bool argumentsDone = false; // that class's last simple name has its type arguments
@@ -121,7 +121,7 @@ bool javaType(Cursor& c, std::string& out, bool baseAllowed) {
             if (c.atEnd())
                 return false;
             const char letter = c.s[c.p];
-            if (const char* base = baseTypeName(letter); base != nullptr && (dims > 0 || (baseAllowed && open.empty()))) {
+            if (const std::string_view base = baseTypeName(letter); !base.empty() && (dims > 0 || (baseAllowed && open.empty()))) {
                 ++c.p;
                 out += base;
                 brackets(out, dims);
