@@ -35,8 +35,8 @@ bool ByteStore::readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int*
         return false;
     if (n == 0)
         return true;
-    if (fd < 0) {
-        std::memcpy(dst, mem + off, n);
+    if (fd < 0 || (n <= headSize && off <= headSize - n)) {
+        std::memcpy(dst, (fd < 0 ? mem : head) + off, n);
         return true;
     }
     while (n > 0) {
@@ -58,13 +58,6 @@ bool ByteStore::readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int*
 
 std::unique_ptr<Archive> archiveKindOf(const ByteStore& store, int* err) {
     *err = 0;
-    // A class file's magic number is neither kind's: one read of it answers for both.
-    std::uint8_t magic[4];
-    if (store.readAt(0, magic, sizeof magic, err) && magic[0] == 0xCA && magic[1] == 0xFE && magic[2] == 0xBA &&
-        magic[3] == 0xBE)
-        return nullptr;
-    if (*err != 0)
-        return nullptr;
     for (const Kind& k : kinds) {
         if (k.recognizes(store, err))
             return k.make();

@@ -30,13 +30,18 @@ bool endsWithClass(std::string_view name) {
     return name.size() >= 6 && name.substr(name.size() - 6) == ".class";
 }
 
+// Lists a class file through its input over the open fd, then closes it.
+void listInputFile(Input& in, int fd, ListStep list) {
+    list(in);
+    if (::close(fd) != 0)
+        errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
+}
+
 // Lists an open class file, then closes it.
 void listOpenFile(int fd, ListStep list) {
     Input in;
     openInput(in, fd, false);
-    list(in);
-    if (::close(fd) != 0)
-        errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
+    listInputFile(in, fd, list);
 }
 
 // path opened for reading when it is a regular file once open (a rename since it was looked
@@ -440,11 +445,21 @@ void listOpenArgument(int fd, const std::string& arg, ListStep list) {
         walkDirectory(fd, arg, list);
         return;
     }
-    ArchiveFile file;
-    if (known && S_ISREG(st.st_mode) && archiveOfFile(fd, static_cast<std::uint64_t>(st.st_size), &file))
-        listArchiveFile(file, arg, Select::All, "", list);
-    else
-        listOpenFile(fd, list);
+    Input in;
+    openInput(in, fd, false);
+    if (known && S_ISREG(st.st_mode)) {
+        // Whether it is an archive is seen in the bytes the class reader reads first anyway.
+        const std::span<const u1> head = peekInput(in);
+        ArchiveFile file;
+        file.store.head = head.data();
+        file.store.headSize = head.size();
+        if (archiveOfFile(fd, static_cast<std::uint64_t>(st.st_size), &file)) {
+            file.store.headSize = 0; // the reader's buffer, which listing the entries reuses
+            listArchiveFile(file, arg, Select::All, "", list);
+            return;
+        }
+    }
+    listInputFile(in, fd, list);
 }
 
 // With -m: a directory, an archive, ARCHIVE!/ENTRY and ARCHIVE!/PREFIX/, jrt:/..., or a
