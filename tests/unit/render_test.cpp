@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <tuple>
 
 #include "base/lines.h"
 #include "base/options.h"
+#include "base/out.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/joined.h"
@@ -246,6 +248,28 @@ TEST(Joined, SeparatorBeforeEveryItemButTheFirst) {
                   }
               }),
               "a,\n b,\n c");
+}
+
+// Numbers as printf's "%*u" writes them, at every width the listings give and past it, each
+// number of digits, and enough of them that some meet a buffer too full to take them whole.
+TEST(Numbers, UnsignedAsPrintfWritesThem) {
+    const std::uint64_t values[] = {0,     7,      9,      10,      42,         99,          100,
+                                    999,   1000,   9999,   10000,   65535,      99999,       100000,
+                                    123456, 4294967295ULL, 12345678901ULL, 18446744073709551615ULL};
+    std::string expected;
+    const std::string printed = captured([&] {
+        for (int round = 0; round < 100; ++round)
+            for (int width = -1; width <= 12; ++width)
+                for (std::uint64_t v : values) {
+                    outU(v, width);
+                    outChar('|');
+                    char s[48];
+                    std::snprintf(s, sizeof s, "%*llu|", width, static_cast<unsigned long long>(v));
+                    expected += s;
+                }
+    });
+    EXPECT_GT(printed.size(), std::size_t{1} << 17); // past one buffer
+    EXPECT_EQ(printed, expected);
 }
 
 TEST(Lltoa, RadixAndSign) {
