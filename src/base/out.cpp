@@ -3,7 +3,6 @@
 
 #include "base/options.h"
 
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -204,49 +203,19 @@ unsigned decimalLength(std::uint64_t v) {
 }
 } // namespace
 
-namespace {
-// A number below 100,000 right-aligned in a field of eight bytes, as one little-endian word:
-// blanks, then its digits, without a branch on how many there are. Its five digits fill the
-// field's last five bytes, and the blanks replace those before its first digit.
-std::uint64_t numberField(unsigned v, unsigned digits) {
-    std::uint16_t middle, low;
-    std::memcpy(&middle, digitPairs + 2 * (v / 100 % 100), 2);
-    std::memcpy(&low, digitPairs + 2 * (v % 100), 2);
-    const std::uint64_t field = std::uint64_t{'0' + v / 10000} << 24 | std::uint64_t{middle} << 32 |
-                                std::uint64_t{low} << 48;
-    const std::uint64_t blanks = (std::uint64_t{1} << 8 * (8 - digits)) - 1; // the bytes before the digits
-    return (field & ~blanks) | (0x2020202020202020ULL & blanks);
-}
-} // namespace
-
 void unsignedNumber(Writer& w, std::uint64_t v, int width) {
     // The digits go straight into the buffer when it has room: writing them to a scratch area
     // and copying it out costs more than the digits (the copy waits on the stores).
-    if (w.flushFirst == nullptr && !w.autoflush && w.cap - w.len >= 32) {
+    const std::size_t n = decimalLength(v);
+    const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
+    if (w.flushFirst == nullptr && !w.autoflush && fill <= 8 && w.cap - w.len >= 32) {
         char* d = w.buf + w.len;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Nearly every number (offsets, indexes, table columns) in one word: the field's
-            // last max(width, digits) bytes.
-            if (v < 100000 && static_cast<unsigned>(width) <= 8) {
-                const unsigned x = static_cast<unsigned>(v);
-                const unsigned n = 1 + (x >= 10) + (x >= 100) + (x >= 1000) + (x >= 10000);
-                const unsigned shown = static_cast<unsigned>(width) > n ? static_cast<unsigned>(width) : n;
-                const std::uint64_t word = numberField(x, n) >> 8 * (8 - shown);
-                std::memcpy(d, &word, 8);
-                w.len += shown;
-                return;
-            }
-        }
-        const std::size_t n = decimalLength(v);
-        const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
-        if (fill <= 8) {
-            std::memcpy(d, "        ", 8);
-            decimalDigits(v, d + fill + n);
-            w.len += fill + n;
-            return;
-        }
+        std::memcpy(d, "        ", 8);
+        decimalDigits(v, d + fill + n);
+        w.len += fill + n;
+        return;
     }
-    scratchNumber(w, v, decimalLength(v), width);
+    scratchNumber(w, v, n, width);
 }
 
 void signedNumber(Writer& w, std::int64_t v, int width) {
