@@ -157,6 +157,8 @@ void appendHiddenFlags(std::string& out, FlagOwner owner, unsigned flags, unsign
     const char* const* names = owner == FlagOwner::Class   ? CLASS_FLAG_NAMES
                                : owner == FlagOwner::Field ? FIELD_FLAG_NAMES
                                                            : METHOD_FLAG_NAMES;
+    if ((flags & ~shownFlags & 0xFFFF) == 0)
+        return; // most declarations: the words show every flag
     const char* before = " //";
     for (unsigned bit = 0; bit < 16; ++bit) {
         const unsigned mask = 1u << bit;

@@ -73,12 +73,16 @@ constexpr std::array<bool, 256> ENDS_CLASS_NAME = [] {
 // identifiers and the "/" between them are taken as one run, copied with each "/" as ".".
 bool className(Cursor& c, std::string& out) {
     const std::size_t from = c.p;
-    while (!c.atEnd() && !ENDS_CLASS_NAME[static_cast<unsigned char>(c.s[c.p])])
-        ++c.p;
-    const std::string_view name = c.s.substr(from, c.p - from);
     // An identifier first, after each "/" and last.
-    if (name.empty() || name.front() == '/' || name.back() == '/' || name.find("//") != std::string_view::npos)
+    char before = '/';
+    for (; !c.atEnd() && !ENDS_CLASS_NAME[static_cast<unsigned char>(c.s[c.p])]; ++c.p) {
+        if (c.s[c.p] == '/' && before == '/')
+            return false;
+        before = c.s[c.p];
+    }
+    if (before == '/')
         return false;
+    const std::string_view name = c.s.substr(from, c.p - from);
     const std::size_t at = out.size();
     out.resize(at + name.size());
     char* d = out.data() + at;
