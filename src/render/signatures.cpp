@@ -72,17 +72,20 @@ constexpr std::array<bool, 256> ENDS_CLASS_NAME = [] {
 // The package and class name of a class type, dotted; the cursor is after the "L". The
 // identifiers and the "/" between them are taken as one run, copied with each "/" as ".".
 bool className(Cursor& c, std::string& out) {
-    const std::size_t from = c.p;
+    const char* const from = c.s.data() + c.p;
+    const char* const end = c.s.data() + c.s.size();
+    const char* p = from;
     // An identifier first, after each "/" and last.
     char before = '/';
-    for (; !c.atEnd() && !ENDS_CLASS_NAME[static_cast<unsigned char>(c.s[c.p])]; ++c.p) {
-        if (c.s[c.p] == '/' && before == '/')
+    for (; p < end && !ENDS_CLASS_NAME[static_cast<unsigned char>(*p)]; ++p) {
+        if (*p == '/' && before == '/')
             return false;
-        before = c.s[c.p];
+        before = *p;
     }
     if (before == '/')
         return false;
-    const std::string_view name = c.s.substr(from, c.p - from);
+    const std::string_view name(from, static_cast<std::size_t>(p - from));
+    c.p += name.size();
     const std::size_t at = out.size();
     out.resize(at + name.size());
     char* d = out.data() + at;
