@@ -13,10 +13,11 @@
 // directives, each with the function that writes it. Each owner's part of the listing walks
 // its list, and whatever stands on an owner without being in its list is named lost there
 // (showOtherLosses_jasmin): what the listing writes and what it names lost are read from the
-// same rows, so no kind can be neither. A kind whose directive comes from a line of its own
-// (.source, "= value", .throws, the code with its .line and .var lines, the invokedynamic
-// lines that make BootstrapMethods) has a row with WRITTEN_ELSEWHERE, which the walk passes
-// over. A test walks over every kind on every owner it may stand on.
+// same rows, so a kind is either written or named lost. A kind whose directive comes from a
+// line of its own (.source, "= value", .throws, the code with its .line and .var lines, the
+// invokedynamic lines that make BootstrapMethods) has a row with WRITTEN_ELSEWHERE, which the
+// walk passes over; tests/unit/jasmin_kinds_test.cpp walks over every kind on every owner it
+// may stand on and finds the directive of each row, those written elsewhere too, or the loss.
 #pragma once
 #include <array>
 #include <cstddef>
