@@ -41,9 +41,33 @@ extern Writer err;  // standard error
 void flush(Writer& w);
 void writeSlow(Writer& w, const char* p, std::size_t n);
 
+// Copies n bytes from p to d; the short runs of a listing (words, mnemonics, most names) as
+// two overlapping pieces of fixed size, without a call.
+inline void copyBytes(char* d, const char* p, std::size_t n) {
+    if (n > 16) {
+        std::memcpy(d, p, n);
+    } else if (n >= 8) {
+        std::uint64_t first, last;
+        std::memcpy(&first, p, 8);
+        std::memcpy(&last, p + n - 8, 8);
+        std::memcpy(d, &first, 8);
+        std::memcpy(d + n - 8, &last, 8);
+    } else if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        std::memcpy(d, &first, 4);
+        std::memcpy(d + n - 4, &last, 4);
+    } else if (n > 0) {
+        d[0] = p[0];
+        d[n / 2] = p[n / 2];
+        d[n - 1] = p[n - 1];
+    }
+}
+
 inline void text(Writer& w, const char* p, std::size_t n) {
     if (w.flushFirst == nullptr && !w.autoflush && w.cap - w.len >= n) {
-        std::memcpy(w.buf + w.len, p, n);
+        copyBytes(w.buf + w.len, p, n);
         w.len += n;
         return;
     }
