@@ -41,23 +41,26 @@ extern Writer err;  // standard error
 void flush(Writer& w);
 void writeSlow(Writer& w, const char* p, std::size_t n);
 
-// Copies n bytes from p to d; the short runs of a listing (words, mnemonics, most names) as
-// two overlapping pieces of fixed size, without a call.
+// The n bytes at p (at least one Piece, at most two) copied to d as the Piece they begin
+// with and the one they end with, which may overlap.
+template <typename Piece>
+inline void copyTwoPieces(char* d, const char* p, std::size_t n) {
+    Piece first, last;
+    std::memcpy(&first, p, sizeof first);
+    std::memcpy(&last, p + n - sizeof last, sizeof last);
+    std::memcpy(d, &first, sizeof first);
+    std::memcpy(d + n - sizeof last, &last, sizeof last);
+}
+
+// Copies n bytes from p to d; the short runs of a listing (words, mnemonics, most names)
+// without a call.
 inline void copyBytes(char* d, const char* p, std::size_t n) {
     if (n > 16) {
         std::memcpy(d, p, n);
     } else if (n >= 8) {
-        std::uint64_t first, last;
-        std::memcpy(&first, p, 8);
-        std::memcpy(&last, p + n - 8, 8);
-        std::memcpy(d, &first, 8);
-        std::memcpy(d + n - 8, &last, 8);
+        copyTwoPieces<std::uint64_t>(d, p, n);
     } else if (n >= 4) {
-        std::uint32_t first, last;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + n - 4, 4);
-        std::memcpy(d, &first, 4);
-        std::memcpy(d + n - 4, &last, 4);
+        copyTwoPieces<std::uint32_t>(d, p, n);
     } else if (n > 0) {
         d[0] = p[0];
         d[n / 2] = p[n / 2];
