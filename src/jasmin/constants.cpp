@@ -22,7 +22,7 @@ void showConstant_jasmin(const ConstantView& v) {
     else if (v.tag == CONSTANT_Double)
         outText(jasminDoubleText(std::bit_cast<double>(v.value)).view());
     else if (v.tag == CONSTANT_Class)
-        showName_jasmin(v.text, NameUse::Free);
+        showClassName_jasmin(v);
     else
         showConstant(v);
 }

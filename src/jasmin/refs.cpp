@@ -93,10 +93,8 @@ constexpr MemberUses memberUses(bool field) {
 }
 
 // The member reference v, or (for a constant of another kind) a view with no parts.
-const ConstantView& memberRef(const ConstantView& v) {
-    static const ConstantView none;
-    return isMemberRef(v.tag) ? v : none;
-}
+constexpr ConstantView noParts{};
+const ConstantView& memberRef(const ConstantView& v) { return isMemberRef(v.tag) ? v : noParts; }
 
 } // namespace
 
