@@ -13,7 +13,15 @@ struct ConstantView {
     PoolTag tag = CONSTANT_Empty; // CONSTANT_Empty also for an index outside the pool
     u1 reference_kind = 0;        // MethodHandle
     PoolTag member = CONSTANT_Empty; // MethodHandle: the kind of the member it refers to
+    // The one byte of padding, named and left without an initializer: a view whose every byte
+    // is set to zero is cleared with a string instruction (rep stos), which costs more than
+    // the rest of the resolution; with it the members are cleared one by one. Never read.
+    u1 unused;
     u2 bootstrap = 0;             // Dynamic, InvokeDynamic: bootstrap_method_attr_index
+    // The NameAndType entry that name and descriptor come from (the constant itself for a
+    // NameAndType); 0 where there is none, so that a name and type that cannot be reached is
+    // told from one whose texts cannot.
+    u2 nameAndType = 0;
     // Utf8, Unicode: the stored bytes; Class, String, MethodType, Module, Package: the text
     // their index names (a class or package name, a string, a descriptor, a module name).
     std::string_view text;
@@ -28,10 +36,6 @@ struct ConstantView {
     // How many bytes of each text above come before its first zero byte: the listings end a
     // text there, where the assembler listing and JSON lines take all of it.
     u2 textShown = 0, ownerShown = 0, nameShown = 0, descriptorShown = 0;
-    // The NameAndType entry that name and descriptor come from (the constant itself for a
-    // NameAndType); 0 where there is none, so that a name and type that cannot be reached is
-    // told from one whose texts cannot.
-    u2 nameAndType = 0;
 };
 
 // A field, method or interface method reference.
