@@ -216,26 +216,4 @@ void showCode(const ClassFile& cf, const CodeAttribute& code) {
     });
 }
 
-void showOpConstant(const ClassFile& cf, u2 index) {
-    // The kind word of each tag; null where no constant has that tag.
-    static constexpr const char* kinds[] = {
-        nullptr,         "\"",           "",          "Int ",           "Float ",
-        "Long ",         "Double ",      "Class ",    "String ",        "Field ",
-        "Method ",       "InterfaceMethod ", "NameAndType ", nullptr,   nullptr,
-        "MethodHandle ", "MethodType ",  "Dynamic ",  "InvokeDynamic ", "Module ",
-        "Package "};
-    const u1 tag = poolTag(cf, index);
-    outChar('<');
-    if (tag < std::size(kinds) && kinds[tag] != nullptr) {
-        outText(kinds[tag]);
-    } else {
-        outText("Unknown: ");
-        outU(tag);
-    }
-    showConstant(cf, index);
-    if (tag == CONSTANT_Utf8)
-        outChar('"');
-    outChar('>');
-}
-
 } // namespace tessor
