@@ -9,6 +9,7 @@
 #include "reader/later_records.h"
 #include "render/flag_words.h"
 #include "render/signatures.h"
+#include "view/constant.h"
 
 namespace tessor {
 
@@ -69,11 +70,6 @@ unsigned bitsOf(const FlagWord (&words)[N]) {
     for (const FlagWord& w : words)
         bits |= w.bit;
     return bits;
-}
-
-std::string_view classNameAt(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Class);
-    return e != nullptr ? poolString(cf, e->index1) : std::string_view{};
 }
 
 // A descriptor's type in Java's form, or its text as stored when it is none.
