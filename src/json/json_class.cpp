@@ -57,8 +57,8 @@ void numberFields(JsonWalk& k, PoolTag tag, std::uint64_t bits) {
     key(k.j, "value");
     switch (tag) {
     case CONSTANT_Integer: valueSigned(k.j, static_cast<std::int32_t>(bits)); return;
-    case CONSTANT_Float: valueWord(k.j, javaFloatText(std::bit_cast<float>(static_cast<u4>(bits))).view()); break;
-    case CONSTANT_Double: valueWord(k.j, javaDoubleText(std::bit_cast<double>(bits)).view()); break;
+    case CONSTANT_Float: valueWordSlow(k.j, javaFloatText(std::bit_cast<float>(static_cast<u4>(bits))).view()); break;
+    case CONSTANT_Double: valueWordSlow(k.j, javaDoubleText(std::bit_cast<double>(bits)).view()); break;
     default: {
         char digits[24];
         const auto v = static_cast<std::int64_t>(bits);
@@ -86,10 +86,8 @@ void kindField(JsonWalk& k, PoolTag tag) {
         valueNull(k.j);
 }
 
-} // namespace
-
-void ref(JsonWalk& k, u2 index) {
-    const ConstantView c = resolveConstant(k.cf, index);
+// The object of the constant c at index, after the comma before it.
+void refObject(JsonWalk& k, u2 index, const ConstantView& c) {
     beginObject(k.j);
     field(k.j, "index", index);
     kindField(k, c.tag);
@@ -126,6 +124,40 @@ void ref(JsonWalk& k, u2 index) {
         break;
     }
     endObject(k.j);
+}
+
+// At least the bytes refObject writes for c: its keys and numbers, and six for each byte of
+// its texts (a byte of a text is at most a \u escape).
+std::size_t refBound(const ConstantView& c) {
+    return 256 + 6 * (c.text.size() + c.owner.size() + c.name.size() + c.descriptor.size());
+}
+
+// The largest object of a pool index that is kept to be copied.
+constexpr std::size_t KEPT_REF_SIZE = 1024;
+
+} // namespace
+
+void ref(JsonWalk& k, u2 index) {
+    if (index < k.refAt.size() && k.refAt[index] != 0) {
+        valueBytes(k.j, k.written.data() + (k.refAt[index] - 1), k.refSize[index]);
+        return;
+    }
+    separate(k.j);
+    Writer& w = k.j.w;
+    const ConstantView c = resolveConstant(k.cf, index);
+    // With room for all of it in the buffer, the object is written there whole and can be
+    // kept from there.
+    const char* start = index < k.refAt.size() ? room(w, refBound(c)) : nullptr;
+    k.j.fresh = true;
+    refObject(k, index, c);
+    if (start == nullptr)
+        return;
+    const auto n = static_cast<std::size_t>(w.buf + w.len - start);
+    if (n <= KEPT_REF_SIZE && k.written.size() + n <= k.writtenBound) {
+        k.refAt[index] = static_cast<u4>(k.written.size() + 1);
+        k.refSize[index] = static_cast<u2>(n);
+        k.written.append(start, n);
+    }
 }
 
 bool refField(JsonWalk& k, std::string_view name) {
@@ -253,7 +285,7 @@ void poolEntryObject(JsonWalk& k, u2 index, const ConstantPoolEntry& e) {
     case CONSTANT_Unicode: {
         const std::string_view stored = poolBytes(k.cf, index);
         key(k.j, "value");
-        const bool exact = valueText(k.j, stored);
+        const bool exact = k.plainText[index] ? (valueWord(k.j, stored), true) : valueText(k.j, stored);
         key(k.j, "raw");
         if (exact)
             valueNull(k.j);
@@ -364,8 +396,11 @@ bool classBody(JsonWalk& k) {
 } // namespace
 
 StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
-    JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}};
+    JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}, {}, {}, {}, 0};
     memoryInput(k.in, bytes.data(), bytes.size());
+    k.refAt.resize(cf.constant_pool.size());
+    k.refSize.resize(cf.constant_pool.size());
+    k.writtenBound = 2 * bytes.size() + 65536;
     k.plainText.resize(cf.constant_pool.size());
     for (std::size_t i = 0; i < cf.constant_pool.size(); ++i)
         k.plainText[i] = plainText(poolBytes(cf, static_cast<u2>(i)));

@@ -4,6 +4,7 @@
 #pragma once
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct JsonWalk {
     // Per pool index: its text is plain, written as it stands between quotes. The same names
     // come back in many references; each is looked at once.
     std::vector<bool> plainText;
+    // The object of a pool index as ref() wrote it the first time, to copy it whole each time
+    // the index comes back (attribute names, classes, members and names are referred to many
+    // times over). Per index: where in written it begins, plus one (0: not kept), and its size.
+    std::vector<u4> refAt;
+    std::vector<u2> refSize;
+    std::string written;
+    std::size_t writtenBound = 0; // written stays below this: a bound linear in the class's size
 };
 
 // The numbers at the walk's place; false once any read has failed.

@@ -74,7 +74,7 @@ constexpr auto plainBytes = [] {
 inline bool plainByte(unsigned char b) { return plainBytes[b]; }
 
 // The number of plain bytes at the start of s: sixteen at a time where the processor has the
-// instructions for it (every x86-64 has), the rest one by one.
+// instructions for it (every x86-64 has); a text of fewer than four bytes one by one.
 std::size_t plainPrefix(std::string_view s) {
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -89,15 +89,35 @@ std::size_t plainPrefix(std::string_view s) {
     for (; i + 16 <= s.size(); i += 16)
         if (const unsigned mask = badBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i))))
             return i + static_cast<std::size_t>(__builtin_ctz(mask));
-    // The last bytes through a copy, never reading past the text; the copy's filler is plain.
-    if (const std::size_t left = s.size() - i; left != 0) {
-        alignas(16) char tail[16];
-        std::memset(tail, 'a', sizeof tail);
-        std::memcpy(tail, s.data() + i, left);
-        const unsigned mask = badBytes(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
-        return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : s.size();
+    // The last bytes, never reading past the text: the sixteen that end it, looked at again
+    // in part; a shorter text as the two pieces of eight or four that begin and end it, which
+    // may overlap (the rest of the register is plain filler).
+    const std::size_t left = s.size() - i;
+    if (left == 0)
+        return i;
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    if (n >= 16) {
+        const unsigned mask = badBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)));
+        return mask != 0 ? n - 16 + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
     }
-    return i;
+    if (n >= 4) {
+        const std::size_t piece = n >= 8 ? 8 : 4;
+        std::uint64_t first = 0x6161616161616161, last = 0x6161616161616161;
+        if (piece == 8) {
+            std::memcpy(&first, p, 8);
+            std::memcpy(&last, p + n - 8, 8);
+        } else {
+            std::memcpy(&first, p, 4);
+            std::memcpy(&last, p + n - 4, 4);
+        }
+        const unsigned mask = badBytes(_mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first)));
+        if (const unsigned head = mask & 0xFF)
+            return static_cast<std::size_t>(__builtin_ctz(head));
+        if (const unsigned tail = mask >> 8)
+            return n - piece + static_cast<std::size_t>(__builtin_ctz(tail));
+        return n;
+    }
 #endif
     while (i < s.size() && plainByte(static_cast<unsigned char>(s[i])))
         ++i;
@@ -159,26 +179,13 @@ void valueSigned(JsonOut& j, std::int64_t v) {
     signedNumber(j.w, v);
 }
 
-void valueNull(JsonOut& j) {
-    separate(j);
-    text(j.w, "null", 4);
-}
-
 void valueBool(JsonOut& j, bool v) {
     separate(j);
     text(j.w, v ? std::string_view{"true"} : std::string_view{"false"});
 }
 
-void valueWord(JsonOut& j, std::string_view s) {
+void valueWordSlow(JsonOut& j, std::string_view s) {
     separate(j);
-    if (char* d = room(j.w, s.size() + 2)) {
-        *d++ = '"';
-        std::memcpy(d, s.data(), s.size());
-        d += s.size();
-        *d++ = '"';
-        done(j.w, d);
-        return;
-    }
     character(j.w, '"');
     text(j.w, s);
     character(j.w, '"');
@@ -191,8 +198,7 @@ bool valueText(JsonOut& j, std::string_view s) {
     if (char* d = room(j.w, s.size() + 2)) {
         *d++ = '"';
         const std::size_t plain = plainPrefix(s);
-        if (plain != 0) // an empty text may have no data at all
-            std::memcpy(d, s.data(), plain);
+        copyRun(d, s.data(), plain);
         d += plain;
         if (plain == s.size()) {
             *d++ = '"';

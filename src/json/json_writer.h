@@ -20,6 +20,24 @@ struct JsonOut {
     bool fresh = true;      // nothing written yet at this level, or a key just written
 };
 
+// Copies n bytes from p to d: the runs of a JSON object (keys, names, whole kept objects) up to
+// 64 bytes without a call.
+inline void copyRun(char* d, const char* p, std::size_t n) {
+    struct Piece16 {
+        char b[16];
+    };
+    if (n <= 16) {
+        copyBytes(d, p, n);
+    } else if (n <= 32) {
+        copyTwoPieces<Piece16>(d, p, n);
+    } else if (n <= 64) {
+        copyTwoPieces<Piece16>(d, p, 32);
+        copyTwoPieces<Piece16>(d + n - 32, p + n - 32, 32);
+    } else {
+        std::memcpy(d, p, n);
+    }
+}
+
 // Before a value: the comma that separates it from the one before, at the same level.
 inline void separate(JsonOut& j) {
     if (!j.fresh)
@@ -56,7 +74,7 @@ inline void key(JsonOut& j, std::string_view k) {
         if (!j.fresh)
             *d++ = ',';
         *d++ = '"';
-        std::memcpy(d, k.data(), k.size());
+        copyRun(d, k.data(), k.size());
         d += k.size();
         *d++ = '"';
         *d++ = ':';
@@ -67,15 +85,42 @@ inline void key(JsonOut& j, std::string_view k) {
     keySlow(j, k);
 }
 
+// n bytes of JSON as they stand, after the comma before them.
+inline void valueBytes(JsonOut& j, const char* p, std::size_t n) {
+    separate(j);
+    if (char* d = room(j.w, n)) {
+        copyRun(d, p, n);
+        done(j.w, d + n);
+        return;
+    }
+    text(j.w, p, n);
+}
+
 inline void valueUnsigned(JsonOut& j, std::uint64_t v) {
     separate(j);
     unsignedNumber(j.w, v);
 }
 void valueSigned(JsonOut& j, std::int64_t v);
-void valueNull(JsonOut& j);
+inline void valueNull(JsonOut& j) { valueBytes(j, "null", 4); }
 void valueBool(JsonOut& j, bool v);
+// valueWord through the writer's own calls: also for a text in a small buffer of the caller's,
+// which the in-place copy (in pieces of up to 32 bytes) must not be seen to read past.
+void valueWordSlow(JsonOut& j, std::string_view s);
 // A text of this program's own, plain ASCII that needs no escapes.
-void valueWord(JsonOut& j, std::string_view s);
+inline void valueWord(JsonOut& j, std::string_view s) {
+    if (char* d = room(j.w, s.size() + 3)) {
+        if (!j.fresh)
+            *d++ = ',';
+        j.fresh = false;
+        *d++ = '"';
+        copyRun(d, s.data(), s.size());
+        d += s.size();
+        *d++ = '"';
+        done(j.w, d);
+        return;
+    }
+    valueWordSlow(j, s);
+}
 // A stored modified UTF-8 text, decoded, as a JSON string; a unit that is half of no pair is
 // written as its \u escape. Returns false when the string is not the exact text: the stored
 // bytes are not well formed, or not the one encoding of their units.
@@ -96,7 +141,7 @@ inline void field(JsonOut& j, std::string_view k, std::uint64_t v) {
         if (!j.fresh)
             *d++ = ',';
         *d++ = '"';
-        std::memcpy(d, k.data(), k.size());
+        copyRun(d, k.data(), k.size());
         d += k.size();
         *d++ = '"';
         *d++ = ':';
