@@ -132,6 +132,75 @@ std::size_t refBound(const ConstantView& c) {
     return 256 + 6 * (c.text.size() + c.owner.size() + c.name.size() + c.descriptor.size());
 }
 
+// key and the text of the Utf8 entry at index (null where the index reached none), when it is
+// written as it stands; false when it needs escapes.
+bool putText(JsonWalk& k, Put& p, std::string_view key, std::string_view text, u2 index) {
+    p.run(key);
+    if (text.data() == nullptr) {
+        p.run("null");
+        return true;
+    }
+    if (index >= k.plainText.size() || !k.plainText[index])
+        return false;
+    p.byte('"');
+    p.run(text);
+    p.byte('"');
+    return true;
+}
+
+// The object refObject writes for c, put at start, which has room for refBound(c); its end, or
+// null when it is left to refObject: a number, or a text that needs escapes.
+char* refInPlace(JsonWalk& k, u2 index, const ConstantView& c, char* start) {
+    Put p{start};
+    p.run("{\"index\":");
+    p.number(index);
+    if (std::string_view kind = poolTagName(c.tag); !kind.empty()) {
+        p.run(",\"kind\":\"");
+        p.run(kind);
+        p.byte('"');
+    } else {
+        p.run(",\"kind\":null");
+    }
+    bool plain = true;
+    switch (c.tag) {
+    case CONSTANT_Empty: break;
+    case CONSTANT_Integer:
+    case CONSTANT_Float:
+    case CONSTANT_Long:
+    case CONSTANT_Double: return nullptr;
+    case CONSTANT_Utf8:
+    case CONSTANT_Unicode: plain = putText(k, p, ",\"utf8\":", c.text, c.textIndex); break;
+    case CONSTANT_Class: plain = putText(k, p, ",\"class\":", c.text, c.textIndex); break;
+    case CONSTANT_String: plain = putText(k, p, ",\"string\":", c.text, c.textIndex); break;
+    case CONSTANT_MethodType: plain = putText(k, p, ",\"descriptor\":", c.text, c.textIndex); break;
+    case CONSTANT_Module:
+    case CONSTANT_Package: plain = putText(k, p, ",\"name\":", c.text, c.textIndex); break;
+    case CONSTANT_MethodHandle:
+        p.run(",\"reference_kind\":");
+        p.number(c.reference_kind);
+        [[fallthrough]];
+    case CONSTANT_Fieldref:
+    case CONSTANT_Methodref:
+    case CONSTANT_InterfaceMethodref:
+        plain = putText(k, p, ",\"class\":", c.owner, c.ownerIndex) && putText(k, p, ",\"name\":", c.name, c.nameIndex) &&
+                putText(k, p, ",\"descriptor\":", c.descriptor, c.descriptorIndex);
+        break;
+    case CONSTANT_Dynamic:
+    case CONSTANT_InvokeDynamic:
+        p.run(",\"bootstrap_method_attr_index\":");
+        p.number(c.bootstrap);
+        [[fallthrough]];
+    case CONSTANT_NameAndType:
+        plain = putText(k, p, ",\"name\":", c.name, c.nameIndex) &&
+                putText(k, p, ",\"descriptor\":", c.descriptor, c.descriptorIndex);
+        break;
+    }
+    if (!plain)
+        return nullptr;
+    p.byte('}');
+    return p.d;
+}
+
 // The largest object of a pool index that is kept to be copied.
 constexpr std::size_t KEPT_REF_SIZE = 1024;
 
@@ -145,15 +214,21 @@ void ref(JsonWalk& k, u2 index) {
     separate(k.j);
     Writer& w = k.j.w;
     const ConstantView c = resolveConstant(k.cf, index);
-    // With room for all of it in the buffer, the object is written there whole and can be
-    // kept from there.
-    const char* start = index < k.refAt.size() ? room(w, refBound(c)) : nullptr;
-    k.j.fresh = true;
-    refObject(k, index, c);
-    if (start == nullptr)
-        return;
-    const auto n = static_cast<std::size_t>(w.buf + w.len - start);
-    if (n <= KEPT_REF_SIZE && k.written.size() + n <= k.writtenBound) {
+    // With room for all of it in the buffer, the object is written there whole (at once where
+    // its texts need no escapes) and can be kept from there.
+    char* start = room(w, refBound(c));
+    char* end = start != nullptr ? refInPlace(k, index, c, start) : nullptr;
+    if (end != nullptr) {
+        done(w, end);
+    } else {
+        k.j.fresh = true;
+        refObject(k, index, c);
+        if (start == nullptr)
+            return;
+        end = w.buf + w.len;
+    }
+    const auto n = static_cast<std::size_t>(end - start);
+    if (index < k.refAt.size() && n <= KEPT_REF_SIZE && k.written.size() + n <= k.writtenBound) {
         k.refAt[index] = static_cast<u4>(k.written.size() + 1);
         k.refSize[index] = static_cast<u2>(n);
         k.written.append(start, n);

@@ -85,6 +85,18 @@ inline void key(JsonOut& j, std::string_view k) {
     keySlow(j, k);
 }
 
+// A place in the writer's buffer with room that the caller has made sure of: bytes are put
+// there with no checks, and count once the caller calls done(w, p.d).
+struct Put {
+    char* d;
+    void run(std::string_view s) {
+        copyRun(d, s.data(), s.size());
+        d += s.size();
+    }
+    void byte(char c) { *d++ = c; }
+    void number(std::uint64_t v) { d = std::to_chars(d, d + 20, v).ptr; }
+};
+
 // n bytes of JSON as they stand, after the comma before them.
 inline void valueBytes(JsonOut& j, const char* p, std::size_t n) {
     separate(j);
