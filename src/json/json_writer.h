@@ -38,6 +38,27 @@ inline void copyRun(char* d, const char* p, std::size_t n) {
     }
 }
 
+// The digits of v put at d (which has room for 20); the end. Most numbers of a class (offsets,
+// indexes, lengths, line numbers) have four digits at most, put here two at a time.
+inline char* putDigits(char* d, std::uint64_t v) {
+    if (v >= 10000)
+        return std::to_chars(d, d + 20, v).ptr;
+    auto x = static_cast<unsigned>(v);
+    const unsigned n = 1 + (x >= 10) + (x >= 100) + (x >= 1000);
+    char* end = d + n;
+    char* p = end;
+    if (x >= 100) {
+        p -= 2;
+        std::memcpy(p, digitPairs + 2 * (x % 100), 2);
+        x /= 100;
+    }
+    if (x >= 10)
+        std::memcpy(p - 2, digitPairs + 2 * x, 2);
+    else
+        p[-1] = static_cast<char>('0' + x);
+    return end;
+}
+
 // Before a value: the comma that separates it from the one before, at the same level.
 inline void separate(JsonOut& j) {
     if (!j.fresh)
@@ -94,7 +115,7 @@ struct Put {
         d += s.size();
     }
     void byte(char c) { *d++ = c; }
-    void number(std::uint64_t v) { d = std::to_chars(d, d + 20, v).ptr; }
+    void number(std::uint64_t v) { d = putDigits(d, v); }
 };
 
 // n bytes of JSON as they stand, after the comma before them.
@@ -109,6 +130,13 @@ inline void valueBytes(JsonOut& j, const char* p, std::size_t n) {
 }
 
 inline void valueUnsigned(JsonOut& j, std::uint64_t v) {
+    if (char* d = room(j.w, 21)) {
+        if (!j.fresh)
+            *d++ = ',';
+        j.fresh = false;
+        done(j.w, putDigits(d, v));
+        return;
+    }
     separate(j);
     unsignedNumber(j.w, v);
 }
@@ -148,7 +176,7 @@ void valueBase64(JsonOut& j, std::span<const u1> bytes);
 void valueHex(JsonOut& j, std::uint64_t bits, int digits);
 
 // key and value at once, for the common forms: in place when the buffer has room.
-inline void field(JsonOut& j, std::string_view k, std::uint64_t v) {
+[[gnu::always_inline]] inline void field(JsonOut& j, std::string_view k, std::uint64_t v) {
     if (char* d = room(j.w, k.size() + 26)) {
         if (!j.fresh)
             *d++ = ',';
@@ -157,7 +185,7 @@ inline void field(JsonOut& j, std::string_view k, std::uint64_t v) {
         d += k.size();
         *d++ = '"';
         *d++ = ':';
-        done(j.w, std::to_chars(d, d + 20, v).ptr);
+        done(j.w, putDigits(d, v));
         j.fresh = false;
         return;
     }
