@@ -344,12 +344,60 @@ bool attributeList(JsonWalk& k, u2 count) {
 
 namespace {
 
+// The kind's name as a JSON value, put after its key.
+void putKind(Put& p, PoolTag tag) {
+    if (std::string_view kind = poolTagName(tag); !kind.empty()) {
+        p.byte('"');
+        p.run(kind);
+        p.byte('"');
+    } else {
+        p.run("null");
+    }
+}
+
+enum class Placed { Nothing, Head, Whole };
+
+// The opening of a pool entry's object and its index, tag and kind, in place at once where
+// the buffer has room; a plain Utf8 entry (the most of every pool) whole.
+Placed putEntryHead(JsonWalk& k, u2 index, const ConstantPoolEntry& e) {
+    JsonOut& j = k.j;
+    const bool plainUtf8 = e.tag == CONSTANT_Utf8 && k.plainText[index];
+    char* d = room(j.w, 96 + (plainUtf8 ? e.length : 0));
+    if (d == nullptr)
+        return Placed::Nothing;
+    Put p{d};
+    if (!j.fresh)
+        p.byte(',');
+    p.run("{\"index\":");
+    p.number(index);
+    p.run(",\"tag\":");
+    p.number(e.tag);
+    p.run(",\"kind\":");
+    putKind(p, e.tag);
+    j.fresh = false;
+    if (plainUtf8) {
+        p.run(",\"value\":\"");
+        p.run(poolBytes(k.cf, index));
+        p.run("\",\"raw\":null}");
+        done(j.w, p.d);
+        return Placed::Whole;
+    }
+    done(j.w, p.d);
+    j.open.push_back('}');
+    return Placed::Head;
+}
+
 // One pool entry: its index and tag, then its own numbers, each index raw and resolved.
 void poolEntryObject(JsonWalk& k, u2 index, const ConstantPoolEntry& e) {
-    beginObject(k.j);
-    field(k.j, "index", index);
-    field(k.j, "tag", e.tag);
-    kindField(k, e.tag);
+    const Placed placed = putEntryHead(k, index, e);
+    if (placed == Placed::Whole)
+        return;
+    if (placed == Placed::Nothing) {
+        beginObject(k.j);
+        field(k.j, "index", index);
+        field(k.j, "tag", e.tag);
+        kindField(k, e.tag);
+    }
     auto refKey = [&](std::string_view name, u2 i) {
         key(k.j, name);
         ref(k, i);
