@@ -14,16 +14,6 @@
 
 namespace tessor {
 
-bool check(JsonWalk& k, StatusCode s) {
-    if (k.status == STATUS_OK)
-        k.status = s;
-    return k.status == STATUS_OK;
-}
-
-bool byte(JsonWalk& k, u1& v) { return k.status == STATUS_OK && check(k, get_unsigned_byte(k.in, &v)); }
-bool word(JsonWalk& k, u2& v) { return k.status == STATUS_OK && check(k, get_unsigned_word(k.in, &v)); }
-bool dword(JsonWalk& k, u4& v) { return k.status == STATUS_OK && check(k, get_unsigned_dword(k.in, &v)); }
-
 std::span<const u1> takeBytes(JsonWalk& k, std::uint64_t n) {
     const std::uint64_t at = inputOffset(k.in);
     if (k.status != STATUS_OK || n > bytesToLimit(k.in) || at + n > k.bytes.size()) {
@@ -241,14 +231,6 @@ bool refField(JsonWalk& k, std::string_view name) {
         return false;
     key(k.j, name);
     ref(k, index);
-    return true;
-}
-
-bool wordField(JsonWalk& k, std::string_view name) {
-    u2 v = 0;
-    if (!word(k, v))
-        return false;
-    field(k.j, name, v);
     return true;
 }
 

@@ -32,12 +32,18 @@ struct JsonWalk {
     std::size_t writtenBound = 0; // written stays below this: a bound linear in the class's size
 };
 
-// The numbers at the walk's place; false once any read has failed.
-bool byte(JsonWalk& k, u1& v);
-bool word(JsonWalk& k, u2& v);
-bool dword(JsonWalk& k, u4& v);
 // The status of a decoder run on k.in, kept when it is the first failure.
-bool check(JsonWalk& k, StatusCode s);
+inline bool check(JsonWalk& k, StatusCode s) {
+    if (k.status == STATUS_OK)
+        k.status = s;
+    return k.status == STATUS_OK;
+}
+
+// The numbers at the walk's place; false once any read has failed. Inline: the walk reads a
+// few numbers for every row of every table.
+inline bool byte(JsonWalk& k, u1& v) { return k.status == STATUS_OK && check(k, get_unsigned_byte(k.in, &v)); }
+inline bool word(JsonWalk& k, u2& v) { return k.status == STATUS_OK && check(k, get_unsigned_word(k.in, &v)); }
+inline bool dword(JsonWalk& k, u4& v) { return k.status == STATUS_OK && check(k, get_unsigned_dword(k.in, &v)); }
 
 // The next n bytes, passed over; empty when they are not all there.
 std::span<const u1> takeBytes(JsonWalk& k, std::uint64_t n);
@@ -47,7 +53,13 @@ void ref(JsonWalk& k, u2 index);
 // key and a pool index read from the walk.
 bool refField(JsonWalk& k, std::string_view name);
 // key and a number read from the walk.
-bool wordField(JsonWalk& k, std::string_view name);
+inline bool wordField(JsonWalk& k, std::string_view name) {
+    u2 v = 0;
+    if (!word(k, v))
+        return false;
+    field(k.j, name, v);
+    return true;
+}
 // key and an array of count pool indexes read from the walk.
 bool refList(JsonWalk& k, std::string_view name, std::size_t count);
 
