@@ -277,11 +277,7 @@ bool attribute(JsonWalk& k) {
     field(k.j, "length", length);
     key(k.j, "kind");
     if (kind == AttributeKind::Unknown) {
-        valueNull(k.j);
-        key(k.j, "decoded");
-        valueNull(k.j);
-        key(k.j, "trailing");
-        valueNull(k.j);
+        valueBytes(k.j, "null,\"decoded\":null,\"trailing\":null");
         const std::span<const u1> body = takeBytes(k, length);
         key(k.j, "bytes");
         valueBase64(k.j, body);
@@ -291,8 +287,7 @@ bool attribute(JsonWalk& k) {
         if (!isLaterAttribute(kind)) {
             if (!decodeBody(k, kind, length))
                 return false;
-            key(k.j, "trailing");
-            valueNull(k.j);
+            valueBytes(k.j, "\"trailing\":null,\"bytes\":null");
         } else {
             if (length > bytesToLimit(k.in))
                 return check(k, STATUS_EOF);
@@ -304,9 +299,8 @@ bool attribute(JsonWalk& k) {
             setInputLimit(k.in, outer);
             key(k.j, "trailing");
             valueBase64(k.j, rest);
+            valueBytes(k.j, "\"bytes\":null");
         }
-        key(k.j, "bytes");
-        valueNull(k.j);
     }
     endObject(k.j);
     return k.status == STATUS_OK;

@@ -181,15 +181,61 @@ bool countedRefList(JsonWalk& k, std::string_view name) {
 
 bool decodeBody_json(JsonWalk& k, u4, const ExceptionsAttribute*) { return countedRefList(k, "exception_index_table"); }
 
-bool rowTable(JsonWalk& k, std::string_view name, std::initializer_list<std::string_view> columns) {
-    return listObject(k, name, [&] {
-        for (std::string_view c : columns) {
-            const bool isRef = c.back() == '!';
-            if (!(isRef ? refField(k, c.substr(0, c.size() - 1)) : wordField(k, c)))
-                return false;
+namespace {
+
+// A row of numbers alone (a line number table's), put in place whole where the buffer has
+// room for size bytes; a row cut short by the end of the input is left open as it would be
+// written key by key.
+bool numberRow(JsonWalk& k, std::initializer_list<std::string_view> columns, char* d) {
+    Put p{d};
+    if (!k.j.fresh)
+        p.byte(',');
+    p.byte('{');
+    bool first = true;
+    for (std::string_view c : columns) {
+        u2 v = 0;
+        if (!word(k, v)) {
+            done(k.j.w, p.d);
+            k.j.open.push_back('}');
+            k.j.fresh = first;
+            return false;
         }
-        return true;
-    });
+        p.run(first ? "\"" : ",\"");
+        first = false;
+        p.run(c);
+        p.run("\":");
+        p.number(v);
+    }
+    p.byte('}');
+    done(k.j.w, p.d);
+    k.j.fresh = false;
+    return true;
+}
+
+} // namespace
+
+bool rowTable(JsonWalk& k, std::string_view name, std::initializer_list<std::string_view> columns) {
+    bool numbers = true;
+    std::size_t size = 3; // a comma and the braces
+    for (std::string_view c : columns) {
+        numbers = numbers && c.back() != '!';
+        size += c.size() + 9; // a comma, the quotes, a colon and five digits
+    }
+    return listObject(
+        k, name,
+        [&] {
+            if (char* d = numbers ? room(k.j.w, size) : nullptr)
+                return numberRow(k, columns, d);
+            beginObject(k.j);
+            for (std::string_view c : columns) {
+                const bool isRef = c.back() == '!';
+                if (!(isRef ? refField(k, c.substr(0, c.size() - 1)) : wordField(k, c)))
+                    return false;
+            }
+            endObject(k.j);
+            return true;
+        },
+        false);
 }
 
 bool decodeBody_json(JsonWalk& k, u4, const LineNumberTableAttribute*) {

@@ -118,7 +118,8 @@ struct Put {
     void number(std::uint64_t v) { d = putDigits(d, v); }
 };
 
-// n bytes of JSON as they stand, after the comma before them.
+// n bytes of JSON as they stand, after the comma before them: a value, or (as one copy) a
+// value with the keys and values that follow it in the object being written.
 inline void valueBytes(JsonOut& j, const char* p, std::size_t n) {
     separate(j);
     if (char* d = room(j.w, n)) {
@@ -128,6 +129,7 @@ inline void valueBytes(JsonOut& j, const char* p, std::size_t n) {
     }
     text(j.w, p, n);
 }
+inline void valueBytes(JsonOut& j, std::string_view json) { valueBytes(j, json.data(), json.size()); }
 
 inline void valueUnsigned(JsonOut& j, std::uint64_t v) {
     if (char* d = room(j.w, 21)) {
@@ -141,7 +143,7 @@ inline void valueUnsigned(JsonOut& j, std::uint64_t v) {
     unsignedNumber(j.w, v);
 }
 void valueSigned(JsonOut& j, std::int64_t v);
-inline void valueNull(JsonOut& j) { valueBytes(j, "null", 4); }
+inline void valueNull(JsonOut& j) { valueBytes(j, "null"); }
 void valueBool(JsonOut& j, bool v);
 // valueWord through the writer's own calls: also for a text in a small buffer of the caller's,
 // which the in-place copy (in pieces of up to 32 bytes) must not be seen to read past.
