@@ -3,6 +3,7 @@
 // every class, so that two runs diff and a loader needs no guessing.
 #include "json/json.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -30,7 +31,7 @@ namespace {
 void textValue(JsonWalk& k, std::string_view text, u2 index) {
     if (text.data() == nullptr)
         valueNull(k.j);
-    else if (index < k.plainText.size() && k.plainText[index])
+    else if (index < k.known.size() && k.known[index].plain)
         valueWord(k.j, text);
     else
         valueText(k.j, text);
@@ -130,7 +131,7 @@ bool putText(JsonWalk& k, Put& p, std::string_view key, std::string_view text, u
         p.run("null");
         return true;
     }
-    if (index >= k.plainText.size() || !k.plainText[index])
+    if (index >= k.known.size() || !k.known[index].plain)
         return false;
     p.byte('"');
     p.run(text);
@@ -197,8 +198,9 @@ constexpr std::size_t KEPT_REF_SIZE = 1024;
 } // namespace
 
 void ref(JsonWalk& k, u2 index) {
-    if (index < k.refAt.size() && k.refAt[index] != 0) {
-        valueBytes(k.j, k.written.data() + (k.refAt[index] - 1), k.refSize[index]);
+    if (index < k.known.size() && k.known[index].refAt != 0) {
+        const JsonWalk::Known& kept = k.known[index];
+        valueBytes(k.j, k.written.data() + (kept.refAt - 1), kept.refSize);
         return;
     }
     separate(k.j);
@@ -218,9 +220,9 @@ void ref(JsonWalk& k, u2 index) {
         end = w.buf + w.len;
     }
     const auto n = static_cast<std::size_t>(end - start);
-    if (index < k.refAt.size() && n <= KEPT_REF_SIZE && k.written.size() + n <= k.writtenBound) {
-        k.refAt[index] = static_cast<u4>(k.written.size() + 1);
-        k.refSize[index] = static_cast<u2>(n);
+    if (index < k.known.size() && n <= KEPT_REF_SIZE && k.written.size() + n <= k.writtenBound) {
+        k.known[index].refAt = static_cast<u4>(k.written.size() + 1);
+        k.known[index].refSize = static_cast<u2>(n);
         k.written.append(start, n);
     }
 }
@@ -337,7 +339,7 @@ enum class Placed { Nothing, Head, Whole };
 // the buffer has room; a plain Utf8 entry (the most of every pool) whole.
 Placed putEntryHead(JsonWalk& k, u2 index, const ConstantPoolEntry& e) {
     JsonOut& j = k.j;
-    const bool plainUtf8 = e.tag == CONSTANT_Utf8 && k.plainText[index];
+    const bool plainUtf8 = e.tag == CONSTANT_Utf8 && k.known[index].plain;
     char* d = room(j.w, 96 + (plainUtf8 ? e.length : 0));
     if (d == nullptr)
         return Placed::Nothing;
@@ -384,7 +386,7 @@ void poolEntryObject(JsonWalk& k, u2 index, const ConstantPoolEntry& e) {
     case CONSTANT_Unicode: {
         const std::string_view stored = poolBytes(k.cf, index);
         key(k.j, "value");
-        const bool exact = k.plainText[index] ? (valueWord(k.j, stored), true) : valueText(k.j, stored);
+        const bool exact = k.known[index].plain ? (valueWord(k.j, stored), true) : valueText(k.j, stored);
         key(k.j, "raw");
         if (exact)
             valueNull(k.j);
@@ -495,14 +497,15 @@ bool classBody(JsonWalk& k) {
 } // namespace
 
 StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
-    JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}, {}, {}, {}, 0};
+    JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}, {}, 0};
     memoryInput(k.in, bytes.data(), bytes.size());
-    k.refAt.resize(cf.constant_pool.size());
-    k.refSize.resize(cf.constant_pool.size());
-    k.writtenBound = 2 * bytes.size() + 65536;
-    k.plainText.resize(cf.constant_pool.size());
+    k.known.resize(cf.constant_pool.size());
     for (std::size_t i = 0; i < cf.constant_pool.size(); ++i)
-        k.plainText[i] = plainText(poolBytes(cf, static_cast<u2>(i)));
+        k.known[i].plain = plainText(poolBytes(cf, static_cast<u2>(i)));
+    // Kept objects take a few dozen bytes each, and the pool's entries are each referred to
+    // about once as it is written.
+    k.writtenBound = 2 * bytes.size() + 65536;
+    k.written.reserve(std::min(k.writtenBound, 64 * cf.constant_pool.size()));
     beginObject(k.j);
     field(k.j, "schema_version", JSON_SCHEMA_VERSION);
     key(k.j, "source");

@@ -20,14 +20,18 @@ struct JsonWalk {
     std::span<const u1> bytes; // the whole class file
     Input in;                  // over bytes
     StatusCode status = STATUS_OK; // the first read that failed; the rest of the walk is passed over
-    // Per pool index: its text is plain, written as it stands between quotes. The same names
-    // come back in many references; each is looked at once.
-    std::vector<bool> plainText;
-    // The object of a pool index as ref() wrote it the first time, to copy it whole each time
-    // the index comes back (attribute names, classes, members and names are referred to many
-    // times over). Per index: where in written it begins, plus one (0: not kept), and its size.
-    std::vector<u4> refAt;
-    std::vector<u2> refSize;
+    // What the walk learnt of each pool index.
+    struct Known {
+        // The object of the index as ref() wrote it the first time, to copy it whole each
+        // time the index comes back (attribute names, classes, members and names are referred
+        // to many times over): where in written it begins, plus one (0: not kept), and its size.
+        u4 refAt = 0;
+        u2 refSize = 0;
+        // Its text is plain, written as it stands between quotes. The same names come back in
+        // many references; each is looked at once.
+        bool plain = false;
+    };
+    std::vector<Known> known; // one per pool index
     std::string written;
     std::size_t writtenBound = 0; // written stays below this: a bound linear in the class's size
 };
