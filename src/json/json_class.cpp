@@ -123,6 +123,17 @@ std::size_t refBound(const ConstantView& c) {
     return 256 + 6 * (c.text.size() + c.owner.size() + c.name.size() + c.descriptor.size());
 }
 
+// The kind's name as a JSON value, put after its key.
+void putKind(Put& p, PoolTag tag) {
+    if (std::string_view kind = poolTagName(tag); !kind.empty()) {
+        p.byte('"');
+        p.run(kind);
+        p.byte('"');
+    } else {
+        p.run("null");
+    }
+}
+
 // key and the text of the Utf8 entry at index (null where the index reached none), when it is
 // written as it stands; false when it needs escapes.
 bool putText(JsonWalk& k, Put& p, std::string_view key, std::string_view text, u2 index) {
@@ -145,13 +156,8 @@ char* refInPlace(JsonWalk& k, u2 index, const ConstantView& c, char* start) {
     Put p{start};
     p.run("{\"index\":");
     p.number(index);
-    if (std::string_view kind = poolTagName(c.tag); !kind.empty()) {
-        p.run(",\"kind\":\"");
-        p.run(kind);
-        p.byte('"');
-    } else {
-        p.run(",\"kind\":null");
-    }
+    p.run(",\"kind\":");
+    putKind(p, c.tag);
     bool plain = true;
     switch (c.tag) {
     case CONSTANT_Empty: break;
@@ -321,17 +327,6 @@ bool attributeList(JsonWalk& k, u2 count) {
 }
 
 namespace {
-
-// The kind's name as a JSON value, put after its key.
-void putKind(Put& p, PoolTag tag) {
-    if (std::string_view kind = poolTagName(tag); !kind.empty()) {
-        p.byte('"');
-        p.run(kind);
-        p.byte('"');
-    } else {
-        p.run("null");
-    }
-}
 
 enum class Placed { Nothing, Head, Whole };
 
