@@ -88,8 +88,9 @@ void kindField(JsonWalk& k, PoolTag tag) {
 
 } // namespace
 
-void ref(JsonWalk& k, u2 index) {
-    const ConstantView c = resolveConstant(k.cf, index);
+void ref(JsonWalk& k, u2 index) { ref(k, index, resolveConstant(k.cf, index)); }
+
+void ref(JsonWalk& k, u2 index, const ConstantView& c) {
     beginObject(k.j);
     field(k.j, "index", index);
     kindField(k, c.tag);

@@ -1,0 +1,99 @@
+// The operands of one decoded instruction as values: the one place that knows which operand
+// form carries what. Every code printer is a visitor of these; none of them looks at the
+// operand form or at the raw fields of the Instruction record.
+#pragma once
+#include <cstdint>
+
+#include "isa/opcodes.h"
+#include "view/constant.h"
+
+namespace tessor {
+
+// An operand that names a constant: the index as the code holds it (ldc's byte widened), and
+// the constant it stands for.
+struct PoolOperand {
+    u2 index = 0;
+    ConstantView constant;
+};
+
+// invokeinterface: the method, the argument count, and the fourth byte, which should be zero.
+struct InterfaceCall {
+    PoolOperand method;
+    u1 count = 0;
+    u1 reserved = 0;
+};
+
+// invokedynamic: the call site, and the two bytes after its index, which should be zero.
+struct DynamicCall {
+    PoolOperand site;
+    u2 reserved = 0;
+};
+
+// multianewarray: the array class and the number of dimensions to create.
+struct MultiArray {
+    PoolOperand type;
+    u1 dimensions = 0;
+};
+
+// tableswitch and lookupswitch: the header as read, with rows and targets reached by number,
+// since a switch may claim far more rows than are worth copying.
+struct SwitchOperands {
+    const Switch& sw;     // table or lookup, low and high or npairs, count
+    u4 offset = 0;        // of the opcode, which the displacements count from
+    u4 paddingLength = 0; // the alignment bytes between the opcode and the default
+    // Alignment byte i, in file order.
+    u1 paddingByte(u4 i) const { return static_cast<u1>(sw.padding >> 8 * (paddingLength - 1 - i)); }
+    std::int32_t key(std::int64_t k) const { return switchKey(sw, k); }
+    u4 target(std::int64_t k) const { return offset + static_cast<u4>(switchJump(sw, k)); }
+    u4 defaultTarget() const { return offset + static_cast<u4>(sw.dflt); }
+};
+
+// Hands the operands of insn to visit, by what they are:
+//   visit.immediate(value)        bipush, sipush: the signed number
+//   visit.constant(op)            ldc, ldc_w, ldc2_w
+//   visit.field(op)               getstatic ... putfield
+//   visit.method(op)              invokevirtual, invokespecial (invokenonvirtual), invokestatic
+//   visit.interfaceMethod(call)   invokeinterface
+//   visit.dynamic(call)           invokedynamic
+//   visit.classRef(op)            new, anewarray, checkcast, instanceof
+//   visit.newArray(code)          newarray: the element type's code
+//   visit.multiArray(m)           multianewarray
+//   visit.local(slot)             the loads and stores with a slot operand
+//   visit.increment(slot, by)     iinc
+//   visit.ret(slot)               ret
+//   visit.branch(target)          the branches, goto_w, jsr, jsr_w: the absolute target
+//   visit.switchTable(s)          tableswitch, lookupswitch
+// Slots and increments are already widened after wide. An instruction without operands (or
+// one that does not fit, or wide before an opcode it cannot modify) calls nothing.
+template <typename Visit>
+void visitOperands(const ClassFile& cf, const Instruction& insn, Visit& visit) {
+    const auto pool = [&] { return PoolOperand{insn.index, resolveConstant(cf, insn.index)}; };
+    switch (insn.operands) {
+    case Operands::None:
+    case Operands::Wide: return;
+    case Operands::SignedByte:
+    case Operands::SignedShort: visit.immediate(insn.value); return;
+    case Operands::PoolByte:
+    case Operands::PoolShort: visit.constant(pool()); return;
+    case Operands::FieldRef: visit.field(pool()); return;
+    case Operands::MethodRef: visit.method(pool()); return;
+    case Operands::InterfaceRef:
+        visit.interfaceMethod(InterfaceCall{pool(), insn.count, static_cast<u1>(insn.reserved)});
+        return;
+    case Operands::InvokeDynamic: visit.dynamic(DynamicCall{pool(), insn.reserved}); return;
+    case Operands::ClassRef: visit.classRef(pool()); return;
+    case Operands::ArrayType: visit.newArray(insn.count); return;
+    case Operands::MultiArray: visit.multiArray(MultiArray{pool(), insn.count}); return;
+    case Operands::Local: visit.local(insn.local); return;
+    case Operands::Increment: visit.increment(insn.local, insn.value); return;
+    case Operands::Ret: visit.ret(insn.local); return;
+    case Operands::Branch:
+    case Operands::BranchWide: visit.branch(insn.target); return;
+    case Operands::TableSwitch:
+    case Operands::LookupSwitch:
+        visit.switchTable(SwitchOperands{insn.sw, insn.offset, static_cast<u4>(getPadding(insn.offset))});
+        return;
+    }
+}
+
+} // namespace tessor
