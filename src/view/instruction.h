@@ -38,14 +38,14 @@ struct MultiArray {
 // tableswitch and lookupswitch: the header as read, with rows and targets reached by number,
 // since a switch may claim far more rows than are worth copying.
 struct SwitchOperands {
-    const Switch& sw;     // table or lookup, low and high or npairs, count
-    u4 offset = 0;        // of the opcode, which the displacements count from
-    u4 paddingLength = 0; // the alignment bytes between the opcode and the default
+    const Instruction& insn; // the switch, whose offset the displacements count from
+    const Switch& sw;        // its header: table or lookup, low and high or npairs, count
+    u4 paddingLength = 0;    // the alignment bytes between the opcode and the default
     // Alignment byte i, in file order.
     u1 paddingByte(u4 i) const { return static_cast<u1>(sw.padding >> 8 * (paddingLength - 1 - i)); }
     std::int32_t key(std::int64_t k) const { return switchKey(sw, k); }
-    u4 target(std::int64_t k) const { return offset + static_cast<u4>(switchJump(sw, k)); }
-    u4 defaultTarget() const { return offset + static_cast<u4>(sw.dflt); }
+    u4 target(std::int64_t k) const { return switchTarget(insn, k); }
+    u4 defaultTarget() const { return tessor::defaultTarget(insn); }
 };
 
 // Hands the operands of insn to visit, by what they are:
@@ -91,7 +91,7 @@ void visitOperands(const ClassFile& cf, const Instruction& insn, Visit& visit) {
     case Operands::BranchWide: visit.branch(insn.target); return;
     case Operands::TableSwitch:
     case Operands::LookupSwitch:
-        visit.switchTable(SwitchOperands{insn.sw, insn.offset, static_cast<u4>(getPadding(insn.offset))});
+        visit.switchTable(SwitchOperands{insn, insn.sw, static_cast<u4>(getPadding(insn.offset))});
         return;
     }
 }
