@@ -1,6 +1,6 @@
 // The operands of one decoded instruction as values: the one place that knows which operand
-// form carries what. Every code printer is a visitor of these; none of them looks at the
-// operand form or at the raw fields of the Instruction record.
+// form carries what. Every code printer (default listing, assembler listing, JSON lines) is a
+// visitor of these, and none of them switches over the operand form.
 #pragma once
 #include <cstdint>
 
