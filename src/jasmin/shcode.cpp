@@ -41,25 +41,25 @@ struct JasminOperands {
     }
     void field(const PoolOperand& op) { showMemberRef_jasmin(cf, op.index, true); }
     void method(const PoolOperand& op) { showMemberRef_jasmin(cf, op.index, false); }
-    void interfaceMethod(const InterfaceCall& call) {
-        showMemberRef_jasmin(cf, call.method.index, false);
+    void interfaceMethod(const PoolOperand& op, u1 count, u1) {
+        showMemberRef_jasmin(cf, op.index, false);
         outChar(' ');
-        outU(call.count);
+        outU(count);
     }
-    void dynamic(const DynamicCall& call) {
+    void dynamic(const PoolOperand& op, u2) {
         outChar(' ');
-        showConstant(cf, call.site.index);
+        showConstant(cf, op.index);
     }
     void classRef(const PoolOperand& op) {
         outChar(' ');
         showClassName_jasmin(cf, op.index);
     }
     void newArray(u1 code) { outText(arrayTypeWord(code)); }
-    void multiArray(const MultiArray& m) {
+    void multiArray(const PoolOperand& op, u1 dimensions) {
         outChar(' ');
-        showClassName_jasmin(cf, m.type.index);
+        showClassName_jasmin(cf, op.index);
         outChar(' ');
-        outU(m.dimensions);
+        outU(dimensions);
     }
     void local(u2 slot) {
         outChar(' ');

@@ -54,19 +54,19 @@ struct JsonOperands {
     void field(const PoolOperand& op) { index(op); }
     void method(const PoolOperand& op) { index(op); }
     void classRef(const PoolOperand& op) { index(op); }
-    void interfaceMethod(const InterfaceCall& call) {
-        index(call.method);
-        number("count", call.count);
-        number("reserved", call.reserved);
+    void interfaceMethod(const PoolOperand& op, u1 count, u1 reserved) {
+        index(op);
+        number("count", count);
+        number("reserved", reserved);
     }
-    void dynamic(const DynamicCall& call) {
-        index(call.site);
-        number("reserved", call.reserved);
+    void dynamic(const PoolOperand& op, u2 reserved) {
+        index(op);
+        number("reserved", reserved);
     }
     void newArray(u1 code) { number("atype", code); }
-    void multiArray(const MultiArray& m) {
-        index(m.type);
-        number("dimensions", m.dimensions);
+    void multiArray(const PoolOperand& op, u1 dimensions) {
+        index(op);
+        number("dimensions", dimensions);
     }
     void local(u2 slot) { number("local", slot); }
     void ret(u2 slot) { local(slot); }

@@ -43,23 +43,23 @@ struct ListingOperands {
     void field(const PoolOperand& op) { showIndexAndConstant(cf, op); }
     void method(const PoolOperand& op) { showIndexAndConstant(cf, op); }
     void classRef(const PoolOperand& op) { showIndexAndConstant(cf, op); }
-    void interfaceMethod(const InterfaceCall&) { listingNotation().interfaceCall(cf, insn); }
-    void dynamic(const DynamicCall& call) {
-        showIndexAndConstant(cf, call.site);
-        if (call.reserved != 0) { // two bytes that should be zero
+    void interfaceMethod(const PoolOperand&, u1, u1) { listingNotation().interfaceCall(cf, insn); }
+    void dynamic(const PoolOperand& op, u2 reserved) {
+        showIndexAndConstant(cf, op);
+        if (reserved != 0) { // two bytes that should be zero
             outText(" reserved val: \\x");
-            outHex2(call.reserved >> 8);
+            outHex2(reserved >> 8);
             outText("\\x");
-            outHex2(call.reserved & 0xFF);
+            outHex2(reserved & 0xFF);
         }
     }
     void newArray(u1 code) { outText(arrayTypeWord(code)); }
-    void multiArray(const MultiArray& m) {
-        listingNotation().poolIndex(m.type.index);
+    void multiArray(const PoolOperand& op, u1 dimensions) {
+        listingNotation().poolIndex(op.index);
         outText(" dim ");
-        outU(m.dimensions);
+        outU(dimensions);
         outChar(' ');
-        showOpConstant(cf, m.type.index);
+        showOpConstant(cf, op.index);
     }
     void local(u2 slot) { showLocal(" local", slot); }
     void increment(u2 slot, std::int32_t by) {

@@ -16,24 +16,8 @@ struct PoolOperand {
     ConstantView constant;
 };
 
-// invokeinterface: the method, the argument count, and the fourth byte, which should be zero.
-struct InterfaceCall {
-    PoolOperand method;
-    u1 count = 0;
-    u1 reserved = 0;
-};
-
-// invokedynamic: the call site, and the two bytes after its index, which should be zero.
-struct DynamicCall {
-    PoolOperand site;
-    u2 reserved = 0;
-};
-
-// multianewarray: the array class and the number of dimensions to create.
-struct MultiArray {
-    PoolOperand type;
-    u1 dimensions = 0;
-};
+// The operand of index, resolved.
+inline PoolOperand poolOperand(const ClassFile& cf, u2 index) { return {index, resolveConstant(cf, index)}; }
 
 // tableswitch and lookupswitch: the header as read, with rows and targets reached by number,
 // since a switch may claim far more rows than are worth copying.
@@ -49,41 +33,34 @@ struct SwitchOperands {
 };
 
 // Hands the operands of insn to visit, by what they are:
-//   visit.immediate(value)        bipush, sipush: the signed number
-//   visit.constant(op)            ldc, ldc_w, ldc2_w
-//   visit.field(op)               getstatic ... putfield
-//   visit.method(op)              invokevirtual, invokespecial (invokenonvirtual), invokestatic
-//   visit.interfaceMethod(call)   invokeinterface
-//   visit.dynamic(call)           invokedynamic
-//   visit.classRef(op)            new, anewarray, checkcast, instanceof
-//   visit.newArray(code)          newarray: the element type's code
-//   visit.multiArray(m)           multianewarray
-//   visit.local(slot)             the loads and stores with a slot operand
-//   visit.increment(slot, by)     iinc
-//   visit.ret(slot)               ret
-//   visit.branch(target)          the branches, goto_w, jsr, jsr_w: the absolute target
-//   visit.switchTable(s)          tableswitch, lookupswitch
+//   visit.immediate(value)                     bipush, sipush: the signed number
+//   visit.constant(op)                         ldc, ldc_w, ldc2_w
+//   visit.field(op)                            getstatic ... putfield
+//   visit.method(op)                           invokevirtual, invokespecial, invokestatic
+//   visit.interfaceMethod(op, count, reserved) invokeinterface: the argument count, and the
+//                                              fourth byte, which should be zero
+//   visit.dynamic(op, reserved)                invokedynamic: the two bytes after the index,
+//                                              which should be zero
+//   visit.classRef(op)                         new, anewarray, checkcast, instanceof
+//   visit.newArray(code)                       newarray: the element type's code
+//   visit.multiArray(op, dimensions)           multianewarray
+//   visit.local(slot)                          the loads and stores with a slot operand
+//   visit.increment(slot, by)                  iinc
+//   visit.ret(slot)                            ret
+//   visit.branch(target)                       the branches, goto_w, jsr, jsr_w: the absolute target
+//   visit.switchTable(s)                       tableswitch, lookupswitch
 // Slots and increments are already widened after wide. An instruction without operands (or
-// one that does not fit, or wide before an opcode it cannot modify) calls nothing.
+// one that does not fit, or wide before an opcode it cannot modify) calls nothing. The
+// constant of an instruction is resolved once, into one PoolOperand: the switch stays small
+// enough for the compiler to inline it into each printer's loop over the code.
 template <typename Visit>
 void visitOperands(const ClassFile& cf, const Instruction& insn, Visit& visit) {
-    const auto pool = [&] { return PoolOperand{insn.index, resolveConstant(cf, insn.index)}; };
     switch (insn.operands) {
     case Operands::None:
     case Operands::Wide: return;
     case Operands::SignedByte:
     case Operands::SignedShort: visit.immediate(insn.value); return;
-    case Operands::PoolByte:
-    case Operands::PoolShort: visit.constant(pool()); return;
-    case Operands::FieldRef: visit.field(pool()); return;
-    case Operands::MethodRef: visit.method(pool()); return;
-    case Operands::InterfaceRef:
-        visit.interfaceMethod(InterfaceCall{pool(), insn.count, static_cast<u1>(insn.reserved)});
-        return;
-    case Operands::InvokeDynamic: visit.dynamic(DynamicCall{pool(), insn.reserved}); return;
-    case Operands::ClassRef: visit.classRef(pool()); return;
     case Operands::ArrayType: visit.newArray(insn.count); return;
-    case Operands::MultiArray: visit.multiArray(MultiArray{pool(), insn.count}); return;
     case Operands::Local: visit.local(insn.local); return;
     case Operands::Increment: visit.increment(insn.local, insn.value); return;
     case Operands::Ret: visit.ret(insn.local); return;
@@ -93,6 +70,26 @@ void visitOperands(const ClassFile& cf, const Instruction& insn, Visit& visit) {
     case Operands::LookupSwitch:
         visit.switchTable(SwitchOperands{insn, insn.sw, static_cast<u4>(getPadding(insn.offset))});
         return;
+    case Operands::PoolByte:
+    case Operands::PoolShort:
+    case Operands::FieldRef:
+    case Operands::MethodRef:
+    case Operands::InterfaceRef:
+    case Operands::InvokeDynamic:
+    case Operands::ClassRef:
+    case Operands::MultiArray: break;
+    }
+    const PoolOperand op = poolOperand(cf, insn.index);
+    switch (insn.operands) {
+    case Operands::PoolByte:
+    case Operands::PoolShort: visit.constant(op); return;
+    case Operands::FieldRef: visit.field(op); return;
+    case Operands::MethodRef: visit.method(op); return;
+    case Operands::InterfaceRef: visit.interfaceMethod(op, insn.count, static_cast<u1>(insn.reserved)); return;
+    case Operands::InvokeDynamic: visit.dynamic(op, insn.reserved); return;
+    case Operands::ClassRef: visit.classRef(op); return;
+    case Operands::MultiArray: visit.multiArray(op, insn.count); return;
+    default: return; // the forms above
     }
 }
 

@@ -46,16 +46,17 @@ struct Recorder {
     void field(const PoolOperand& op) { put("field " + pool(op)); }
     void method(const PoolOperand& op) { put("method " + pool(op)); }
     void classRef(const PoolOperand& op) { put("class " + pool(op)); }
-    void interfaceMethod(const InterfaceCall& c) {
-        put("interface " + pool(c.method) + " count " + std::to_string(c.count) + " reserved " +
-            std::to_string(c.reserved));
+    void interfaceMethod(const PoolOperand& op, u1 count, u1 reserved) {
+        put("interface " + pool(op) + " count " + std::to_string(count) + " reserved " + std::to_string(reserved));
     }
-    void dynamic(const DynamicCall& c) {
-        put("dynamic " + pool(c.site) + " bootstrap " + std::to_string(c.site.constant.bootstrap) + " reserved " +
-            std::to_string(c.reserved));
+    void dynamic(const PoolOperand& op, u2 reserved) {
+        put("dynamic " + pool(op) + " bootstrap " + std::to_string(op.constant.bootstrap) + " reserved " +
+            std::to_string(reserved));
     }
     void newArray(u1 code) { put("newarray " + std::to_string(code)); }
-    void multiArray(const MultiArray& m) { put("multi " + pool(m.type) + " dims " + std::to_string(m.dimensions)); }
+    void multiArray(const PoolOperand& op, u1 dimensions) {
+        put("multi " + pool(op) + " dims " + std::to_string(dimensions));
+    }
     void local(u2 slot) { put("local " + std::to_string(slot)); }
     void increment(u2 slot, std::int32_t by) { put("iinc " + std::to_string(slot) + " " + std::to_string(by)); }
     void ret(u2 slot) { put("ret " + std::to_string(slot)); }
