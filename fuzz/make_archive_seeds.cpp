@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
                              twoDirectories.begin() + static_cast<std::ptrdiff_t>(l.central[1]));
     twoDirectories.insert(twoDirectories.begin() + static_cast<std::ptrdiff_t>(l.central[0]), oldDirectory.begin(),
                           oldDirectory.end());
-    // A name of 40 KB in components of one byte: a tree far deeper than PATH_MAX is long.
+    // A name of 6 KB in components of one byte: a tree of 3,000 levels, longer than PATH_MAX,
+    // and no deeper, since every level costs the -d sandbox walks several system calls.
     std::string deep;
-    while (deep.size() < 40000)
+    while (deep.size() < 6000)
         deep += "a/";
     ok = ok && saveFile(dir, "concatenated.zip", joined(first, second)) &&
          saveFile(dir, "launcher.zip", writeZip(plain, launcher)) && saveFile(dir, "launcher_adjusted.zip", adjusted) &&

@@ -119,7 +119,7 @@ void nameModule_jasmin(const ClassFile& cf, const Attribute& a) {
 void showAttributeLoss_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a) {
     lost_jasmin(lines, kindName_jasmin(a.kind));
     switch (a.kind) {
-#define KIND(name, loss, written)                                                               \
+#define KIND(name, loss)                                                                       \
     case AttributeKind::name: loss(cf, a); return;
         TESSOR_JASMIN_KINDS(KIND)
 #undef KIND

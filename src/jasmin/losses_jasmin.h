@@ -14,27 +14,10 @@ namespace tessor {
 // "; lost: NAME" and the facts that say what the attribute held.
 void showAttributeLoss_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a);
 
-// Where the assembler listing writes attributes of kind (ON_CLASS, ...): its row's written.
-constexpr unsigned writtenOn_jasmin(AttributeKind kind) {
-    switch (kind) {
-#define KIND(name, loss, written)                                                               \
-    case AttributeKind::name: return written;
-        TESSOR_JASMIN_KINDS(KIND)
-#undef KIND
-    case AttributeKind::Unknown: break;
-    }
-    return 0;
-}
-
-// A kind is written only where it may stand.
-#define KIND(name, loss, written)                                                               \
-    static_assert(((written) & ~attributeOwners(AttributeKind::name)) == 0, #name " is written only where it stands");
-TESSOR_JASMIN_KINDS(KIND)
-#undef KIND
-
 // The later attributes in the slots of an owner (ON_CLASS, ON_FIELD, ...) that its part of
-// the listing does not write: every one of a kind not written there, and every one after the
-// first of a kind.
+// the listing does not write: every one of a kind not in the owner's directive list, and
+// every one after the first of a kind. The early kinds are left to the lines that write them,
+// which also say what becomes of a second one (refusals.h).
 inline void showOtherLosses_jasmin(const ClassFile& cf, JasminLines& lines, std::span<const AttributeSlot> slots,
                                    unsigned owner) {
     static_assert(static_cast<std::size_t>(AttributeKind::Unknown) <= 64, "one bit per kind");

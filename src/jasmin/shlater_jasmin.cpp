@@ -94,8 +94,8 @@ void showClassNameLoss(const ClassFile& cf, JasminLines& lines, u2 classIndex, N
 
 // ------------------------------------------------------------------ the version
 
-bool writesFieldAnnotations(const MemberInfo& f) {
-    return findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue) == nullptr;
+bool writesFieldAnnotations(std::span<const AttributeSlot> field) {
+    return findAttributeBody<ConstantValueAttribute>(field, AttributeKind::ConstantValue) == nullptr;
 }
 
 } // namespace
@@ -107,7 +107,8 @@ AssembledClass assembledClass_jasmin(const ClassFile& cf) {
         r.bootstrapUsed.assign(t->bootstrap_methods().size(), false);
     r.annotations = writesAnnotations_jasmin(cf, cf.attributes, false);
     for (const MemberInfo& f : cf.fields)
-        r.annotations = r.annotations || (writesFieldAnnotations(f) && writesAnnotations_jasmin(cf, f.attributes, false));
+        r.annotations = r.annotations ||
+                        (writesFieldAnnotations(f.attributes) && writesAnnotations_jasmin(cf, f.attributes, false));
     for (const MemberInfo& m : cf.methods) {
         r.annotations = r.annotations || writesAnnotations_jasmin(cf, m.attributes, true);
         if (m.access_flags & ACC_ABSTRACT)
@@ -170,7 +171,7 @@ std::string_view innerClassProblem(const ClassFile& cf, const InnerClassEntry& e
     return "";
 }
 
-void showInnerClasses(const ClassFile& cf, JasminLines& lines, const InnerClassesAttribute& t) {
+void showInnerClassEntries(const ClassFile& cf, JasminLines& lines, const InnerClassesAttribute& t) {
     bool any = false;
     for (const InnerClassEntry& e : t.classes())
         any = any || innerClassProblem(cf, e).empty();
@@ -215,24 +216,96 @@ void showInnerClasses(const ClassFile& cf, JasminLines& lines, const InnerClasse
     }
 }
 
-// A directive without operands for an attribute without a body (.synthetic, .deprecated).
-void showMark(JasminLines& lines, std::span<const AttributeSlot> slots, AttributeKind kind, std::string_view directive) {
-    if (findAttributeOfKind(slots, kind) != nullptr) {
-        lines.begin();
-        outText(directive);
-    }
-}
-
-void showSignature(const ClassFile& cf, JasminLines& lines, std::span<const AttributeSlot> slots) {
-    if (const Attribute* a = findAttributeOfKind(slots, AttributeKind::Signature))
-        if (const auto* t = attributeBody<SignatureAttribute>(*a)) {
-            lines.begin();
-            outText(".signature_attr ");
-            showQuoted_jasmin(cf, t->signature_index);
-        }
+// The rows of one owner's directive list, in order, each with the first attribute of its kind.
+void showRows(const ClassFile& cf, JasminLines& lines, std::span<const AttributeSlot> slots,
+              std::span<const JasminRow> rows) {
+    for (const JasminRow& row : rows)
+        if (row.write != WRITTEN_ELSEWHERE)
+            if (const Attribute* a = findAttributeOfKind(slots, row.kind))
+                row.write(cf, lines, *a, slots);
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ the directives
+
+void showSynthetic_jasmin(const ClassFile&, JasminLines& lines, const Attribute&, std::span<const AttributeSlot>) {
+    lines.begin();
+    outText(".synthetic");
+}
+
+void showSyntheticOnLine_jasmin(const ClassFile&, JasminLines&, const Attribute&, std::span<const AttributeSlot>) {
+    outText(" .synthetic");
+}
+
+void showDeprecated_jasmin(const ClassFile&, JasminLines& lines, const Attribute&, std::span<const AttributeSlot>) {
+    lines.begin();
+    outText(".deprecated");
+}
+
+void showSignature_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a, std::span<const AttributeSlot>) {
+    if (const auto* t = attributeBody<SignatureAttribute>(a)) {
+        lines.begin();
+        outText(".signature_attr ");
+        showQuoted_jasmin(cf, t->signature_index);
+    }
+}
+
+void showInnerClasses_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+                             std::span<const AttributeSlot>) {
+    if (const auto* t = attributeBody<InnerClassesAttribute>(a)) {
+        if (t->classes().empty())
+            showAttributeLoss_jasmin(cf, lines, a); // the assembler reads no empty .inner_class_attr
+        else
+            showInnerClassEntries(cf, lines, *t);
+    }
+}
+
+void showEnclosingMethod_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+                                std::span<const AttributeSlot>) {
+    if (const auto* t = attributeBody<EnclosingMethodAttribute>(a)) {
+        const ConstantPoolEntry* nt = poolEntryOfKind(cf, t->method_index, CONSTANT_NameAndType);
+        if (poolEntryOfKind(cf, t->class_index, CONSTANT_Class) == nullptr || nt == nullptr) {
+            showAttributeLoss_jasmin(cf, lines, a);
+            outText(t->method_index == 0 ? ", outside any method" : ", without its method");
+        } else {
+            lines.begin();
+            outText(".enclosing_method_attr ");
+            showQuotedClass_jasmin(cf, t->class_index);
+            outChar(' ');
+            showQuoted_jasmin(cf, nt->index1);
+            outChar(' ');
+            showQuoted_jasmin(cf, nt->index2);
+        }
+    }
+}
+
+void showClassAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+                                 std::span<const AttributeSlot>) {
+    showAnnotations_jasmin(cf, lines, &a, false, "");
+}
+
+void showFieldAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+                                 std::span<const AttributeSlot> slots) {
+    // The assembler drops the annotations of a field with a constant value without a word.
+    const std::string_view obstacle = writesFieldAnnotations(slots) ? "" : "on a field with a constant value";
+    showAnnotations_jasmin(cf, lines, &a, false, obstacle);
+}
+
+void showMethodAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+                                  std::span<const AttributeSlot>) {
+    showAnnotations_jasmin(cf, lines, &a, true, "");
+}
+
+void showMethodParameterAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+                                           std::span<const AttributeSlot>) {
+    showParameterAnnotations_jasmin(cf, lines, &a);
+}
+
+void showMethodAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+                                        std::span<const AttributeSlot>) {
+    showAnnotationDefault_jasmin(cf, lines, &a);
+}
 
 // ------------------------------------------------------------------ the parts
 
@@ -279,35 +352,7 @@ void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assem
     showClassNameLoss(cf, lines, cf.super_class);
     for (u2 i : cf.interfaces)
         showClassNameLoss(cf, lines, i);
-    // The assembler takes the class directives in this order only.
-    showMark(lines, slots, AttributeKind::Synthetic, ".synthetic");
-    if (const Attribute* a = findAttributeOfKind(slots, AttributeKind::InnerClasses))
-        if (const auto* t = attributeBody<InnerClassesAttribute>(*a)) {
-            if (t->classes().empty())
-                showAttributeLoss_jasmin(cf, lines, *a); // the assembler reads no empty .inner_class_attr
-            else
-                showInnerClasses(cf, lines, *t);
-        }
-    if (const Attribute* a = findAttributeOfKind(slots, AttributeKind::EnclosingMethod))
-        if (const auto* t = attributeBody<EnclosingMethodAttribute>(*a)) {
-            const ConstantPoolEntry* nt = poolEntryOfKind(cf, t->method_index, CONSTANT_NameAndType);
-            if (poolEntryOfKind(cf, t->class_index, CONSTANT_Class) == nullptr || nt == nullptr) {
-                showAttributeLoss_jasmin(cf, lines, *a);
-                outText(t->method_index == 0 ? ", outside any method" : ", without its method");
-            } else {
-                lines.begin();
-                outText(".enclosing_method_attr ");
-                showQuotedClass_jasmin(cf, t->class_index);
-                outChar(' ');
-                showQuoted_jasmin(cf, nt->index1);
-                outChar(' ');
-                showQuoted_jasmin(cf, nt->index2);
-            }
-        }
-    showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
-    showSignature(cf, lines, slots);
-    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeVisibleAnnotations), false, "");
-    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeInvisibleAnnotations), false, "");
+    showRows(cf, lines, slots, class_rows_jasmin);
     showFlagLoss(lines, cf.access_flags, true);
     // The assembler sets ACC_SUPER on every class it writes.
     if (!(cf.access_flags & (ACC_INTERFACE | 0x0020)))
@@ -324,9 +369,8 @@ void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assem
 
 void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
     std::span<const AttributeSlot> slots = field.attributes;
-    if (findAttributeOfKind(slots, AttributeKind::Synthetic))
-        outText(" .synthetic"); // a field's .synthetic stands on its .field line
     JasminLines lines{true, 0};
+    showRows(cf, lines, slots, std::span(field_rows_jasmin).first(FIELD_LINE_ROWS));
     if (unwritableName_jasmin(cf, field.name_index, NameUse::Free)) {
         lines.begin();
         showNameLossText(cf, field.name_index);
@@ -337,12 +381,7 @@ void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field) {
         lost_jasmin(lines, "");
         showNaNPayload_jasmin(cf, cv->constantvalue_index);
     }
-    showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
-    showSignature(cf, lines, slots);
-    // The assembler drops the annotations of a field with a constant value without a word.
-    const std::string_view obstacle = writesFieldAnnotations(field) ? "" : "on a field with a constant value";
-    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeVisibleAnnotations), false, obstacle);
-    showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::RuntimeInvisibleAnnotations), false, obstacle);
+    showRows(cf, lines, slots, std::span(field_rows_jasmin).subspan(FIELD_LINE_ROWS));
     showOtherLosses_jasmin(cf, lines, slots, ON_FIELD);
 }
 
@@ -359,21 +398,14 @@ void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method) 
         for (u2 e : ex->exception_index_table())
             showClassNameLoss(cf, lines, e);
     showFlagLoss(lines, method.access_flags);
-    showMark(lines, slots, AttributeKind::Synthetic, ".synthetic");
-    showMark(lines, slots, AttributeKind::Deprecated, ".deprecated");
-    showSignature(cf, lines, slots);
-    for (AttributeKind kind : {AttributeKind::RuntimeVisibleAnnotations, AttributeKind::RuntimeInvisibleAnnotations})
-        showAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, kind), true, "");
-    for (AttributeKind kind :
-         {AttributeKind::RuntimeVisibleParameterAnnotations, AttributeKind::RuntimeInvisibleParameterAnnotations})
-        showParameterAnnotations_jasmin(cf, lines, findAttributeOfKind(slots, kind));
-    showAnnotationDefault_jasmin(cf, lines, findAttributeOfKind(slots, AttributeKind::AnnotationDefault));
+    showRows(cf, lines, slots, method_rows_jasmin);
     showOtherLosses_jasmin(cf, lines, slots, ON_METHOD);
     lines.close();
 }
 
 void showCodeAttributes_jasmin(const ClassFile& cf, const CodeAttribute& code) {
     JasminLines lines{false, 4};
+    showRows(cf, lines, code.attributes, code_rows_jasmin);
     showOtherLosses_jasmin(cf, lines, code.attributes, ON_CODE);
     lines.close();
 }

@@ -33,18 +33,19 @@ void showVersionLoss_jasmin(const ClassFile& cf, const AssembledClass& assembled
 // "annotation ", "enum " (each with its blank), for the .class, .field and .method lines.
 void showLaterFlags_jasmin(u2 flags);
 
-// The class's directives after .super and .implements, and its loss comments: lines that
-// each begin with "\n" when a line is open before them (lineOpen), otherwise with nothing.
-// The last line is left open.
+// The class's directives after .super and .implements, in the order of its directive list
+// (kinds_jasmin.h), and its loss comments: lines that each begin with "\n" when a line is
+// open before them (lineOpen), otherwise with nothing. The last line is left open.
 void showClassAttributes_jasmin(const ClassFile& cf, const AssembledClass& assembled, bool lineOpen);
 
-// A field's attributes, written after its ".field ..." text (and its "= value"): " .synthetic"
-// on that line, then ".deprecated", ".signature_attr" and annotations on lines that begin
-// with "\n", with the loss comments. The last line is left open.
+// A field's attributes, written after its ".field ..." text (and its "= value"), by its
+// directive list: " .synthetic" on that line, then the loss comments of its name and flags,
+// then ".deprecated", ".signature_attr" and annotations on lines that begin with "\n", and
+// the other losses. The last line is left open.
 void showFieldAttributes_jasmin(const ClassFile& cf, const MemberInfo& field);
 
-// A method's attributes and loss comments, after its .method and .throws lines: whole lines,
-// indented by four blanks.
+// A method's attributes, by its directive list, and loss comments, after its .method and
+// .throws lines: whole lines, indented by four blanks.
 void showMethodAttributes_jasmin(const ClassFile& cf, const MemberInfo& method);
 
 // The loss comments of a Code attribute's own attributes (StackMapTable, LocalVariableTypeTable,

@@ -203,6 +203,16 @@ bool saveFile(const std::string& dir, const std::string& name, const Bytes& byte
     return std::fclose(f) == 0 && ok;
 }
 
+ClassBuilder publicClass(const std::string& name, unsigned major) {
+    ClassBuilder b;
+    b.major = major;
+    b.minor = 0;
+    b.access = 0x0021;
+    b.thisClass = b.cls(name);
+    b.superClass = b.cls("java/lang/Object");
+    return b;
+}
+
 Bytes oneMethodClass(const std::string& name, const std::string& method, const std::string& descriptor) {
     ClassBuilder b;
     b.thisClass = b.cls(name);

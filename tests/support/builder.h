@@ -69,6 +69,10 @@ struct ClassBuilder {
     Bytes build() const;
 };
 
+// A builder of a public class NAME (with ACC_SUPER) extending java/lang/Object, of version
+// major.0, for tests to add members and attributes to.
+ClassBuilder publicClass(const std::string& name, unsigned major);
+
 // A small class NAME extending java/lang/Object, with one public method without code and a
 // SourceFile attribute: the entry the seed archives and images are made of.
 Bytes oneMethodClass(const std::string& name, const std::string& method, const std::string& descriptor);

@@ -45,14 +45,7 @@ Bytes u2Body(unsigned v) { return Out().u2(v).b; }
 // A class Sample (version 61.0) with a default constructor's worth of nothing: tests add
 // attributes, fields and methods.
 struct Sample {
-    ClassBuilder b;
-    Sample() {
-        b.major = 61;
-        b.minor = 0;
-        b.access = 0x0021;
-        b.thisClass = b.cls("Sample");
-        b.superClass = b.cls("java/lang/Object");
-    }
+    ClassBuilder b = publicClass("Sample", 61);
     // A static method m()V with the given code and attributes.
     void method(const Bytes& code, const std::vector<Bytes>& attributes = {}, const std::vector<Bytes>& codeAttributes = {},
                 unsigned flags = 0x0009, const std::string& name = "m", const std::string& descriptor = "()V") {

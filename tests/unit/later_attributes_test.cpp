@@ -600,7 +600,7 @@ TEST(LaterAttributes, AMethodHandleNamingAHandlePrintsNoMember) {
 } // namespace
 
 // Every kind of the assembler listing's table that the whole class holds is either written
-// (its directive stands in the listing) or named by a loss line, and a kind its row writes
+// (its directive stands in the listing) or named by a loss line, and a kind no directive list has
 // nowhere is always named lost: none disappears without a trace. The annotation kinds, which
 // this class does not hold, have tests of their own.
 TEST(LaterAttributes, EveryKindWrittenOrNamedLost) {
@@ -616,8 +616,8 @@ TEST(LaterAttributes, EveryKindWrittenOrNamedLost) {
         "EnclosingMethod", "Synthetic", "Signature", "Record", "SourceDebugExtension", "LocalVariableTypeTable",
         "Deprecated", "MethodParameters", "Module", "ModulePackages", "ModuleMainClass"};
     std::size_t checked = 0;
-#define KIND(name, loss, written)                                                               \
-    if (held.count(#name) != 0) {                                                               \
+#define KIND(name, loss)                                                                        \
+    if (const unsigned written = writtenOn_jasmin(AttributeKind::name); held.count(#name) != 0) { \
         SCOPED_TRACE(#name);                                                                    \
         const bool lost = listing.find("; lost: " #name) != std::string::npos;                  \
         const auto d = directives.find(#name);                                                  \
