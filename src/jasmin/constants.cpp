@@ -14,39 +14,38 @@
 
 namespace tessor {
 
-void showConstant_jasmin(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = poolEntry(cf, index);
-    if (e == nullptr)
-        return;
+void showConstant_jasmin(const ConstantView& v) {
     // Floating constants and class names have the assembler's own forms; every other
     // constant is written as the default listing writes it.
-    if (e->tag == CONSTANT_Float)
-        outText(jasminFloatText(std::bit_cast<float>(static_cast<std::uint32_t>(e->value))).view());
-    else if (e->tag == CONSTANT_Double)
-        outText(jasminDoubleText(std::bit_cast<double>(e->value)).view());
-    else if (e->tag == CONSTANT_Class)
-        showClassName_jasmin(cf, index);
+    if (v.tag == CONSTANT_Float)
+        outText(jasminFloatText(std::bit_cast<float>(static_cast<std::uint32_t>(v.value))).view());
+    else if (v.tag == CONSTANT_Double)
+        outText(jasminDoubleText(std::bit_cast<double>(v.value)).view());
+    else if (v.tag == CONSTANT_Class)
+        showClassName_jasmin(v);
     else
-        showConstant(cf, index);
+        showConstant(v);
 }
 
-bool lostNaNPayload_jasmin(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = poolEntry(cf, index);
-    if (e == nullptr)
-        return false;
-    if (e->tag == CONSTANT_Float) {
-        const auto bits = static_cast<std::uint32_t>(e->value);
+void showConstant_jasmin(const ClassFile& cf, u2 index) { showConstant_jasmin(resolveConstant(cf, index)); }
+
+bool lostNaNPayload_jasmin(const ConstantView& v) {
+    if (v.tag == CONSTANT_Float) {
+        const auto bits = static_cast<std::uint32_t>(v.value);
         return std::isnan(std::bit_cast<float>(bits)) && bits != 0x7FC00000u;
     }
-    return e->tag == CONSTANT_Double && std::isnan(std::bit_cast<double>(e->value)) &&
-           e->value != 0x7FF8000000000000u;
+    return v.tag == CONSTANT_Double && std::isnan(std::bit_cast<double>(v.value)) &&
+           v.value != 0x7FF8000000000000u;
 }
 
-void showNaNPayload_jasmin(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = poolEntry(cf, index);
+bool lostNaNPayload_jasmin(const ClassFile& cf, u2 index) { return lostNaNPayload_jasmin(resolveConstant(cf, index)); }
+
+void showNaNPayload_jasmin(const ConstantView& v) {
     outText("NaN payload 0x");
-    for (int shift = e->tag == CONSTANT_Double ? 48 : 16; shift >= 0; shift -= 16)
-        outHex4(static_cast<unsigned>(e->value >> shift) & 0xFFFFu);
+    for (int shift = v.tag == CONSTANT_Double ? 48 : 16; shift >= 0; shift -= 16)
+        outHex4(static_cast<unsigned>(v.value >> shift) & 0xFFFFu);
 }
+
+void showNaNPayload_jasmin(const ClassFile& cf, u2 index) { showNaNPayload_jasmin(resolveConstant(cf, index)); }
 
 } // namespace tessor

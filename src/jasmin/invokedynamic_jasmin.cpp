@@ -42,8 +42,8 @@ std::string_view argumentTextProblem(const ClassFile& cf, u2 textIndex, bool isC
 }
 
 // The text of a String or Class argument, every character outside the plain ones as \uXXXX.
-void showArgumentText(const ClassFile& cf, u2 textIndex) {
-    forEachUnit(poolString(cf, textIndex), [](unsigned c) {
+void showArgumentText(std::string_view text) {
+    forEachUnit(text, [](unsigned c) {
         if (plainInArgument(c)) {
             outChar(static_cast<char>(c));
         } else {
@@ -96,25 +96,34 @@ bool sameConstant(const ClassFile& cf, u2 a, u2 b) {
     return a == b || x->value == y->value;
 }
 
+// The bootstrap method of a call site as the assembler writes one: a REF_invokeStatic handle
+// of a Methodref that has a name and type; why the handle is none, or empty.
+std::string_view bootstrapProblem(const ConstantView& handle) {
+    if (handle.tag != CONSTANT_MethodHandle || handle.reference_kind != 6)
+        return "a bootstrap method handle of another kind than REF_invokeStatic";
+    if (handle.member != CONSTANT_Methodref)
+        return "a bootstrap method of an interface";
+    if (handle.nameAndType == 0)
+        return "a bootstrap method that does not return java/lang/invoke/CallSite";
+    return "";
+}
+
 // The parts of an InvokeDynamic constant that the assembler keys its constants by: the name,
 // the type, and the bootstrap method's class, name and type; empty when the constant has no
 // such parts (no bootstrap entry, or a bootstrap method that is no REF_invokeStatic Methodref).
-std::string mergeKey(const ClassFile& cf, const ConstantPoolEntry& site, const BootstrapMethodsAttribute& table) {
+std::string mergeKey(const ClassFile& cf, u2 index, const BootstrapMethodsAttribute& table) {
     std::string key;
-    if (site.index1 >= table.bootstrap_methods().size())
+    const ConstantView site = resolveConstant(cf, index);
+    if (site.bootstrap >= table.bootstrap_methods().size() || site.nameAndType == 0)
         return key;
-    const ConstantPoolEntry* nt = poolEntryOfKind(cf, site.index2, CONSTANT_NameAndType);
-    const BootstrapMethod& bm = table.bootstrap_methods()[site.index1];
-    const ConstantPoolEntry* handle = poolEntryOfKind(cf, bm.bootstrap_method_ref, CONSTANT_MethodHandle);
-    const ConstantPoolEntry* ref = handle != nullptr ? poolEntry(cf, handle->index1) : nullptr;
-    const ConstantPoolEntry* mt = ref != nullptr ? poolEntryOfKind(cf, ref->index2, CONSTANT_NameAndType) : nullptr;
-    if (nt == nullptr || handle == nullptr || handle->reference_kind != 6 || ref == nullptr ||
-        ref->tag != CONSTANT_Methodref || mt == nullptr)
+    const ConstantView handle = resolveConstant(cf, table.bootstrap_methods()[site.bootstrap].bootstrap_method_ref);
+    if (!bootstrapProblem(handle).empty())
         return key;
     // Texts end at their first zero byte, so a zero separates the parts unambiguously.
-    for (std::string_view part : {poolString(cf, nt->index1), poolString(cf, nt->index2),
-                                  className_jasmin(cf, ref->index1), poolString(cf, mt->index1),
-                                  poolString(cf, mt->index2)}) {
+    for (std::string_view part :
+         {shownText(site.name, site.nameShown), shownText(site.descriptor, site.descriptorShown),
+          shownText(handle.owner, handle.ownerShown), shownText(handle.name, handle.nameShown),
+          shownText(handle.descriptor, handle.descriptorShown)}) {
         key.append(part);
         key.push_back('\0');
     }
@@ -132,19 +141,18 @@ bool sameArguments(const ClassFile& cf, const BootstrapMethod& a, const Bootstra
 }
 
 // An argument that callSiteProblem_jasmin lets through: a number, a Class or a String.
-void showBootstrapArgument(const ClassFile& cf, u2 arg) {
-    const ConstantPoolEntry* c = poolEntry(cf, arg);
-    outText(argumentForm(c->tag).type);
-    if (c->tag == CONSTANT_Integer)
-        outD(static_cast<std::int32_t>(static_cast<u4>(c->value)));
-    else if (c->tag == CONSTANT_Long)
-        outD(static_cast<std::int64_t>(c->value));
-    else if (c->tag == CONSTANT_Float)
-        outText(javaFloatText(std::bit_cast<float>(static_cast<u4>(c->value))).view());
-    else if (c->tag == CONSTANT_Double)
-        outText(javaDoubleText(std::bit_cast<double>(c->value)).view());
+void showBootstrapArgument(const ConstantView& c) {
+    outText(argumentForm(c.tag).type);
+    if (c.tag == CONSTANT_Integer)
+        outD(static_cast<std::int32_t>(static_cast<u4>(c.value)));
+    else if (c.tag == CONSTANT_Long)
+        outD(static_cast<std::int64_t>(c.value));
+    else if (c.tag == CONSTANT_Float)
+        outText(javaFloatText(std::bit_cast<float>(static_cast<u4>(c.value))).view());
+    else if (c.tag == CONSTANT_Double)
+        outText(javaDoubleText(std::bit_cast<double>(c.value)).view());
     else
-        showArgumentText(cf, c->index1);
+        showArgumentText(shownText(c.text, c.textShown));
 }
 
 } // namespace
@@ -171,7 +179,7 @@ std::vector<bool> mergedCallSites_jasmin(const ClassFile& cf) {
         const ConstantPoolEntry& e = cf.constant_pool[j];
         if (e.tag != CONSTANT_InvokeDynamic)
             continue;
-        std::string key = mergeKey(cf, e, *table);
+        std::string key = mergeKey(cf, static_cast<u2>(j), *table);
         if (key.empty())
             continue;
         auto [it, added] = groups.try_emplace(std::move(key), Group{e.index1});
@@ -188,26 +196,21 @@ std::vector<bool> mergedCallSites_jasmin(const ClassFile& cf) {
 
 std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserved, JasminCallSite& site,
                                         const std::vector<bool>& mergedSites) {
-    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_InvokeDynamic);
-    if (e == nullptr)
+    site.site = resolveConstant(cf, index);
+    if (site.site.tag != CONSTANT_InvokeDynamic)
         return "no InvokeDynamic constant";
-    site.nameAndType = poolEntryOfKind(cf, e->index2, CONSTANT_NameAndType);
-    if (site.nameAndType == nullptr)
+    if (site.site.nameAndType == 0)
         return "no name and type";
     if (reserved != 0)
         return "reserved bytes that are not zero";
     const BootstrapMethodsAttribute* table = bootstrapMethods_jasmin(cf);
-    if (table == nullptr || e->index1 >= table->bootstrap_methods().size())
+    if (table == nullptr || site.site.bootstrap >= table->bootstrap_methods().size())
         return "no bootstrap method";
-    site.bootstrap = &table->bootstrap_methods()[e->index1];
-    const ConstantPoolEntry* handle = poolEntryOfKind(cf, site.bootstrap->bootstrap_method_ref, CONSTANT_MethodHandle);
-    if (handle == nullptr || handle->reference_kind != 6)
-        return "a bootstrap method handle of another kind than REF_invokeStatic";
-    site.method = poolEntryOfKind(cf, handle->index1, CONSTANT_Methodref);
-    if (site.method == nullptr)
-        return "a bootstrap method of an interface";
-    site.methodType = poolEntryOfKind(cf, site.method->index2, CONSTANT_NameAndType);
-    if (site.methodType == nullptr || !poolString(cf, site.methodType->index2).ends_with(CALL_SITE_RESULT))
+    site.bootstrap = &table->bootstrap_methods()[site.site.bootstrap];
+    site.method = resolveConstant(cf, site.bootstrap->bootstrap_method_ref);
+    if (const std::string_view why = bootstrapProblem(site.method); !why.empty())
+        return why;
+    if (!shownText(site.method.descriptor, site.method.descriptorShown).ends_with(CALL_SITE_RESULT))
         return "a bootstrap method that does not return java/lang/invoke/CallSite";
     for (u2 arg : site.bootstrap->bootstrap_arguments()) {
         const PoolTag tag = poolTag(cf, arg);
@@ -226,19 +229,19 @@ std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserv
 
 void showCallSite_jasmin(const ClassFile& cf, const JasminCallSite& site) {
     outText("invokedynamic ");
-    showQuoted_jasmin(cf, site.nameAndType->index1);
+    showQuoted_jasmin(cf, site.site.nameIndex);
     outChar(' ');
-    showName_jasmin(cf, site.nameAndType->index2, NameUse::MethodDescriptor);
+    showName_jasmin(site.site.descriptor, NameUse::MethodDescriptor);
     outChar(' ');
-    showClassName_jasmin(cf, site.method->index1, NameUse::MethodOwner);
+    showName_jasmin(site.method.owner, NameUse::MethodOwner);
     outChar('/');
-    showName_jasmin(cf, site.methodType->index1, NameUse::MethodMember);
-    showName_jasmin(cf, site.methodType->index2, NameUse::MethodDescriptor);
+    showName_jasmin(site.method.name, NameUse::MethodMember);
+    showName_jasmin(site.method.descriptor, NameUse::MethodDescriptor);
     outChar('(');
     Separator comma;
     for (u2 arg : site.bootstrap->bootstrap_arguments()) {
         comma.next();
-        showBootstrapArgument(cf, arg);
+        showBootstrapArgument(resolveConstant(cf, arg));
     }
     outChar(')');
 }

@@ -7,15 +7,15 @@
 
 #include "reader/classfile.h"
 #include "reader/later_records.h"
+#include "view/constant.h"
 
 namespace tessor {
 
 // The parts of an invokedynamic call site, as far as they could be found.
 struct JasminCallSite {
-    const ConstantPoolEntry* nameAndType = nullptr;
+    ConstantView site;                     // the InvokeDynamic constant: its name and type
     const BootstrapMethod* bootstrap = nullptr;
-    const ConstantPoolEntry* method = nullptr;    // the bootstrap method's Methodref
-    const ConstantPoolEntry* methodType = nullptr; // and its NameAndType
+    ConstantView method;                   // the bootstrap method's handle: its Methodref's parts
 };
 
 // The class's BootstrapMethods attribute, or null.

@@ -64,33 +64,60 @@ constexpr Forbidden forbiddenIn(NameUse use) {
     return {};
 }
 
+// Per use and byte, what one pass over an ASCII name needs: 0 for a byte that may stand
+// there, FORBIDDEN for one that may not, DECODE for a zero byte or a byte of a multi-byte
+// form, which sends the name to the decoder.
+constexpr u1 FORBIDDEN = 1, DECODE = 2;
+constexpr std::size_t NAME_USES = static_cast<std::size_t>(NameUse::MethodDescriptor) + 1;
+struct AsciiBytes {
+    u1 of[NAME_USES][256];
+};
+constexpr AsciiBytes asciiBytes = [] {
+    AsciiBytes t{};
+    for (std::size_t use = 0; use < NAME_USES; ++use) {
+        const Forbidden forbidden = forbiddenIn(static_cast<NameUse>(use));
+        for (unsigned c = 0; c < 256; ++c)
+            t.of[use][c] = c >= 0x80 || c == 0 ? DECODE : forbidden.has(c) ? FORBIDDEN : 0;
+    }
+    return t;
+}();
+
+// Where the parts of a field (or else method) reference stand: its class, its member's
+// name and its descriptor.
+struct MemberUses {
+    NameUse owner, member, descriptor;
+};
+constexpr MemberUses memberUses(bool field) {
+    return field ? MemberUses{NameUse::ClassDirective, NameUse::FieldMember, NameUse::Free}
+                 : MemberUses{NameUse::MethodOwner, NameUse::MethodMember, NameUse::MethodDescriptor};
+}
+
+// The member reference v, or (for a constant of another kind) a view with no parts.
+constexpr ConstantView noParts{};
+const ConstantView& memberRef(const ConstantView& v) { return isMemberRef(v.tag) ? v : noParts; }
+
 } // namespace
 
 bool writableName_jasmin(std::string_view name, NameUse use) {
     if (use == NameUse::MethodDescriptor && !name.starts_with('('))
         return false;
-    const Forbidden forbidden = forbiddenIn(use);
     // Most names are ASCII: one pass over the bytes decides, the first other byte sends the
     // name to the decoding below.
-    bool ascii = true;
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x80 || c == 0) {
-            ascii = false;
-            break;
-        }
-        if (forbidden.has(c))
-            return false;
-    }
-    if (ascii)
+    const u1* byteClass = asciiBytes.of[static_cast<std::size_t>(use)];
+    std::size_t i = 0;
+    while (i < name.size() && byteClass[static_cast<unsigned char>(name[i])] == 0)
+        ++i;
+    if (i == name.size())
         return true;
+    if (byteClass[static_cast<unsigned char>(name[i])] == FORBIDDEN)
+        return false;
+    const Forbidden forbidden = forbiddenIn(use);
     bool writable = true;
     const bool wellFormed = forEachUnit(name, [&](unsigned c) { writable = writable && !forbidden.has(c); });
     return wellFormed && writable;
 }
 
-void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
-    const std::string_view name = poolBytes(cf, textIndex);
+void showName_jasmin(std::string_view name, NameUse use) {
     if (name.data() == nullptr)
         return;
     // The leading bytes that stand as themselves; a name of such bytes alone, none of them
@@ -132,40 +159,53 @@ void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) {
         });
 }
 
+void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) { showName_jasmin(poolBytes(cf, textIndex), use); }
+
+void showClassName_jasmin(const ConstantView& v, NameUse use) {
+    if (v.tag == CONSTANT_Class)
+        showName_jasmin(v.text, use);
+}
+
 void showClassName_jasmin(const ClassFile& cf, u2 index, NameUse use) {
-    if (const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Class))
-        showName_jasmin(cf, e->index1, use);
+    showClassName_jasmin(resolveConstant(cf, index), use);
+}
+
+bool writableClassName_jasmin(const ConstantView& v, NameUse use) {
+    return v.tag != CONSTANT_Class || writableName_jasmin(v.text, use);
 }
 
 bool writableClassName_jasmin(const ClassFile& cf, u2 index, NameUse use) {
-    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Class);
-    return e == nullptr || writableName_jasmin(poolBytes(cf, e->index1), use);
+    return writableClassName_jasmin(resolveConstant(cf, index), use);
+}
+
+void showMemberRef_jasmin(const ConstantView& v, bool field) {
+    const ConstantView& ref = memberRef(v);
+    const MemberUses uses = memberUses(field);
+    outChar(' ');
+    showName_jasmin(ref.owner, uses.owner);
+    outChar('/');
+    showName_jasmin(ref.name, uses.member);
+    if (field)
+        outChar(' ');
+    showName_jasmin(ref.descriptor, uses.descriptor);
 }
 
 void showMemberRef_jasmin(const ClassFile& cf, u2 index, bool field) {
-    const ConstantPoolEntry* ref = poolMemberRef(cf, index);
-    const ConstantPoolEntry* nt = ref != nullptr ? poolEntryOfKind(cf, ref->index2, CONSTANT_NameAndType) : nullptr;
-    outChar(' ');
-    if (ref != nullptr)
-        showClassName_jasmin(cf, ref->index1, field ? NameUse::ClassDirective : NameUse::MethodOwner);
-    outChar('/');
-    if (nt != nullptr)
-        showName_jasmin(cf, nt->index1, field ? NameUse::FieldMember : NameUse::MethodMember);
-    if (field)
-        outChar(' ');
-    if (nt != nullptr)
-        showName_jasmin(cf, nt->index2, field ? NameUse::Free : NameUse::MethodDescriptor);
+    showMemberRef_jasmin(resolveConstant(cf, index), field);
+}
+
+bool writableMemberRef_jasmin(const ConstantView& v, bool field) {
+    if (!isMemberRef(v.tag))
+        return true;
+    // A class or a name and type that cannot be reached is left out, not refused.
+    const MemberUses uses = memberUses(field);
+    return writableName_jasmin(v.owner, uses.owner) &&
+           (v.nameAndType == 0 ||
+            (writableName_jasmin(v.name, uses.member) && writableName_jasmin(v.descriptor, uses.descriptor)));
 }
 
 bool writableMemberRef_jasmin(const ClassFile& cf, u2 index, bool field) {
-    const ConstantPoolEntry* ref = poolMemberRef(cf, index);
-    if (ref == nullptr)
-        return true;
-    const ConstantPoolEntry* nt = poolEntryOfKind(cf, ref->index2, CONSTANT_NameAndType);
-    return writableClassName_jasmin(cf, ref->index1, field ? NameUse::ClassDirective : NameUse::MethodOwner) &&
-           (nt == nullptr ||
-            (writableName_jasmin(poolBytes(cf, nt->index1), field ? NameUse::FieldMember : NameUse::MethodMember) &&
-             writableName_jasmin(poolBytes(cf, nt->index2), field ? NameUse::Free : NameUse::MethodDescriptor)));
+    return writableMemberRef_jasmin(resolveConstant(cf, index), field);
 }
 
 } // namespace tessor

@@ -30,22 +30,27 @@ enum class NameUse : u1 {
 // "(", where the assembler ends the method's name.
 bool writableName_jasmin(std::string_view name, NameUse use);
 
-// The text at textIndex as a name: letters, "_", "$", "/", "<", ">", "(", ")", "[", and digits,
-// ";" and "-" after the first character, as they are; every other character as \uXXXX. A name
-// that cannot be written (writableName_jasmin) follows "=", which the assembler refuses in
-// every name, so that assembling fails at this line. Nothing for an index that is no text.
+// The name (a whole stored text, as ConstantView holds it) for use: letters, "_", "$", "/",
+// "<", ">", "(", ")", "[", and digits, ";" and "-" after the first character, as they are;
+// every other character as \uXXXX. A name that cannot be written (writableName_jasmin)
+// follows "=", which the assembler refuses in every name, so that assembling fails at this
+// line. Nothing for null data (no text); by index, nothing for an index that is no text.
+void showName_jasmin(std::string_view name, NameUse use);
 void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use);
 
-// The name of the Class constant at index, as showName_jasmin writes it; nothing when it is
-// not one.
+// The name of a Class constant, as showName_jasmin writes it; nothing when it is not one.
+void showClassName_jasmin(const ConstantView& v, NameUse use = NameUse::Free);
 void showClassName_jasmin(const ClassFile& cf, u2 index, NameUse use = NameUse::Free);
-// True when the Class constant at index (or, when it is none, nothing) can be written in use.
+// True when the Class constant (or, when it is none, nothing) can be written in use.
+bool writableClassName_jasmin(const ConstantView& v, NameUse use);
 bool writableClassName_jasmin(const ClassFile& cf, u2 index, NameUse use);
 
-// " class/name descriptor" (field) or " class/namedescriptor" (method) of the member
-// reference at index; a part that cannot be resolved prints nothing, the separators stay.
+// " class/name descriptor" (field) or " class/namedescriptor" (method) of a member
+// reference; a part that cannot be resolved prints nothing, the separators stay.
+void showMemberRef_jasmin(const ConstantView& v, bool field);
 void showMemberRef_jasmin(const ClassFile& cf, u2 index, bool field);
-// True when every part of the member reference at index can be written.
+// True when every part of the member reference can be written.
+bool writableMemberRef_jasmin(const ConstantView& v, bool field);
 bool writableMemberRef_jasmin(const ClassFile& cf, u2 index, bool field);
 
 } // namespace tessor

@@ -29,35 +29,33 @@ void showLabel(u4 offset) {
 // The assembler listing's operands: constants and references as the assembler reads them,
 // locals by slot, and targets as labels.
 struct JasminOperands {
-    const ClassFile& cf;
-
     void immediate(std::int32_t value) {
         outChar(' ');
         outD(value);
     }
     void constant(const PoolOperand& op) {
         outChar(' ');
-        showConstant_jasmin(cf, op.index);
+        showConstant_jasmin(op.constant);
     }
-    void field(const PoolOperand& op) { showMemberRef_jasmin(cf, op.index, true); }
-    void method(const PoolOperand& op) { showMemberRef_jasmin(cf, op.index, false); }
+    void field(const PoolOperand& op) { showMemberRef_jasmin(op.constant, true); }
+    void method(const PoolOperand& op) { showMemberRef_jasmin(op.constant, false); }
     void interfaceMethod(const PoolOperand& op, u1 count, u1) {
-        showMemberRef_jasmin(cf, op.index, false);
+        showMemberRef_jasmin(op.constant, false);
         outChar(' ');
         outU(count);
     }
     void dynamic(const PoolOperand& op, u2) {
         outChar(' ');
-        showConstant(cf, op.index);
+        showConstant(op.constant);
     }
     void classRef(const PoolOperand& op) {
         outChar(' ');
-        showClassName_jasmin(cf, op.index);
+        showClassName_jasmin(op.constant);
     }
     void newArray(u1 code) { outText(arrayTypeWord(code)); }
     void multiArray(const PoolOperand& op, u1 dimensions) {
         outChar(' ');
-        showClassName_jasmin(cf, op.index);
+        showClassName_jasmin(op.constant);
         outChar(' ');
         outU(dimensions);
     }
@@ -98,7 +96,7 @@ struct JasminOperands {
 };
 
 void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
-    JasminOperands operands{cf};
+    JasminOperands operands;
     visitOperands(cf, insn, operands);
 }
 

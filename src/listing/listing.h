@@ -1,6 +1,7 @@
 // The default, source-like listing of a class and of its methods' code.
 #pragma once
 #include "reader/classfile.h"
+#include "view/constant.h"
 
 namespace tessor {
 
@@ -9,6 +10,8 @@ void showInterfaces(const ClassFile& cf);
 void showFields(const ClassFile& cf);
 void showMethods(const ClassFile& cf);
 void showCode(const ClassFile& cf, const CodeAttribute& code);
+// A constant operand, "<Kind value>": by its values, or resolved from its index.
+void showOpConstant(const ConstantView& v);
 void showOpConstant(const ClassFile& cf, u2 index);
 
 void showAttributeExceptions(const ClassFile& cf, const ExceptionsAttribute& a);

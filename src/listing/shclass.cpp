@@ -18,10 +18,10 @@ namespace tessor {
 
 namespace {
 
-void showIndexAndConstant(const ClassFile& cf, const PoolOperand& op) {
+void showIndexAndConstant(const PoolOperand& op) {
     listingNotation().poolIndex(op.index);
     outChar(' ');
-    showOpConstant(cf, op.index);
+    showOpConstant(op.constant);
 }
 
 void showLocal(const char* prefix, unsigned index) {
@@ -39,13 +39,13 @@ struct ListingOperands {
         outChar(' ');
         outD(value);
     }
-    void constant(const PoolOperand& op) { showIndexAndConstant(cf, op); }
-    void field(const PoolOperand& op) { showIndexAndConstant(cf, op); }
-    void method(const PoolOperand& op) { showIndexAndConstant(cf, op); }
-    void classRef(const PoolOperand& op) { showIndexAndConstant(cf, op); }
+    void constant(const PoolOperand& op) { showIndexAndConstant(op); }
+    void field(const PoolOperand& op) { showIndexAndConstant(op); }
+    void method(const PoolOperand& op) { showIndexAndConstant(op); }
+    void classRef(const PoolOperand& op) { showIndexAndConstant(op); }
     void interfaceMethod(const PoolOperand&, u1, u1) { listingNotation().interfaceCall(cf, insn); }
     void dynamic(const PoolOperand& op, u2 reserved) {
-        showIndexAndConstant(cf, op);
+        showIndexAndConstant(op);
         if (reserved != 0) { // two bytes that should be zero
             outText(" reserved val: \\x");
             outHex2(reserved >> 8);
@@ -59,7 +59,7 @@ struct ListingOperands {
         outText(" dim ");
         outU(dimensions);
         outChar(' ');
-        showOpConstant(cf, op.index);
+        showOpConstant(op.constant);
     }
     void local(u2 slot) { showLocal(" local", slot); }
     void increment(u2 slot, std::int32_t by) {
@@ -208,28 +208,6 @@ void showCode(const ClassFile& cf, const CodeAttribute& code) {
         ListingOperands operands{cf, insn};
         visitOperands(cf, insn, operands);
     });
-}
-
-void showOpConstant(const ClassFile& cf, u2 index) {
-    // The kind word of each tag; null where no constant has that tag.
-    static constexpr const char* kinds[] = {
-        nullptr,         "\"",           "",          "Int ",           "Float ",
-        "Long ",         "Double ",      "Class ",    "String ",        "Field ",
-        "Method ",       "InterfaceMethod ", "NameAndType ", nullptr,   nullptr,
-        "MethodHandle ", "MethodType ",  "Dynamic ",  "InvokeDynamic ", "Module ",
-        "Package "};
-    const u1 tag = poolTag(cf, index);
-    outChar('<');
-    if (tag < std::size(kinds) && kinds[tag] != nullptr) {
-        outText(kinds[tag]);
-    } else {
-        outText("Unknown: ");
-        outU(tag);
-    }
-    showConstant(cf, index);
-    if (tag == CONSTANT_Utf8)
-        outChar('"');
-    outChar('>');
 }
 
 } // namespace tessor

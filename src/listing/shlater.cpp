@@ -24,12 +24,6 @@ namespace tessor {
 
 namespace {
 
-// The constant at index when it is of kind tag; nothing otherwise.
-void showConstantOfKind(const ClassFile& cf, u2 index, u1 tag) {
-    if (poolEntryOfKind(cf, index, tag) != nullptr)
-        showConstant(cf, index);
-}
-
 // The first line of a section: its name and a colon, or its name and its one value.
 void beginSection(SectionLines& lines, int indent, std::string_view header) {
     lines.newLine(indent);

@@ -1,6 +1,7 @@
 // Descriptor printers. Every scan stops at the end of the descriptor text.
 #include "render/descriptors.h"
 
+#include <array>
 #include <cstring>
 
 #include "base/out.h"
@@ -17,11 +18,20 @@ void brackets(int count) {
         outText("[]");
 }
 
-bool isTypeLetter(u1 c) { return c != 0 && std::strchr("BCDFIJLSZ", c) != nullptr; }
+// The letters that begin a field type ("[" aside), as a table: every descriptor printed
+// takes this test, which wants no library call.
+constexpr std::array<bool, 256> typeLetters = [] {
+    std::array<bool, 256> t{};
+    for (const char c : std::string_view("BCDFIJLSZ"))
+        t[static_cast<u1>(c)] = true;
+    return t;
+}();
+
+bool isTypeLetter(u1 c) { return typeLetters[c]; }
 
 } // namespace
 
-const u1* showFieldType(const ClassFile&, const u1* p, const u1* end) {
+const u1* showFieldType(const u1* p, const u1* end) {
     if (p >= end)
         return end;
     switch (*p) {
@@ -45,17 +55,16 @@ const u1* showFieldType(const ClassFile&, const u1* p, const u1* end) {
     return p + 1;
 }
 
-void showDescriptorNoArgs(const ClassFile& cf, u2 index) {
-    std::string_view whole = poolString(cf, index);
+void showDescriptorNoArgs(std::string_view whole) {
     if (whole.data() == nullptr)
         return;
     const u1* text = reinterpret_cast<const u1*>(whole.data());
     const u1* end = text + whole.size();
     const u1* p = text;
-    if (*p == '(') {
+    if (p < end && *p == '(') {
         p = static_cast<const u1*>(std::memchr(p, ')', static_cast<std::size_t>(end - p)));
         if (p == nullptr) {
-            showConstantUtf8(cf, index, 0);
+            showText(whole, 0);
             return;
         }
         ++p;
@@ -66,17 +75,18 @@ void showDescriptorNoArgs(const ClassFile& cf, u2 index) {
         ++p;
     }
     if (p < end && isTypeLetter(*p)) {
-        showFieldType(cf, p, end);
+        showFieldType(p, end);
         brackets(dims);
     } else if (p < end && *p == 'V') {
         outText("void");
     } else {
-        showConstantUtf8(cf, index, 0);
+        showText(whole, 0);
     }
 }
 
-void showDescriptorArgs(const ClassFile& cf, u2 index) {
-    std::string_view whole = poolString(cf, index);
+void showDescriptorNoArgs(const ClassFile& cf, u2 index) { showDescriptorNoArgs(poolString(cf, index)); }
+
+void showDescriptorArgs(std::string_view whole) {
     if (whole.empty())
         return;
     const u1* text = reinterpret_cast<const u1*>(whole.data());
@@ -90,9 +100,11 @@ void showDescriptorArgs(const ClassFile& cf, u2 index) {
             ++dims;
             ++p;
         }
-        p = showFieldType(cf, p, end);
+        p = showFieldType(p, end);
         brackets(dims);
     }
 }
+
+void showDescriptorArgs(const ClassFile& cf, u2 index) { showDescriptorArgs(poolString(cf, index)); }
 
 } // namespace tessor

@@ -12,6 +12,7 @@
 
 #include "jasmin/constants.h"
 #include "jasmin/jasmin.h"
+#include "jasmin/refs.h"
 #include "render/javafloat.h"
 #include "render/shconst.h"
 #include "support/model.h"
@@ -146,7 +147,56 @@ INSTANTIATE_TEST_SUITE_P(
         ConstantCase{"long", [](ClassBuilder& b) { return b.longValue(-1); }, "-1", "-1"},
         ConstantCase{"string", [](ClassBuilder& b) { return b.string("a\"b"); }, "\"a\\\"b\"", "\"a\\\"b\""},
         ConstantCase{"out_of_pool", [](ClassBuilder&) { return 200u; }, "", ""},
-        ConstantCase{"class_without_text", [](ClassBuilder& b) { return b.raw({7, 0, 1}); }, "", ""}));
+        ConstantCase{"class_without_text", [](ClassBuilder& b) { return b.raw({7, 0, 1}); }, "", ""},
+        // The listings end a text at its first zero byte; the assembler listing writes all of it.
+        ConstantCase{"class_with_zero_byte",
+                     [](ClassBuilder& b) { return b.cls(std::string("a/b\0c", 5)); }, "=a/b\\x00c", "a.b"}));
+
+// A pool entry of tag with u2 operands.
+unsigned entry(ClassBuilder& b, std::uint8_t tag, std::initializer_list<unsigned> words) {
+    Out e;
+    e.u1(tag);
+    for (unsigned w : words)
+        e.u2(w);
+    return b.raw(e.b);
+}
+
+// A member reference's operands: the parts that cannot be reached print nothing between the
+// separators, and only a missing method descriptor makes the reference unwritable. A name
+// with a zero byte or a character that cannot stand where it is follows "=". By value and
+// by index alike.
+TEST(JasminConstants, MemberReferenceParts) {
+    ClassBuilder b;
+    const unsigned num = b.integer(3), owner = b.cls("A"), f = b.utf8("f");
+    const unsigned noType = entry(b, 12, {f, num}), noArgs = b.nameAndType("g", "()V");
+    const struct {
+        unsigned index;
+        bool field;
+        const char* printed;
+        bool writable;
+    } cases[] = {
+        {b.fieldref("A", "f", "I"), true, " A/f I", true},
+        {entry(b, 10, {owner, noType}), false, " A/f", false},
+        {entry(b, 9, {owner, noType}), true, " A/f ", true},
+        {entry(b, 10, {owner, num}), false, " A/", true},
+        {entry(b, 10, {num, noArgs}), false, " /g()V", true},
+        {entry(b, 12, {f, b.utf8("()V")}), false, " /", true},
+        {entry(b, 10, {owner, entry(b, 12, {b.utf8(std::string("ab\0cd", 5)), b.utf8("()V")})}), false,
+         " A/=ab\\x00cd()V", false},
+        {b.interfaceMethodref("a.B", "m", "()V"), false, " =a\\u002EB/m()V", false},
+        {b.fieldref("a.B", "m", "I"), true, " =a\\u002EB/m I", false},
+    };
+    Model m = readModel(b.build());
+    ASSERT_TRUE(m);
+    for (const auto& c : cases) {
+        const u2 index = static_cast<u2>(c.index);
+        const ConstantView v = resolveConstant(*m, index);
+        EXPECT_EQ(captured([&] { showMemberRef_jasmin(*m, index, c.field); }), c.printed) << c.index;
+        EXPECT_EQ(captured([&] { showMemberRef_jasmin(v, c.field); }), c.printed) << c.index;
+        EXPECT_EQ(writableMemberRef_jasmin(*m, index, c.field), c.writable) << c.index;
+        EXPECT_EQ(writableMemberRef_jasmin(v, c.field), c.writable) << c.index;
+    }
+}
 
 TEST(JasminConstants, FieldValueAndLdcOperands) {
     ClassBuilder b;

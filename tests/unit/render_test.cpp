@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "base/lines.h"
+#include "base/options.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/joined.h"
@@ -298,6 +299,53 @@ TEST(Constants, EmptySlotsAndBadReferencesPrintNothing) {
     EXPECT_EQ(captured([&] { showConstantUtf8(cf, static_cast<u2>(num), 0); }), "");
     // The reference prints its separator; the name and type that is not one prints nothing.
     EXPECT_EQ(captured([&] { showConstant(cf, static_cast<u2>(ref)); }), ".");
+}
+
+// A pool entry of tag with u2 operands (a MethodHandle's kind byte goes in front by hand).
+unsigned entry(ClassBuilder& b, std::uint8_t tag, std::initializer_list<unsigned> words, Bytes front = {}) {
+    Out e;
+    e.u1(tag).raw(front);
+    for (unsigned w : words)
+        e.u2(w);
+    return b.raw(e.b);
+}
+
+// Each part that a constant leads to and that cannot be reached prints nothing, while the
+// text around it stays: a name and type that is not one leaves out its ":", one whose
+// descriptor is no text keeps it. Texts end at their first zero byte. The printer of the
+// resolved value and the entry point by index print alike. Later kinds are read in today's
+// mode.
+TEST(Constants, PartsThatCannotBeReached) {
+    ClassBuilder b;
+    const unsigned num = b.integer(3), owner = b.cls("A"), f = b.utf8("f"), type = b.utf8("(I)V");
+    const unsigned zero = b.utf8(std::string("ab\0cd", 5));
+    const unsigned goodType = b.nameAndType("g", "J"), noType = entry(b, 12, {f, num});
+    const unsigned ref = b.fieldref("A", "f", "I");
+    const std::pair<unsigned, std::string> cases[] = {
+        {entry(b, 9, {owner, noType}), "A.f:"},
+        {entry(b, 10, {owner, num}), "A."},
+        {entry(b, 9, {num, goodType}), ".g:long"},
+        {entry(b, 11, {entry(b, 7, {zero}), entry(b, 12, {zero, type})}), "ab.ab(int):void"},
+        {entry(b, 8, {zero}), "\"ab\""},
+        {entry(b, 8, {num}), "\"\""},
+        {entry(b, 15, {b.poolCount()}, {6}), "REF_invokeStatic "},
+        {entry(b, 15, {ref}, {0}), "0 A.f:int"},
+        {entry(b, 15, {goodType}, {12}), "12 "},
+        {entry(b, 16, {type}), "(int):void"},
+        {entry(b, 16, {num}), ":"},
+        {entry(b, 17, {3, num}), "#3:"},
+        {entry(b, 18, {7, noType}), "#7:f:"},
+        {entry(b, 19, {zero}), "ab"},
+    };
+    const std::uint8_t saved = options;
+    options = OPT_MODERN;
+    Model m = readModel(b.build());
+    options = saved;
+    ASSERT_TRUE(m);
+    for (const auto& [index, printed] : cases) {
+        EXPECT_EQ(captured([&] { showConstant(*m, static_cast<u2>(index)); }), printed) << index;
+        EXPECT_EQ(captured([&] { showConstant(resolveConstant(*m, static_cast<u2>(index))); }), printed) << index;
+    }
 }
 
 } // namespace
