@@ -51,6 +51,8 @@ def main():
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--lines", type=int, default=3, help="command lines the corpus is split into")
     ap.add_argument("--no-javap", action="store_true")
+    ap.add_argument("--versus", action="append", default=[], metavar="PATH",
+                    help="another tessor build whose -m runs alternate with these, against its own floor")
     args = ap.parse_args()
 
     cdir = corpus.default_dir()
@@ -73,6 +75,11 @@ def main():
             with open(path, "wb") as f:
                 run_lines([[tessor] + opts + p for p in ps], out=f)
             saved[name] = path
+        for k, other in enumerate(args.versus):
+            path = os.path.join(tmp, "versus%d.out" % k)
+            with open(path, "wb") as f:
+                run_lines([[other, "-m"] + p for p in parts_m], out=f)
+            saved["versus%d" % k] = path
         commands = {
             "tessor": [[tessor] + p for p in parts],
             "tessor -o jasmin": [[tessor, "-o", "jasmin"] + p for p in parts],
@@ -81,6 +88,9 @@ def main():
             "tessor -m, every class": [[tessor, "-m"] + p for p in parts_m],
             "floor (-m)": [["cat"] + p for p in parts_m] + [["cat", saved["modern"]]],
         }
+        for k, other in enumerate(args.versus):
+            commands["versus %d: tessor -m" % k] = [[other, "-m"] + p for p in parts_m]
+            commands["versus %d: floor (-m)" % k] = [["cat"] + p for p in parts_m] + [["cat", saved["versus%d" % k]]]
         if not args.no_javap:
             commands["javap -c -l -p"] = [["javap", "-c", "-l", "-p"] + p for p in parts]
             commands["javap -c -l -p -v, every class"] = [["javap", "-c", "-l", "-p", "-v"] + p for p in parts_m]
@@ -99,6 +109,7 @@ def main():
         out_modern = os.path.getsize(saved["modern"])
         out_default = os.path.getsize(saved["default"])
         out_jasmin = os.path.getsize(saved["jasmin"])
+        out_versus = [os.path.getsize(saved["versus%d" % k]) for k in range(len(args.versus))]
 
     print(f"corpus: {len(files)} readable classes, {total / 1e6:.1f} MB, largest {largest} bytes, "
           f"{args.lines} command lines; output {out_default / 1e6:.1f} MB (default), "
@@ -119,6 +130,18 @@ def main():
     if "javap -c -l -p -v, every class" in med:
         line += f"   javap -v/tessor -m {med['javap -c -l -p -v, every class'] / med['tessor -m, every class']:6.1f}"
     print(line + f"   ({len(every)} classes, {total_m / 1e6:.1f} MB, output {out_modern / 1e6:.1f} MB)")
+
+    # The machine's speed drifts from round to round; a command and its floor run one after
+    # the other, so the ratio of each round's pair is steadier than the ratio of the medians.
+    def rounds(key, floor):
+        r = sorted(a / b for a, b in zip(times[key], times[floor]))
+        return f"rounds: median {statistics.median(r):.2f} ({r[0]:.2f} to {r[-1]:.2f})"
+
+    print(f"-m       {rounds('tessor -m, every class', 'floor (-m)')}   {tessor}")
+    for k, other in enumerate(args.versus):
+        print(f"-m       tessor/floor {med['versus %d: tessor -m' % k] / med['versus %d: floor (-m)' % k]:5.2f}   "
+              f"{rounds('versus %d: tessor -m' % k, 'versus %d: floor (-m)' % k)}   "
+              f"side by side: {other} (output {out_versus[k] / 1e6:.1f} MB)")
     limit = 8 * 1024 + 2 * largest / 1024
     limit_m = 8 * 1024 + 2 * largest_m / 1024
     print(f"peak RSS: {rss} KiB (default), {rss_jasmin} KiB (jasmin); limit 8 MiB + 2 x largest = {limit:.0f} KiB")

@@ -35,8 +35,8 @@ bool ByteStore::readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int*
         return false;
     if (n == 0)
         return true;
-    if (fd < 0) {
-        std::memcpy(dst, mem + off, n);
+    if (fd < 0 || (n <= headSize && off <= headSize - n)) {
+        std::memcpy(dst, (fd < 0 ? mem : head) + off, n);
         return true;
     }
     while (n > 0) {

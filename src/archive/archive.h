@@ -16,6 +16,10 @@ struct ByteStore {
     int fd = -1;
     const std::uint8_t* mem = nullptr; // used when fd < 0
     std::uint64_t size = 0;
+    // The file's first headSize bytes when they were read already: reads within them are
+    // served from here (a look at the magic number costs no system call).
+    const std::uint8_t* head = nullptr;
+    std::size_t headSize = 0;
     // n bytes at off into dst: false when they are not all there (*err: errno, or 0 when the
     // file ends first).
     bool readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int* err) const;

@@ -164,9 +164,6 @@ void padded(Writer& w, const char* digits, std::size_t n, int width) {
 } // namespace
 
 namespace {
-constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                              "8081828384858687888990919293949596979899";
 
 // Writes the decimal digits of v so that they end at end; returns where they begin.
 char* decimalDigits(std::uint64_t v, char* end) {

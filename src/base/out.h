@@ -41,9 +41,36 @@ extern Writer err;  // standard error
 void flush(Writer& w);
 void writeSlow(Writer& w, const char* p, std::size_t n);
 
+// The n bytes at p (at least one Piece, at most two) copied to d as the Piece they begin
+// with and the one they end with, which may overlap.
+template <typename Piece>
+inline void copyTwoPieces(char* d, const char* p, std::size_t n) {
+    Piece first, last;
+    std::memcpy(&first, p, sizeof first);
+    std::memcpy(&last, p + n - sizeof last, sizeof last);
+    std::memcpy(d, &first, sizeof first);
+    std::memcpy(d + n - sizeof last, &last, sizeof last);
+}
+
+// Copies n bytes from p to d; the short runs of a listing (words, mnemonics, most names)
+// without a call.
+inline void copyBytes(char* d, const char* p, std::size_t n) {
+    if (n > 16) {
+        std::memcpy(d, p, n);
+    } else if (n >= 8) {
+        copyTwoPieces<std::uint64_t>(d, p, n);
+    } else if (n >= 4) {
+        copyTwoPieces<std::uint32_t>(d, p, n);
+    } else if (n > 0) {
+        d[0] = p[0];
+        d[n / 2] = p[n / 2];
+        d[n - 1] = p[n - 1];
+    }
+}
+
 inline void text(Writer& w, const char* p, std::size_t n) {
     if (w.flushFirst == nullptr && !w.autoflush && w.cap - w.len >= n) {
-        std::memcpy(w.buf + w.len, p, n);
+        copyBytes(w.buf + w.len, p, n);
         w.len += n;
         return;
     }
@@ -85,7 +112,35 @@ void errEscapedName(std::string_view s);
 // The helpers through which the listings write to standard output, one per form.
 inline void outText(std::string_view s) { text(out, s); }
 inline void outChar(char c) { character(out, c); }
-inline void outU(std::uint64_t v, int width = 0) { unsignedNumber(out, v, width); }
+// "00" to "99", two characters each.
+inline constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+// Most numbers of a listing (offsets, indexes, line numbers) are below 10,000 and padded to
+// at most 8 places: their digits go into standard output's buffer right here, which always
+// takes bytes in place; the others through unsignedNumber.
+inline void outU(std::uint64_t v, int width = 0) {
+    if (v < 10000 && static_cast<unsigned>(width) <= 8 && out.cap - out.len >= 16) {
+        unsigned x = static_cast<unsigned>(v);
+        const unsigned n = 1 + (x >= 10) + (x >= 100) + (x >= 1000);
+        const unsigned fill = static_cast<unsigned>(width) > n ? static_cast<unsigned>(width) - n : 0;
+        char* d = out.buf + out.len;
+        std::memcpy(d, "        ", 8);
+        char* end = d + fill + n;
+        out.len += fill + n;
+        if (x >= 100) {
+            std::memcpy(end - 2, digitPairs + 2 * (x % 100), 2);
+            x /= 100;
+            end -= 2;
+        }
+        if (x >= 10)
+            std::memcpy(end - 2, digitPairs + 2 * x, 2);
+        else
+            end[-1] = static_cast<char>('0' + x);
+        return;
+    }
+    unsignedNumber(out, v, width);
+}
 inline void outD(std::int64_t v, int width = 0) { signedNumber(out, v, width); }
 inline void outHex2(unsigned v) { hex2(out, v); }
 inline void outHex4(unsigned v) { hex4(out, v); }

@@ -30,13 +30,18 @@ bool endsWithClass(std::string_view name) {
     return name.size() >= 6 && name.substr(name.size() - 6) == ".class";
 }
 
+// Lists a class file through its input over the open fd, then closes it.
+void listInputFile(Input& in, int fd, ListStep list) {
+    list(in);
+    if (::close(fd) != 0)
+        errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
+}
+
 // Lists an open class file, then closes it.
 void listOpenFile(int fd, ListStep list) {
     Input in;
     openInput(in, fd, false);
-    list(in);
-    if (::close(fd) != 0)
-        errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
+    listInputFile(in, fd, list);
 }
 
 // path opened for reading when it is a regular file once open (a rename since it was looked
@@ -54,10 +59,9 @@ int openRegularFile(const std::string& path, std::uint64_t* size) {
     return fd;
 }
 
-// A class file argument as it always was: ".class" added (unless asGiven), opened, listed,
-// closed.
-void listClassFile(ListStep list, bool asGiven = false) {
-    if (!asGiven && !endsWithClass(buf))
+// A class file argument as it always was: ".class" added, opened, listed, closed.
+void listClassFile(ListStep list) {
+    if (!endsWithClass(buf))
         buf += ".class";
     int fd = ::open(buf.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -259,27 +263,31 @@ struct ArchiveFile {
     std::unique_ptr<archive::Archive> kind;
 };
 
-// An existing regular file that holds an archive: true and the open archive file. When it
-// is a regular file but not an archive, *classFile receives its open descriptor (when asked
-// for): it is read as a class file, whatever its name, and not opened twice.
-bool openArchive(const std::string& path, ArchiveFile* file, int* classFile = nullptr) {
+// The open regular file fd of the given size when it holds an archive: true and the open
+// archive file, which then owns fd.
+bool archiveOfFile(int fd, std::uint64_t size, ArchiveFile* file) {
+    file->store.fd = fd;
+    file->store.size = size;
+    int reason = 0;
+    file->kind = archive::archiveKindOf(file->store, &reason);
+    if (!file->kind)
+        return false;
+    file->fd = fd;
+    return true;
+}
+
+// An existing regular file that holds an archive: true and the open archive file.
+bool openArchive(const std::string& path, ArchiveFile* file) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const int fd = openRegularFile(path, &file->store.size);
+    std::uint64_t size = 0;
+    const int fd = openRegularFile(path, &size);
     if (fd < 0)
         return false;
-    file->store.fd = fd;
-    int reason = 0;
-    file->kind = archive::archiveKindOf(file->store, &reason);
-    if (file->kind) {
-        file->fd = fd;
+    if (archiveOfFile(fd, size, file))
         return true;
-    }
-    if (classFile != nullptr)
-        *classFile = fd;
-    else
-        ::close(fd);
+    ::close(fd);
     return false;
 }
 
@@ -428,30 +436,47 @@ bool listJrt(const std::string& arg, ListStep list) {
     return true;
 }
 
+// An argument that exists, open as fd: a directory walked, an archive listed, anything else
+// read as a class file, whatever its name (buf names it already; the class names its file).
+void listOpenArgument(int fd, const std::string& arg, ListStep list) {
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
+        walkDirectory(fd, arg, list);
+        return;
+    }
+    Input in;
+    openInput(in, fd, false);
+    if (known && S_ISREG(st.st_mode)) {
+        // Whether it is an archive is seen in the bytes the class reader reads first anyway.
+        const std::span<const u1> head = peekInput(in);
+        ArchiveFile file;
+        file.store.head = head.data();
+        file.store.headSize = head.size();
+        if (archiveOfFile(fd, static_cast<std::uint64_t>(st.st_size), &file)) {
+            file.store.headSize = 0; // the reader's buffer, which listing the entries reuses
+            listArchiveFile(file, arg, Select::All, "", list);
+            return;
+        }
+    }
+    listInputFile(in, fd, list);
+}
+
 // With -m: a directory, an archive, ARCHIVE!/ENTRY and ARCHIVE!/PREFIX/, jrt:/..., or a
 // class by its name. False when the argument is none of these and is a class file as before.
 bool listModernArgument(const std::string& arg, ListStep list) {
+    // A name that exists as given is opened as given, and the open file tells what it is: one
+    // lookup of the path for each file of a long command line.
+    const int fd = ::open(arg.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        listOpenArgument(fd, arg, list);
+        return true; // a name that exists as given is never split at "!/" nor given ".class"
+    }
+    const int e = errno;
     struct stat st;
     if (::stat(arg.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            const int fd = ::open(arg.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0) {
-                errorLine("Error: ", STATUS_CANT_OPEN, true, errno);
-                return true;
-            }
-            walkDirectory(fd, arg, list);
-            return true;
-        }
-        ArchiveFile file;
-        int classFile = -1;
-        const bool isArchive = openArchive(arg, &file, &classFile);
-        if (isArchive)
-            listArchiveFile(file, arg, Select::All, "", list);
-        else if (classFile >= 0)
-            listOpenFile(classFile, list); // buf names it already; the class names its file
-        else
-            listClassFile(list, true); // anything else that exists, opened by the name it has
-        return true; // a name that exists as given is never split at "!/" nor given ".class"
+        errorLine("Error: ", STATUS_CANT_OPEN, true, e); // it is there, but cannot be read
+        return true;
     }
     for (std::size_t at = arg.find("!/"); at != std::string::npos; at = arg.find("!/", at + 1)) {
         const std::string archiveName = arg.substr(0, at);

@@ -11,6 +11,7 @@
 #include "jasmin/refs.h"
 #include "reader/classfile.h"
 #include "render/shconst.h"
+#include "view/constant.h"
 
 namespace tessor {
 
@@ -47,11 +48,5 @@ inline void showQuotedClass_jasmin(const ClassFile& cf, u2 classIndex) {
 }
 
 inline bool isText_jasmin(const ClassFile& cf, u2 index) { return poolString(cf, index).data() != nullptr; }
-
-// The text of the Class constant at index, empty when it is none.
-inline std::string_view className_jasmin(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Class);
-    return e != nullptr ? poolString(cf, e->index1) : std::string_view{};
-}
 
 } // namespace tessor

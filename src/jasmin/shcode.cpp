@@ -240,7 +240,7 @@ void printExceptionTableEntry(const ClassFile& cf, const CodeAttribute& code, u4
     directivesAt(directives.catchOrder, code.exception_table(), offset, [&](const ExceptionTableEntry& e) {
         // The assembler reads the word all as "any exception": a class of that name cannot be
         // written, and its line is made to fail.
-        const bool namedAll = e.catch_type != 0 && className_jasmin(cf, e.catch_type) == "all";
+        const bool namedAll = e.catch_type != 0 && classNameAt(cf, e.catch_type) == "all";
         if (namedAll && (options & OPT_MODERN))
             outText("; lost: .catch of a class named all, which the assembler reads as any exception\n");
         outText(".catch ");

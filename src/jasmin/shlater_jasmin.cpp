@@ -164,8 +164,8 @@ std::string_view innerClassProblem(const ClassFile& cf, const InnerClassEntry& e
     if (e.inner_name_index != 0 && !isText_jasmin(cf, e.inner_name_index))
         return "with an inner name that is not a text";
     // The assembler reads the word null as "none".
-    if (className_jasmin(cf, e.inner_class_info_index) == "null" ||
-        (e.outer_class_info_index != 0 && className_jasmin(cf, e.outer_class_info_index) == "null") ||
+    if (classNameAt(cf, e.inner_class_info_index) == "null" ||
+        (e.outer_class_info_index != 0 && classNameAt(cf, e.outer_class_info_index) == "null") ||
         (e.inner_name_index != 0 && poolString(cf, e.inner_name_index) == "null"))
         return "with a name spelled null";
     return "";

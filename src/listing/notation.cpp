@@ -72,8 +72,15 @@ void earlyInterfaceCall(const ClassFile& cf, const Instruction& insn) {
 // --- today's notation ---
 
 // A declaration's text, escaped as every name is.
-void showDeclaration(const std::string& text) {
+void showDeclaration(std::string_view text) {
     _showUtf8(reinterpret_cast<const u1*>(text.data()), text.size(), 0);
+}
+
+// The text of a declaration written once: one buffer, emptied for each, keeps its storage.
+std::string& scratchText() {
+    thread_local std::string text;
+    text.clear();
+    return text;
 }
 
 void todaysClassLine(const ClassFile& cf) {
@@ -83,43 +90,63 @@ void todaysClassLine(const ClassFile& cf) {
 
 KeptDeclarations* kept = nullptr;
 
-std::string methodFlags(const ClassFile& cf, const MemberInfo& m) {
-    return hiddenFlags(FlagOwner::Method, m.access_flags, methodFlagsShown(cf, m));
-}
+struct KeptTexts {
+    std::string_view declaration;
+    std::string_view flags;
+};
 
-// The kept texts of method m of cf, built on first use; null when nothing keeps them (m
+// The kept texts of method m of cf, built on first use; false when nothing keeps them (m
 // not one of the methods of the class whose declarations are kept).
-const KeptDeclarations::Kept* keptMethod(const ClassFile& cf, const MemberInfo& m) {
+bool keptMethod(const ClassFile& cf, const MemberInfo& m, KeptTexts* texts) {
     if (kept == nullptr || &kept->cf != &cf || cf.methods.empty() || &m < cf.methods.data() ||
         &m >= cf.methods.data() + cf.methods.size())
-        return nullptr;
-    if (kept->methods.size() != cf.methods.size())
+        return false;
+    if (kept->methods.size() != cf.methods.size()) {
         kept->methods.resize(cf.methods.size());
+        kept->text.reserve(96 * cf.methods.size()); // most declarations at once
+    }
     KeptDeclarations::Kept& k = kept->methods[static_cast<std::size_t>(&m - cf.methods.data())];
+    std::string& text = kept->text;
     if (!k.built) {
-        k.declaration = methodDeclaration(cf, m);
-        k.flags = methodFlags(cf, m);
+        k.from = static_cast<std::uint32_t>(text.size());
+        appendMethodDeclaration(text, cf, m);
+        k.declarationSize = static_cast<std::uint32_t>(text.size() - k.from);
+        appendHiddenFlags(text, FlagOwner::Method, m.access_flags, methodFlagsShown(cf, m));
+        k.flagsSize = static_cast<std::uint32_t>(text.size() - k.from - k.declarationSize);
         k.built = true;
     }
-    return &k;
+    const std::string_view all(text);
+    texts->declaration = all.substr(k.from, k.declarationSize);
+    texts->flags = all.substr(k.from + k.declarationSize, k.flagsSize);
+    return true;
 }
 
 void todaysMemberLine(const ClassFile& cf, const MemberInfo& m, bool method) {
-    if (!method)
-        showDeclaration(fieldDeclaration(cf, m));
-    else if (const KeptDeclarations::Kept* k = keptMethod(cf, m))
-        showDeclaration(k->declaration);
+    KeptTexts k;
+    if (method && keptMethod(cf, m, &k)) {
+        showDeclaration(k.declaration);
+        return;
+    }
+    std::string& text = scratchText();
+    if (method)
+        appendMethodDeclaration(text, cf, m);
     else
-        showDeclaration(methodDeclaration(cf, m));
+        appendFieldDeclaration(text, cf, m);
+    showDeclaration(text);
 }
 
 void todaysFlags(const ClassFile& cf, const MemberInfo& m, bool method) {
-    if (!method)
-        outText(hiddenFlags(FlagOwner::Field, m.access_flags, fieldFlagsShown(m.access_flags)));
-    else if (const KeptDeclarations::Kept* k = keptMethod(cf, m))
-        outText(k->flags);
+    KeptTexts k;
+    if (method && keptMethod(cf, m, &k)) {
+        outText(k.flags);
+        return;
+    }
+    std::string& text = scratchText();
+    if (method)
+        appendHiddenFlags(text, FlagOwner::Method, m.access_flags, methodFlagsShown(cf, m));
     else
-        outText(methodFlags(cf, m));
+        appendHiddenFlags(text, FlagOwner::Field, m.access_flags, fieldFlagsShown(m.access_flags));
+    outText(text);
 }
 
 // With -n pool the constants speak for themselves, so that two builds differ only where

@@ -5,6 +5,7 @@
 // Instruction names come from the instruction set of the mode (isa/opcodes.h), class names
 // from the name printer (render/names.h).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,16 @@ public:
     KeptDeclarations& operator=(const KeptDeclarations&) = delete;
 
     const ClassFile& cf;
-    // By method index: the declaration, and the comment of its hidden flags; built = true
-    // once both are.
+    // By method index: where its declaration, and the comment of its hidden flags after it,
+    // stand in text; built = true once both do.
     struct Kept {
         bool built = false;
-        std::string declaration;
-        std::string flags;
+        std::uint32_t from = 0;
+        std::uint32_t declarationSize = 0;
+        std::uint32_t flagsSize = 0;
     };
     std::vector<Kept> methods;
+    std::string text; // the kept texts, one after the other
 
 private:
     KeptDeclarations* previous;

@@ -69,6 +69,12 @@ void openInput(Input& in, int fd, bool isStandardInput) {
     in.mayReposition = !isStandardInput;
 }
 
+std::span<const u1> peekInput(Input& in) {
+    if (in.pos == in.len)
+        refill(in);
+    return {in.window + in.pos, in.len - in.pos};
+}
+
 void memoryInput(Input& in, const u1* bytes, std::size_t n) {
     in = Input{};
     in.window = bytes;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/status.h"
@@ -35,6 +36,9 @@ struct Input {
 // Prepares an input over an open descriptor, read from its current offset. Standard input
 // is never repositioned.
 void openInput(Input& in, int fd, bool isStandardInput);
+// The bytes read ahead from the input's position, read once when there are none yet: a look
+// at what comes, without taking it.
+std::span<const u1> peekInput(Input& in);
 // An input over bytes in memory (tests and fuzzing).
 void memoryInput(Input& in, const u1* bytes, std::size_t n);
 

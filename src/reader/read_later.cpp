@@ -112,7 +112,9 @@ struct IgnoreModuleParts {
 StatusCode readNoBody(Input&, ClassFile&, Attribute&, ListPlace) { return STATUS_OK; }
 
 StatusCode readStackMapTable(Input& in, ClassFile& cf, Attribute& a, ListPlace) {
-    std::vector<u1> bytes;
+    // Kept from table to table, so that its storage is reused (a frame holds no table).
+    thread_local std::vector<u1> bytes;
+    bytes.clear();
     CapturingInput c{in, bytes};
     u2 count;
     TRY(get_unsigned_word(c, &count));

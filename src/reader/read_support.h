@@ -110,7 +110,10 @@ StatusCode readInlineWords(Input& in, Attribute& a, Fields T::*... fields) {
 // readEntry; stored with its list as the body of a.
 template <typename T, typename R, typename Count, typename ReadEntry>
 StatusCode readRecordOfList(Input& in, Storage& store, Attribute& a, R& head, Count& count, ReadEntry readEntry) {
-    std::vector<T> list;
+    // One list's storage for every list of its type, kept from attribute to attribute: an
+    // entry's reader reads numbers only, so that no other list of the type is read meanwhile.
+    thread_local std::vector<T> list;
+    list.clear();
     TRY(readTable(in, count, list, readEntry));
     storeWithList(store, a, head, list);
     return STATUS_OK;

@@ -172,9 +172,11 @@ StatusCode readWholeClass(Input& in, ClassFile& cf) {
 
 AttributeKind attributeKindOf(const ClassFile& cf, u2 nameIndex) {
     const std::size_t known = options & OPT_MODERN ? std::size(attribute_names) : EARLY_ATTRIBUTE_KINDS;
-    for (std::size_t k = 0; k < known; ++k)
-        if (poolTextIs(cf, nameIndex, attribute_names[k]))
-            return static_cast<AttributeKind>(k);
+    const std::string_view text = poolString(cf, nameIndex); // looked up once, not once a name
+    if (text.data() != nullptr)
+        for (std::size_t k = 0; k < known; ++k)
+            if (text == attribute_names[k])
+                return static_cast<AttributeKind>(k);
     return AttributeKind::Unknown;
 }
 

@@ -9,6 +9,7 @@
 #include "reader/later_records.h"
 #include "render/flag_words.h"
 #include "render/signatures.h"
+#include "view/constant.h"
 
 namespace tessor {
 
@@ -71,17 +72,22 @@ unsigned bitsOf(const FlagWord (&words)[N]) {
     return bits;
 }
 
-std::string_view classNameAt(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Class);
-    return e != nullptr ? poolString(cf, e->index1) : std::string_view{};
+// A descriptor's type in Java's form, or its text as stored when it is none.
+void appendFieldType(std::string& out, std::string_view descriptor) {
+    if (!appendFieldDescriptor(descriptor, out))
+        out += descriptor;
 }
 
-// A descriptor's type in Java's form, or its text as stored when it is none.
-std::string fieldType(std::string_view descriptor) {
-    std::string t;
-    if (!parseFieldDescriptor(descriptor, &t))
-        t = descriptor;
-    return t;
+void appendDottedClassName(std::string& out, std::string_view internalName) {
+    if (!internalName.empty() && internalName[0] == '[') {
+        appendFieldType(out, internalName);
+        return;
+    }
+    const std::size_t at = out.size();
+    out += internalName;
+    for (std::size_t i = at; i < out.size(); ++i)
+        if (out[i] == '/')
+            out[i] = '.';
 }
 
 template <typename Body>
@@ -111,18 +117,14 @@ bool methodTypes(const ClassFile& cf, const MemberInfo& m, MethodSignature* type
 }
 
 bool lastIsArray(const MethodSignature& types) {
-    return !types.parameters.empty() && types.parameters.back().ends_with("[]");
+    return !types.parameters.empty() && types[types.parameters.back()].ends_with("[]");
 }
 
 } // namespace
 
 std::string dottedClassName(std::string_view internalName) {
-    if (!internalName.empty() && internalName[0] == '[')
-        return fieldType(internalName);
-    std::string s(internalName);
-    for (char& c : s)
-        if (c == '/')
-            c = '.';
+    std::string s;
+    appendDottedClassName(s, internalName);
     return s;
 }
 
@@ -147,16 +149,19 @@ unsigned methodFlagsShown(const ClassFile& cf, const MemberInfo& method) {
     return shown;
 }
 
-std::string hiddenFlags(FlagOwner owner, unsigned flags, unsigned shownFlags) {
+void appendHiddenFlags(std::string& out, FlagOwner owner, unsigned flags, unsigned shownFlags) {
     const char* const* names = owner == FlagOwner::Class   ? CLASS_FLAG_NAMES
                                : owner == FlagOwner::Field ? FIELD_FLAG_NAMES
                                                            : METHOD_FLAG_NAMES;
-    std::string out;
+    if ((flags & ~shownFlags & 0xFFFF) == 0)
+        return; // most declarations: the words show every flag
+    const char* before = " //";
     for (unsigned bit = 0; bit < 16; ++bit) {
         const unsigned mask = 1u << bit;
         if (!(flags & mask) || (shownFlags & mask))
             continue;
-        out += out.empty() ? " //" : "";
+        out += before;
+        before = "";
         out += ' ';
         if (names[bit] != nullptr) {
             out += names[bit];
@@ -166,6 +171,11 @@ std::string hiddenFlags(FlagOwner owner, unsigned flags, unsigned shownFlags) {
             out += hex;
         }
     }
+}
+
+std::string hiddenFlags(FlagOwner owner, unsigned flags, unsigned shownFlags) {
+    std::string out;
+    appendHiddenFlags(out, owner, flags, shownFlags);
     return out;
 }
 
@@ -197,7 +207,7 @@ std::string classDeclaration(const ClassFile& cf) {
     modifiers(out, cf.access_flags & classFlagsShown(cf) & ~static_cast<unsigned>(isInterface ? ACC_ABSTRACT : 0),
               CLASS_MODIFIERS);
     out += isInterface ? "interface " : "class ";
-    out += dottedClassName(classNameAt(cf, cf.this_class));
+    appendDottedClassName(out, classNameAt(cf, cf.this_class));
     const std::string_view sig = signatureOf(cf, cf.attributes);
     ClassSignature generic;
     if (sig.data() != nullptr && parseClassSignature(sig, &generic)) {
@@ -215,36 +225,36 @@ std::string classDeclaration(const ClassFile& cf) {
     const std::string_view super = classNameAt(cf, cf.super_class);
     if (!isInterface && super.data() != nullptr && super != "java/lang/Object") {
         out += " extends ";
-        out += dottedClassName(super);
+        appendDottedClassName(out, super);
     }
     for (std::size_t i = 0; i < cf.interfaces.size(); ++i) {
         out += i > 0 ? "," : isInterface ? " extends " : " implements ";
-        out += dottedClassName(classNameAt(cf, cf.interfaces[i]));
+        appendDottedClassName(out, classNameAt(cf, cf.interfaces[i]));
     }
     return out;
+}
+
+void appendFieldDeclaration(std::string& out, const ClassFile& cf, const MemberInfo& field) {
+    modifiers(out, field.access_flags, FIELD_MODIFIERS);
+    const std::string_view sig = signatureOf(cf, field.attributes);
+    if (sig.data() == nullptr || !appendFieldSignature(sig, out))
+        appendFieldType(out, poolString(cf, field.descriptor_index));
+    out += ' ';
+    out += poolString(cf, field.name_index);
 }
 
 std::string fieldDeclaration(const ClassFile& cf, const MemberInfo& field) {
     std::string out;
-    out.reserve(96);
-    modifiers(out, field.access_flags, FIELD_MODIFIERS);
-    std::string type;
-    const std::string_view sig = signatureOf(cf, field.attributes);
-    if (sig.data() == nullptr || !parseFieldSignature(sig, &type))
-        type = fieldType(poolString(cf, field.descriptor_index));
-    out += type;
-    out += ' ';
-    out += poolString(cf, field.name_index);
+    appendFieldDeclaration(out, cf, field);
     return out;
 }
 
-std::string methodDeclaration(const ClassFile& cf, const MemberInfo& method) {
+void appendMethodDeclaration(std::string& out, const ClassFile& cf, const MemberInfo& method) {
     const std::string_view name = poolString(cf, method.name_index);
-    if (name == "<clinit>")
-        return "static {}";
-    // Room for most declarations at once, rather than growing it word by word.
-    std::string out;
-    out.reserve(128);
+    if (name == "<clinit>") {
+        out += "static {}";
+        return;
+    }
     // An interface's instance method with a body is a default method; "default" stands after
     // the access word, as in the source.
     const unsigned flags = method.access_flags;
@@ -253,42 +263,58 @@ std::string methodDeclaration(const ClassFile& cf, const MemberInfo& method) {
     if (isDefault)
         out += "default ";
     modifiers(out, flags & ~(ACC_PUBLIC | ACC_PRIVATE | ACC_PROTECTED), METHOD_MODIFIERS);
-    // Kept from method to method: its texts' storage is reused by the next parse.
+    // Kept from method to method: its storage is reused by the next parse.
     thread_local MethodSignature types;
     if (!methodTypes(cf, method, &types)) {
         // A descriptor that is no method descriptor: the name and the text as stored.
         out += name;
         out += ' ';
         out += poolString(cf, method.descriptor_index);
-        return out;
+        return;
     }
-    if (!types.typeParameters.empty()) {
-        out += types.typeParameters;
+    if (types.typeParameters.size != 0) {
+        out += types[types.typeParameters];
         out += ' ';
     }
     if (name == "<init>") {
-        out += dottedClassName(classNameAt(cf, cf.this_class));
+        appendDottedClassName(out, classNameAt(cf, cf.this_class));
     } else {
-        out += types.result;
+        out += types[types.result];
         out += ' ';
         out += name;
     }
-    if ((method.access_flags & ACC_VARARGS) && lastIsArray(types)) {
-        std::string& last = types.parameters.back();
-        last.replace(last.size() - 2, 2, "...");
-    }
+    const bool varargs = (method.access_flags & ACC_VARARGS) && lastIsArray(types);
     out += '(';
-    list(out, types.parameters, ", ");
-    out += ')';
-    std::vector<std::string> thrown = std::move(types.exceptions);
-    if (thrown.empty())
-        if (const ExceptionsAttribute* e = memberAttribute<ExceptionsAttribute>(method, AttributeKind::Exceptions))
-            for (u2 index : e->exception_index_table())
-                thrown.push_back(dottedClassName(classNameAt(cf, index)));
-    if (!thrown.empty()) {
-        out += " throws ";
-        list(out, thrown, ", ");
+    for (std::size_t i = 0; i < types.parameters.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        const std::string_view parameter = types[types.parameters[i]];
+        if (varargs && i + 1 == types.parameters.size()) {
+            out += parameter.substr(0, parameter.size() - 2);
+            out += "...";
+        } else {
+            out += parameter;
+        }
     }
+    out += ')';
+    const char* before = " throws ";
+    for (SignaturePart thrown : types.exceptions) {
+        out += before;
+        before = ", ";
+        out += types[thrown];
+    }
+    if (types.exceptions.empty())
+        if (const ExceptionsAttribute* e = memberAttribute<ExceptionsAttribute>(method, AttributeKind::Exceptions))
+            for (u2 index : e->exception_index_table()) {
+                out += before;
+                before = ", ";
+                appendDottedClassName(out, classNameAt(cf, index));
+            }
+}
+
+std::string methodDeclaration(const ClassFile& cf, const MemberInfo& method) {
+    std::string out;
+    appendMethodDeclaration(out, cf, method);
     return out;
 }
 

@@ -18,12 +18,16 @@ std::string classDeclaration(const ClassFile& cf);
 // A field or method line, without its ";": "public static <U> U first(java.util.List<U>)".
 std::string fieldDeclaration(const ClassFile& cf, const MemberInfo& field);
 std::string methodDeclaration(const ClassFile& cf, const MemberInfo& method);
+// The same two appended to out, so that one buffer serves member after member.
+void appendFieldDeclaration(std::string& out, const ClassFile& cf, const MemberInfo& field);
+void appendMethodDeclaration(std::string& out, const ClassFile& cf, const MemberInfo& method);
 
 enum class FlagOwner { Class, Field, Method };
 // The comment after a declaration, " // bridge synthetic", or "" when its words show every
 // flag: the flags the declaration's words do not show, in bit order, by name, and a bit
 // with no name for its owner as 0x8000. shownFlags are those the words show.
 std::string hiddenFlags(FlagOwner owner, unsigned flags, unsigned shownFlags);
+void appendHiddenFlags(std::string& out, FlagOwner owner, unsigned flags, unsigned shownFlags);
 
 // The flags each kind of declaration shows as words (for hiddenFlags).
 unsigned classFlagsShown(const ClassFile& cf);

@@ -3,6 +3,7 @@
 #include "render/names.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "base/options.h"
@@ -52,6 +53,75 @@ constexpr std::array<u1, 256> plainClass = byteClasses(false, false);
 constexpr std::array<u1, 256> abbreviatedClass = byteClasses(true, false);
 constexpr std::array<u1, 256> modernPlainClass = byteClasses(false, true);
 constexpr std::array<u1, 256> modernAbbreviatedClass = byteClasses(true, true);
+
+// N bytes as the lanes of one vector (the processor's vector registers where it has them).
+template <int N> struct Lanes {
+    typedef signed char type __attribute__((vector_size(N)));
+};
+
+// Copies the N bytes at s to d when each prints as itself (or is "/" shown as "."): none of
+// them a control character, DEL, a quote, a backslash or part of a multi-byte form. False,
+// and nothing written, when one needs more than that.
+template <int N>
+inline bool copyPlain(const u1* s, char* d, u2 abbreviate) {
+    using V = typename Lanes<N>::type;
+    V v;
+    std::memcpy(&v, s, N);
+    // As signed bytes, those from 0x80 on are below zero, so "< 0x20" takes them too.
+    const V special = (v < 0x20) | (v == 0x7F) | (v == '"') | (v == '\'') | (v == '\\');
+    std::uint64_t words[N / 8];
+    std::memcpy(words, &special, N);
+    std::uint64_t any = 0;
+    for (std::uint64_t w : words)
+        any |= w;
+    if (any != 0)
+        return false;
+    if (abbreviate)
+        v += (v == '/'); // a true lane is -1, and "." is "/" less one
+    std::memcpy(d, &v, N);
+    return true;
+}
+
+// The bytes copyPlain takes, one at a time.
+constexpr std::array<bool, 256> PLAIN_BYTES = [] {
+    std::array<bool, 256> t{};
+    for (unsigned c = 0x20; c < 0x7F; ++c)
+        t[c] = c != '"' && c != '\'' && c != '\\';
+    return t;
+}();
+
+// The plain bytes of [p, end) written to d, sixteen or eight at a time (one at a time in a
+// text shorter than eight): how many, up to the first group that holds another byte. The
+// text's last bytes go as the group that ends it, again over bytes written already (each
+// byte's form does not depend on its neighbours).
+std::size_t copyPlainRun(const u1* p, const u1* end, char* d, u2 abbreviate) {
+    const u1* const from = p;
+    const std::size_t length = static_cast<std::size_t>(end - p);
+    while (end - p >= 16) {
+        if (!copyPlain<16>(p, d, abbreviate))
+            return static_cast<std::size_t>(p - from);
+        p += 16;
+        d += 16;
+    }
+    if (p == end)
+        return length;
+    if (length >= 16)
+        return copyPlain<16>(end - 16, d - 16 + (end - p), abbreviate) ? length : static_cast<std::size_t>(p - from);
+    if (length < 8) {
+        for (std::size_t i = 0; i < length; ++i) {
+            const u1 c = p[i];
+            if (!PLAIN_BYTES[c])
+                return i;
+            d[i] = abbreviate && c == '/' ? '.' : static_cast<char>(c);
+        }
+        return length;
+    }
+    if (!copyPlain<8>(p, d, abbreviate))
+        return 0;
+    if (length == 8 || copyPlain<8>(end - 8, d + (length - 8), abbreviate))
+        return length;
+    return 8;
+}
 
 const char* escapeOf(u1 c, u2 abbreviate) {
     switch (c) {
@@ -110,38 +180,36 @@ const char* escapeOf(u1 c, u2 abbreviate) {
         }
     }
 }
-} // namespace
 
-void _showUtf8(const u1* s, std::size_t length, u2 abbreviate) {
-    const u1* p = s;
-    std::size_t left = length;
-    // Every prefix of the table begins with "java/", and they are taken off in table order
-    // (each one may follow the one before): the byte after "java/" picks the candidates.
-    // Today's notation writes every class name in full, so that two classes never print alike.
-    if (abbreviate && !(options & OPT_MODERN)) {
-        int next = 0;
-        while (left > 5 && std::memcmp(p, "java/", 5) == 0) {
-            int i = next;
-            for (; packages[i][0] != '\0'; ++i) {
-                const std::size_t n = packageLength[i];
-                if (packages[i][5] == p[5] && left >= n && std::memcmp(p + 6, packages[i] + 6, n - 6) == 0)
-                    break;
-            }
-            if (packages[i][0] == '\0')
+// The text without the package prefixes that abbreviation removes. Every prefix of the
+// table begins with "java/", and they are taken off in table order (each one may follow the
+// one before): the byte after "java/" picks the candidates.
+[[gnu::noinline]] const u1* withoutPackages(const u1* p, std::size_t& left) {
+    int next = 0;
+    while (left > 5 && std::memcmp(p, "java/", 5) == 0) {
+        int i = next;
+        for (; packages[i][0] != '\0'; ++i) {
+            const std::size_t n = packageLength[i];
+            if (packages[i][5] == p[5] && left >= n && std::memcmp(p + 6, packages[i] + 6, n - 6) == 0)
                 break;
-            p += packageLength[i];
-            left -= packageLength[i];
-            next = i + 1;
         }
+        if (packages[i][0] == '\0')
+            break;
+        p += packageLength[i];
+        left -= packageLength[i];
+        next = i + 1;
     }
-    const u1* end = p + left;
+    return p;
+}
+
+// The text from p on, past a first byte that needs a look of its own (or when the buffer had
+// no room for the whole text): the bytes that print as themselves, and "/" shown as ".",
+// straight into the buffer while it has room for the rest, then byte by byte with escapes.
+[[gnu::noinline]] void showFrom(const u1* p, const u1* end, u2 abbreviate) {
     const bool modern = options & OPT_MODERN;
     const std::array<u1, 256>& byteClass = modern ? (abbreviate ? modernAbbreviatedClass : modernPlainClass)
                                                   : (abbreviate ? abbreviatedClass : plainClass);
-    // The bytes that print as themselves, and "/" shown as ".", go straight into the buffer
-    // while it has room for the whole text; the first other byte ends this and the loop below
-    // goes on from there.
-    if (char* d = room(out, left)) {
+    if (char* d = room(out, static_cast<std::size_t>(end - p))) {
         while (p < end) {
             const u1 c = *p;
             if (byteClass[c] == 0)
@@ -156,6 +224,25 @@ void _showUtf8(const u1* s, std::size_t length, u2 abbreviate) {
     }
     if (p < end)
         showRest(p, end, abbreviate, byteClass);
+}
+
+} // namespace
+
+void _showUtf8(const u1* s, std::size_t length, u2 abbreviate) {
+    // Today's notation writes every class name in full, so that two classes never print alike.
+    if (abbreviate && !(options & OPT_MODERN))
+        s = withoutPackages(s, length);
+    // Most texts print as they stand: straight into the buffer, many bytes at a time, while
+    // it has room for the whole text; the first byte that needs a look of its own ends this.
+    const u1* const end = s + length;
+    if (char* d = room(out, length)) {
+        const std::size_t n = copyPlainRun(s, end, d, abbreviate);
+        done(out, d + n);
+        if (n == length)
+            return;
+        s += n;
+    }
+    showFrom(s, end, abbreviate);
 }
 
 } // namespace tessor

@@ -2,6 +2,7 @@
 // open type-argument lists live on a vector rather than on the call stack.
 #include "render/signatures.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,18 +24,15 @@ struct Cursor {
     }
 };
 
-bool inIdentifier(char ch) {
-    switch (ch) {
-    case '.':
-    case ';':
-    case '[':
-    case '/':
-    case '<':
-    case '>':
-    case ':': return false;
-    default: return true;
-    }
-}
+// The characters an identifier cannot hold: . ; [ / < > :
+constexpr std::array<bool, 256> NOT_IN_IDENTIFIER = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view(".;[/<>:"))
+        t[c] = true;
+    return t;
+}();
+
+bool inIdentifier(char ch) { return !NOT_IN_IDENTIFIER[static_cast<unsigned char>(ch)]; }
 
 // An identifier: one or more characters other than . ; [ / < > :
 bool identifier(Cursor& c, std::string_view* name) {
@@ -45,7 +43,7 @@ bool identifier(Cursor& c, std::string_view* name) {
     return c.p > from;
 }
 
-const char* baseTypeName(char letter) {
+std::string_view baseTypeName(char letter) {
     switch (letter) {
     case 'B': return "byte";
     case 'C': return "char";
@@ -55,7 +53,7 @@ const char* baseTypeName(char letter) {
     case 'J': return "long";
     case 'S': return "short";
     case 'Z': return "boolean";
-    default: return nullptr;
+    default: return {};
     }
 }
 
@@ -64,18 +62,35 @@ void brackets(std::string& out, std::uint32_t dims) {
         out += "[]";
 }
 
-// The package and class name of a class type, dotted; the cursor is after the "L".
+// The characters that end a class's name: those an identifier cannot hold, but "/".
+constexpr std::array<bool, 256> ENDS_CLASS_NAME = [] {
+    std::array<bool, 256> t = NOT_IN_IDENTIFIER;
+    t['/'] = false;
+    return t;
+}();
+
+// The package and class name of a class type, dotted; the cursor is after the "L". The
+// identifiers and the "/" between them are taken as one run, copied with each "/" as ".".
 bool className(Cursor& c, std::string& out) {
-    std::string_view part;
-    if (!identifier(c, &part))
-        return false;
-    out += part;
-    while (c.take('/')) {
-        if (!identifier(c, &part))
+    const char* const from = c.s.data() + c.p;
+    const char* const end = c.s.data() + c.s.size();
+    const char* p = from;
+    // An identifier first, after each "/" and last.
+    char before = '/';
+    for (; p < end && !ENDS_CLASS_NAME[static_cast<unsigned char>(*p)]; ++p) {
+        if (*p == '/' && before == '/')
             return false;
-        out += '.';
-        out += part;
+        before = *p;
     }
+    if (before == '/')
+        return false;
+    const std::string_view name(from, static_cast<std::size_t>(p - from));
+    c.p += name.size();
+    const std::size_t at = out.size();
+    out.resize(at + name.size());
+    char* d = out.data() + at;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        d[i] = name[i] == '/' ? '.' : name[i];
     return true;
 }
 
@@ -86,7 +101,9 @@ bool javaType(Cursor& c, std::string& out, bool baseAllowed) {
     struct OpenClass {
         std::uint32_t dims;
     };
-    std::vector<OpenClass> open;
+    // Kept from type to type, so that its storage is reused.
+    thread_local std::vector<OpenClass> open;
+    open.clear();
     enum class State { Argument, Type, Tail, After } state = State::Type;
     std::uint32_t dims = 0;  // of the class type whose name has been read
     bool argumentsDone = false; // that class's last simple name has its type arguments
@@ -111,7 +128,7 @@ bool javaType(Cursor& c, std::string& out, bool baseAllowed) {
             if (c.atEnd())
                 return false;
             const char letter = c.s[c.p];
-            if (const char* base = baseTypeName(letter); base != nullptr && (dims > 0 || (baseAllowed && open.empty()))) {
+            if (const std::string_view base = baseTypeName(letter); !base.empty() && (dims > 0 || (baseAllowed && open.empty()))) {
                 ++c.p;
                 out += base;
                 brackets(out, dims);
@@ -195,14 +212,14 @@ bool typeParameters(Cursor& c, std::string& out) {
         const char* sep = " extends ";
         if (!c.at(':')) { // the class bound, which may be absent
             const std::size_t from = c.p;
-            std::string bound;
-            if (!javaType(c, bound, false))
+            const std::size_t at = out.size();
+            out += sep;
+            if (!javaType(c, out, false))
                 return false;
-            if (!isPlainObject(c.s.substr(from, c.p - from))) {
-                out += sep;
-                out += bound;
+            if (isPlainObject(c.s.substr(from, c.p - from)))
+                out.resize(at);
+            else
                 sep = " & ";
-            }
         }
         while (c.take(':')) {
             out += sep;
@@ -232,53 +249,68 @@ bool parseClassSignature(std::string_view text, ClassSignature* out) {
 
 namespace {
 
-// The n-th text of a list being refilled, empty: the one kept from an earlier parse (with its
-// storage) when there is one, else a new one.
-std::string& nthEmpty(std::vector<std::string>& texts, std::size_t n) {
-    if (n == texts.size())
-        texts.emplace_back();
-    texts[n].clear();
-    return texts[n];
+// One part of a method's signature, parsed onto the end of its text.
+bool methodPart(Cursor& c, MethodSignature* out, SignaturePart* part, bool baseAllowed) {
+    part->from = static_cast<std::uint32_t>(out->text.size());
+    const bool ok = javaType(c, out->text, baseAllowed);
+    part->size = static_cast<std::uint32_t>(out->text.size()) - part->from;
+    return ok;
 }
 
 } // namespace
 
 bool parseMethodSignature(std::string_view text, MethodSignature* out) {
-    // The texts of a MethodSignature used before are refilled in place, so that a caller
-    // parsing one signature after another reuses their storage.
-    out->typeParameters.clear();
-    out->result.clear();
-    std::size_t parameters = 0;
-    std::size_t exceptions = 0;
+    // The record's storage is refilled in place, so that a caller parsing one signature
+    // after another reuses it.
+    out->text.clear();
+    out->parameters.clear();
+    out->exceptions.clear();
     Cursor c{text};
-    if (!typeParameters(c, out->typeParameters) || !c.take('('))
+    if (!typeParameters(c, out->text) || !c.take('('))
         return false;
+    out->typeParameters = {0, static_cast<std::uint32_t>(out->text.size())};
     while (!c.take(')'))
-        if (!javaType(c, nthEmpty(out->parameters, parameters++), true))
+        if (!methodPart(c, out, &out->parameters.emplace_back(), true))
             return false;
-    out->parameters.resize(parameters);
-    if (c.take('V'))
-        out->result = "void";
-    else if (!javaType(c, out->result, true))
+    if (c.take('V')) {
+        out->result = {static_cast<std::uint32_t>(out->text.size()), 4};
+        out->text += "void";
+    } else if (!methodPart(c, out, &out->result, true)) {
         return false;
+    }
     while (c.take('^')) {
-        if (!(c.at('L') || c.at('T')) || !javaType(c, nthEmpty(out->exceptions, exceptions++), false))
+        if (!(c.at('L') || c.at('T')) || !methodPart(c, out, &out->exceptions.emplace_back(), false))
             return false;
     }
-    out->exceptions.resize(exceptions);
     return c.atEnd();
 }
 
+namespace {
+
+// One type as the whole text, appended to out; out as it was when the text is none.
+bool appendOneType(std::string_view text, std::string& out, bool baseAllowed) {
+    const std::size_t size = out.size();
+    Cursor c{text};
+    if (javaType(c, out, baseAllowed) && c.atEnd())
+        return true;
+    out.resize(size);
+    return false;
+}
+
+} // namespace
+
+bool appendFieldSignature(std::string_view text, std::string& out) { return appendOneType(text, out, false); }
+
+bool appendFieldDescriptor(std::string_view text, std::string& out) { return appendOneType(text, out, true); }
+
 bool parseFieldSignature(std::string_view text, std::string* out) {
     out->clear();
-    Cursor c{text};
-    return javaType(c, *out, false) && c.atEnd();
+    return appendFieldSignature(text, *out);
 }
 
 bool parseFieldDescriptor(std::string_view text, std::string* out) {
     out->clear();
-    Cursor c{text};
-    return javaType(c, *out, true) && c.atEnd();
+    return appendFieldDescriptor(text, *out);
 }
 
 } // namespace tessor

@@ -6,6 +6,7 @@
 // frame) in time and memory linear in the text. A text that does not parse as a whole
 // yields false, so that the declaration falls back to its erased descriptor.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,22 @@ struct ClassSignature {
     std::vector<std::string> interfaces; // "java.lang.Iterable<T>", ...
 };
 
+// A part of a method's signature: where its text begins in the signature's text, and its size.
+struct SignaturePart {
+    std::uint32_t from = 0;
+    std::uint32_t size = 0;
+};
+
+// The parts of a method's signature, each a piece of one text, so that parsing one signature
+// after another in the same record reuses its storage.
 struct MethodSignature {
-    std::string typeParameters;          // "<X>", or ""
-    std::vector<std::string> parameters; // "java.util.List<X>", "int[]", ...
-    std::string result;                  // "X", "void"
-    std::vector<std::string> exceptions; // the thrown types, when the signature names any
+    std::string text;                      // every part's text, one after the other
+    SignaturePart typeParameters;          // "<X>", or empty
+    std::vector<SignaturePart> parameters; // "java.util.List<X>", "int[]", ...
+    SignaturePart result;                  // "X", "void"
+    std::vector<SignaturePart> exceptions; // the thrown types, when the signature names any
+
+    std::string_view operator[](SignaturePart p) const { return std::string_view(text).substr(p.from, p.size); }
 };
 
 // Each returns false, and leaves *out in no particular state, when text is not one
@@ -33,5 +45,8 @@ bool parseMethodSignature(std::string_view text, MethodSignature* out);
 bool parseFieldSignature(std::string_view text, std::string* out);
 // A field descriptor, which the grammar of signatures covers: one type, base types too.
 bool parseFieldDescriptor(std::string_view text, std::string* out);
+// The same two appended to out; on false, out is as it was.
+bool appendFieldSignature(std::string_view text, std::string& out);
+bool appendFieldDescriptor(std::string_view text, std::string& out);
 
 } // namespace tessor

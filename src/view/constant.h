@@ -53,6 +53,10 @@ inline std::string_view poolBytes(const ClassFile& cf, u2 index);
 // are empty with null data.
 inline ConstantView resolveConstant(const ClassFile& cf, u2 index);
 
+// The name the Class constant at index stands for, up to its first zero byte; empty with null
+// data where index is no Class constant or its name no text.
+inline std::string_view classNameAt(const ClassFile& cf, u2 index);
+
 // The kind's name in the class-file format ("Utf8", "Methodref", ...); empty for no kind.
 std::string_view poolTagName(PoolTag tag);
 
@@ -97,6 +101,11 @@ inline void nameAndTypeAt(const ClassFile& cf, u2 index, ConstantView& v) {
 inline std::string_view poolBytes(const ClassFile& cf, u2 index) {
     const ConstantPoolEntry* e = constant_detail::textEntry(cf, index);
     return e != nullptr ? std::string_view{reinterpret_cast<const char*>(e->bytes), e->length} : std::string_view{};
+}
+
+inline std::string_view classNameAt(const ClassFile& cf, u2 index) {
+    const ConstantPoolEntry* c = poolEntryOfKind(cf, index, CONSTANT_Class);
+    return c != nullptr ? poolString(cf, c->index1) : std::string_view{};
 }
 
 inline ConstantView resolveConstant(const ClassFile& cf, u2 index) {

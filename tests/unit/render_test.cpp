@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <tuple>
 
 #include "base/lines.h"
 #include "base/options.h"
+#include "base/out.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/joined.h"
@@ -60,6 +62,55 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"\x80" "A\xBF" "B\xF0" "C\xFF", false, "ABC"},
         // A multi-byte character cut short by the end of the text ends it.
         Utf8Case{"ab\xC3", false, "ab"}, Utf8Case{"ab\xE4\xB8", false, "ab"}));
+
+// Plain bytes go out many at a time: every length up to past two groups of sixteen, with
+// one byte that needs a look of its own at every place (or none), in both notations and with
+// the abbreviation switch on and off, comes out as byte by byte. All the texts go out in one
+// run, so that some meet a buffer too full to take them whole.
+TEST(Utf8Rendering, EveryPlaceInTextsOfEveryLength) {
+    struct Special {
+        std::string bytes;
+        std::string early; // printed in the early notation
+        std::string today; // and with -m, where control characters are escaped
+    };
+    const Special specials[] = {
+        {"/", "/", "/"},
+        {"\"", "\\\"", "\\\""},
+        {"'", "\\'", "\\'"},
+        {"\\", "\\\\", "\\\\"},
+        {"\n", "\\n", "\\n"},
+        {"\x01", "\x01", "\\001"},
+        {"\x7f", "\x7f", "\\177"},
+        {"\xC3\xA9", "\\351", "\\351"},
+        {"\xE4\xB8\xAD", "\\u4E2D", "\\u4E2D"},
+        {"", "", ""},
+    };
+    const std::uint8_t saved = options;
+    for (const bool today : {false, true}) {
+        options = today ? OPT_MODERN : 0;
+        std::string expected;
+        const std::string printed = captured([&] {
+            for (const bool abbreviate : {true, false})
+                for (std::size_t length = 0; length <= 40; ++length)
+                    for (std::size_t at = 0; at <= length; ++at)
+                        for (const Special& sp : specials) {
+                            std::string before, after;
+                            for (std::size_t i = 0; i < at; ++i)
+                                before += static_cast<char>('a' + i % 26);
+                            for (std::size_t i = at; i < length; ++i)
+                                after += static_cast<char>('0' + i % 10);
+                            const std::string text = "x" + before + sp.bytes + after;
+                            _showUtf8(reinterpret_cast<const u1*>(text.data()), text.size(), abbreviate ? 1 : 0);
+                            const std::string& form = sp.bytes == "/" && abbreviate ? "." : today ? sp.today : sp.early;
+                            expected += "x" + before + form + after;
+                        }
+        });
+        SCOPED_TRACE(today ? "today's notation" : "early notation");
+        EXPECT_GT(printed.size(), std::size_t{1} << 17); // past one buffer
+        EXPECT_EQ(printed, expected);
+    }
+    options = saved;
+}
 
 TEST(Utf8Rendering, ZeroByteEndsAWholeText) {
     const u1 text[] = {'a', 'b', 0, 'c', 0};
@@ -197,6 +248,28 @@ TEST(Joined, SeparatorBeforeEveryItemButTheFirst) {
                   }
               }),
               "a,\n b,\n c");
+}
+
+// Numbers as printf's "%*u" writes them, at every width the listings give and past it, each
+// number of digits, and enough of them that some meet a buffer too full to take them whole.
+TEST(Numbers, UnsignedAsPrintfWritesThem) {
+    const std::uint64_t values[] = {0,     7,      9,      10,      42,         99,          100,
+                                    999,   1000,   9999,   10000,   65535,      99999,       100000,
+                                    123456, 4294967295ULL, 12345678901ULL, 18446744073709551615ULL};
+    std::string expected;
+    const std::string printed = captured([&] {
+        for (int round = 0; round < 100; ++round)
+            for (int width = -1; width <= 12; ++width)
+                for (std::uint64_t v : values) {
+                    outU(v, width);
+                    outChar('|');
+                    char s[48];
+                    std::snprintf(s, sizeof s, "%*llu|", width, static_cast<unsigned long long>(v));
+                    expected += s;
+                }
+    });
+    EXPECT_GT(printed.size(), std::size_t{1} << 17); // past one buffer
+    EXPECT_EQ(printed, expected);
 }
 
 TEST(Lltoa, RadixAndSign) {

@@ -21,16 +21,28 @@ std::string joinedList(const std::vector<std::string>& items) {
     return s;
 }
 
+std::vector<std::string> partTexts(const MethodSignature& m, const std::vector<SignaturePart>& parts) {
+    std::vector<std::string> texts;
+    for (SignaturePart p : parts)
+        texts.emplace_back(m[p]);
+    return texts;
+}
+
 // The method's signature as "<typeParams> result (params) throws exceptions".
+std::string methodForm(const MethodSignature& m) {
+    const std::string typeParameters(m[m.typeParameters]);
+    std::string s = typeParameters + (typeParameters.empty() ? "" : " ") + std::string(m[m.result]) + " (" +
+                    joinedList(partTexts(m, m.parameters)) + ")";
+    if (!m.exceptions.empty())
+        s += " throws " + joinedList(partTexts(m, m.exceptions));
+    return s;
+}
+
 std::string method(std::string_view text) {
     MethodSignature m;
     if (!parseMethodSignature(text, &m))
         return "malformed";
-    std::string s = m.typeParameters + (m.typeParameters.empty() ? "" : " ") + m.result + " (" +
-                    joinedList(m.parameters) + ")";
-    if (!m.exceptions.empty())
-        s += " throws " + joinedList(m.exceptions);
-    return s;
+    return methodForm(m);
 }
 
 std::string klass(std::string_view text) {
@@ -82,6 +94,9 @@ TEST(Signatures, FieldTypes) {
         {"Ljava/util/List<TT;>;;", "malformed"},
         {"LA<TT;><TU;>;", "malformed"},
         {"Ljava//List;", "malformed"},
+        {"L/java/List;", "malformed"},
+        {"Ljava/List/;", "malformed"},
+        {"Ljava/List/<TT;>;", "malformed"},
         {"L;", "malformed"},
         {"LA.;", "malformed"},
         {"T;", "malformed"},
@@ -123,6 +138,14 @@ TEST(Signatures, MethodsAsJavapWritesThem) {
         {"I()V", "malformed"},
     };
     expectEach(cases, method);
+    // One record parsed again and again, as the declarations parse one method after another,
+    // holds nothing of an earlier signature, malformed or not.
+    MethodSignature reused;
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(parseMethodSignature(c.text, &reused) ? methodForm(reused) : "malformed", c.java);
+        }
 }
 
 TEST(Signatures, Classes) {
