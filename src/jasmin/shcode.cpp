@@ -15,6 +15,7 @@
 #include "jasmin/refusals.h"
 #include "jasmin/shlater_jasmin.h"
 #include "render/shconst.h"
+#include "view/instruction.h"
 
 namespace tessor {
 
@@ -25,83 +26,78 @@ void showLabel(u4 offset) {
     outU(static_cast<std::uint64_t>(getLabel(labels, num_labels, offset)));
 }
 
-void showSwitch_jasmin(const Instruction& insn) {
-    const Switch& sw = insn.sw;
-    if (sw.table) {
+// The assembler listing's operands: constants and references as the assembler reads them,
+// locals by slot, and targets as labels.
+struct JasminOperands {
+    void immediate(std::int32_t value) {
         outChar(' ');
-        outD(sw.low);
-        outText("  ;high = ");
-        outD(sw.high);
+        outD(value);
     }
-    for (std::int64_t k = 0; k < sw.count; ++k) {
-        if (sw.table) {
-            outText("\n          ");
-        } else {
-            outText("\n        ");
-            outD(switchKey(sw, k), 5);
-            outText(" : ");
+    void constant(const PoolOperand& op) {
+        outChar(' ');
+        showConstant_jasmin(op.constant);
+    }
+    void field(const PoolOperand& op) { showMemberRef_jasmin(op.constant, true); }
+    void method(const PoolOperand& op) { showMemberRef_jasmin(op.constant, false); }
+    void interfaceMethod(const PoolOperand& op, u1 count, u1) {
+        showMemberRef_jasmin(op.constant, false);
+        outChar(' ');
+        outU(count);
+    }
+    void dynamic(const PoolOperand& op, u2) {
+        outChar(' ');
+        showConstant(op.constant);
+    }
+    void classRef(const PoolOperand& op) {
+        outChar(' ');
+        showClassName_jasmin(op.constant);
+    }
+    void newArray(u1 code) { outText(arrayTypeWord(code)); }
+    void multiArray(const PoolOperand& op, u1 dimensions) {
+        outChar(' ');
+        showClassName_jasmin(op.constant);
+        outChar(' ');
+        outU(dimensions);
+    }
+    void local(u2 slot) {
+        outChar(' ');
+        outU(slot);
+    }
+    void ret(u2 slot) { local(slot); }
+    void increment(u2 slot, std::int32_t by) {
+        local(slot);
+        outChar(' ');
+        outD(by);
+    }
+    void branch(u4 target) {
+        outChar(' ');
+        showLabel(target);
+    }
+    void switchTable(const SwitchOperands& s) {
+        if (s.sw.table) {
+            outChar(' ');
+            outD(s.sw.low);
+            outText("  ;high = ");
+            outD(s.sw.high);
         }
-        showLabel(switchTarget(insn, k));
+        for (std::int64_t k = 0; k < s.sw.count; ++k) {
+            if (s.sw.table) {
+                outText("\n          ");
+            } else {
+                outText("\n        ");
+                outD(s.key(k), 5);
+                outText(" : ");
+            }
+            showLabel(s.target(k));
+        }
+        outText("\n        default : ");
+        showLabel(s.defaultTarget());
     }
-    outText("\n        default : ");
-    showLabel(defaultTarget(insn));
-}
+};
 
 void showOperands_jasmin(const ClassFile& cf, const Instruction& insn) {
-    switch (insn.operands) {
-    case Operands::None:
-    case Operands::Wide: return;
-    case Operands::SignedByte:
-    case Operands::SignedShort:
-        outChar(' ');
-        outD(insn.value);
-        return;
-    case Operands::PoolByte:
-    case Operands::PoolShort:
-        outChar(' ');
-        showConstant_jasmin(cf, insn.index);
-        return;
-    case Operands::InvokeDynamic:
-        outChar(' ');
-        showConstant(cf, insn.index);
-        return;
-    case Operands::Local:
-    case Operands::Ret:
-        outChar(' ');
-        outU(insn.local);
-        return;
-    case Operands::Increment:
-        outChar(' ');
-        outU(insn.local);
-        outChar(' ');
-        outD(insn.value);
-        return;
-    case Operands::Branch:
-    case Operands::BranchWide:
-        outChar(' ');
-        showLabel(insn.target);
-        return;
-    case Operands::TableSwitch:
-    case Operands::LookupSwitch: showSwitch_jasmin(insn); return;
-    case Operands::FieldRef: showMemberRef_jasmin(cf, insn.index, true); return;
-    case Operands::MethodRef: showMemberRef_jasmin(cf, insn.index, false); return;
-    case Operands::InterfaceRef:
-        showMemberRef_jasmin(cf, insn.index, false);
-        outChar(' ');
-        outU(insn.count);
-        return;
-    case Operands::ClassRef:
-        outChar(' ');
-        showClassName_jasmin(cf, insn.index);
-        return;
-    case Operands::ArrayType: outText(arrayTypeWord(insn.count)); return;
-    case Operands::MultiArray:
-        outChar(' ');
-        showClassName_jasmin(cf, insn.index);
-        outChar(' ');
-        outU(insn.count);
-        return;
-    }
+    JasminOperands operands;
+    visitOperands(cf, insn, operands);
 }
 
 } // namespace

@@ -201,17 +201,19 @@ char* refInPlace(JsonWalk& k, u2 index, const ConstantView& c, char* start) {
 // The largest object of a pool index that is kept to be copied.
 constexpr std::size_t KEPT_REF_SIZE = 1024;
 
-} // namespace
+// The object kept for index copied whole; false where none is kept.
+bool keptRef(JsonWalk& k, u2 index) {
+    if (index >= k.known.size() || k.known[index].refAt == 0)
+        return false;
+    const JsonWalk::Known& kept = k.known[index];
+    valueBytes(k.j, k.written.data() + (kept.refAt - 1), kept.refSize);
+    return true;
+}
 
-void ref(JsonWalk& k, u2 index) {
-    if (index < k.known.size() && k.known[index].refAt != 0) {
-        const JsonWalk::Known& kept = k.known[index];
-        valueBytes(k.j, k.written.data() + (kept.refAt - 1), kept.refSize);
-        return;
-    }
+// The object of the constant c at index written, and kept where it fits.
+void freshRef(JsonWalk& k, u2 index, const ConstantView& c) {
     separate(k.j);
     Writer& w = k.j.w;
-    const ConstantView c = resolveConstant(k.cf, index);
     // With room for all of it in the buffer, the object is written there whole (at once where
     // its texts need no escapes) and can be kept from there.
     char* start = room(w, refBound(c));
@@ -231,6 +233,18 @@ void ref(JsonWalk& k, u2 index) {
         k.known[index].refSize = static_cast<u2>(n);
         k.written.append(start, n);
     }
+}
+
+} // namespace
+
+void ref(JsonWalk& k, u2 index) {
+    if (!keptRef(k, index))
+        freshRef(k, index, resolveConstant(k.cf, index));
+}
+
+void ref(JsonWalk& k, u2 index, const ConstantView& c) {
+    if (!keptRef(k, index))
+        freshRef(k, index, c);
 }
 
 bool refField(JsonWalk& k, std::string_view name) {

@@ -2,6 +2,7 @@
 // as one object per instruction, with its operands decoded and its pool index resolved.
 #include "isa/opcodes.h"
 #include "json/json_bodies.h"
+#include "view/instruction.h"
 
 namespace tessor {
 
@@ -33,87 +34,81 @@ void opcodeFields(JsonOut& j, std::string_view mnemonicKey, std::string_view num
     }
 }
 
-// The instruction's own keys after offset, opcode and mnemonic, by its operand form.
-void operandFields(JsonWalk& k, const Instruction& insn, std::span<const u1> code) {
-    JsonOut& j = k.j;
-    switch (insn.operands) {
-    case Operands::None:
-    case Operands::Wide: break;
-    case Operands::SignedByte:
-    case Operands::SignedShort:
-        key(j, "value");
-        valueSigned(j, insn.value);
-        break;
-    case Operands::PoolByte:
-    case Operands::PoolShort:
-    case Operands::FieldRef:
-    case Operands::MethodRef:
-    case Operands::ClassRef:
-        key(j, "index");
-        ref(k, insn.index);
-        break;
-    case Operands::InterfaceRef:
-        key(j, "index");
-        ref(k, insn.index);
-        field(j, "count", insn.count);
-        field(j, "reserved", insn.reserved);
-        break;
-    case Operands::InvokeDynamic:
-        key(j, "index");
-        ref(k, insn.index);
-        field(j, "reserved", insn.reserved);
-        break;
-    case Operands::Local:
-    case Operands::Ret: field(j, "local", insn.local); break;
-    case Operands::Increment:
-        field(j, "local", insn.local);
-        key(j, "value");
-        valueSigned(j, insn.value);
-        break;
-    case Operands::Branch:
-    case Operands::BranchWide: field(j, "target", insn.target); break;
-    case Operands::TableSwitch:
-    case Operands::LookupSwitch: {
+// The instruction's own keys after offset, opcode and mnemonic: its operands, each pool
+// index raw and resolved.
+struct JsonOperands {
+    JsonWalk& k;
+
+    // A number under name (the free field, which the member of that name hides).
+    void number(std::string_view name, std::uint64_t v) { tessor::field(k.j, name, v); }
+
+    void index(const PoolOperand& op) {
+        key(k.j, "index");
+        ref(k, op.index, op.constant);
+    }
+    void immediate(std::int32_t value) {
+        key(k.j, "value");
+        valueSigned(k.j, value);
+    }
+    void constant(const PoolOperand& op) { index(op); }
+    void field(const PoolOperand& op) { index(op); }
+    void method(const PoolOperand& op) { index(op); }
+    void classRef(const PoolOperand& op) { index(op); }
+    void interfaceMethod(const PoolOperand& op, u1 count, u1 reserved) {
+        index(op);
+        number("count", count);
+        number("reserved", reserved);
+    }
+    void dynamic(const PoolOperand& op, u2 reserved) {
+        index(op);
+        number("reserved", reserved);
+    }
+    void newArray(u1 code) { number("atype", code); }
+    void multiArray(const PoolOperand& op, u1 dimensions) {
+        index(op);
+        number("dimensions", dimensions);
+    }
+    void local(u2 slot) { number("local", slot); }
+    void ret(u2 slot) { local(slot); }
+    void increment(u2 slot, std::int32_t by) {
+        local(slot);
+        immediate(by);
+    }
+    void branch(u4 target) { number("target", target); }
+    void switchTable(const SwitchOperands& s) {
+        JsonOut& j = k.j;
         key(j, "padding");
         beginArray(j);
-        for (u4 p = insn.offset + 1; p < insn.offset + 1 + static_cast<u4>(getPadding(insn.offset)); ++p)
-            valueUnsigned(j, code[p]);
+        for (u4 p = 0; p < s.paddingLength; ++p)
+            valueUnsigned(j, s.paddingByte(p));
         endArray(j);
-        field(j, "default", defaultTarget(insn));
-        if (insn.sw.table) {
+        number("default", s.defaultTarget());
+        if (s.sw.table) {
             key(j, "low");
-            valueSigned(j, insn.sw.low);
+            valueSigned(j, s.sw.low);
             key(j, "high");
-            valueSigned(j, insn.sw.high);
+            valueSigned(j, s.sw.high);
             key(j, "targets");
             beginArray(j);
-            for (std::int64_t r = 0; r < insn.sw.count; ++r)
-                valueUnsigned(j, switchTarget(insn, r));
+            for (std::int64_t r = 0; r < s.sw.count; ++r)
+                valueUnsigned(j, s.target(r));
             endArray(j);
         } else {
             key(j, "npairs");
-            valueSigned(j, insn.sw.npairs);
+            valueSigned(j, s.sw.npairs);
             key(j, "pairs");
             beginArray(j);
-            for (std::int64_t r = 0; r < insn.sw.count; ++r) {
+            for (std::int64_t r = 0; r < s.sw.count; ++r) {
                 beginObject(j);
                 key(j, "match");
-                valueSigned(j, switchKey(insn.sw, r));
-                field(j, "target", switchTarget(insn, r));
+                valueSigned(j, s.key(r));
+                number("target", s.target(r));
                 endObject(j);
             }
             endArray(j);
         }
-        break;
     }
-    case Operands::ArrayType: field(j, "atype", insn.count); break;
-    case Operands::MultiArray:
-        key(j, "index");
-        ref(k, insn.index);
-        field(j, "dimensions", insn.count);
-        break;
-    }
-}
+};
 
 void instruction(JsonWalk& k, const Instruction& insn, std::span<const u1> code) {
     JsonOut& j = k.j;
@@ -127,7 +122,8 @@ void instruction(JsonWalk& k, const Instruction& insn, std::span<const u1> code)
     } else {
         if (insn.widened)
             opcodeFields(j, "modified_mnemonic", "modified_opcode", insn.op);
-        operandFields(k, insn, code);
+        JsonOperands operands{k};
+        visitOperands(k.cf, insn, operands);
     }
     endObject(j);
 }

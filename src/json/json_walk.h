@@ -11,6 +11,7 @@
 #include "json/json_writer.h"
 #include "reader/classfile.h"
 #include "reader/getbytes.h"
+#include "view/constant.h"
 
 namespace tessor {
 
@@ -54,6 +55,8 @@ std::span<const u1> takeBytes(JsonWalk& k, std::uint64_t n);
 
 // A pool index, raw and resolved: {"index": 7, "kind": "Class", "class": "java/lang/Object"}.
 void ref(JsonWalk& k, u2 index);
+// The same for a constant already resolved.
+void ref(JsonWalk& k, u2 index, const ConstantView& c);
 // key and a pool index read from the walk.
 bool refField(JsonWalk& k, std::string_view name);
 // key and a number read from the walk.

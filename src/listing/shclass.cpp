@@ -12,20 +12,16 @@
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/shconst.h"
+#include "view/instruction.h"
 
 namespace tessor {
 
 namespace {
 
-void showTarget(u4 target) {
+void showIndexAndConstant(const PoolOperand& op) {
+    listingNotation().poolIndex(op.index);
     outChar(' ');
-    outU(target);
-}
-
-void showIndexAndConstant(const ClassFile& cf, unsigned index) {
-    listingNotation().poolIndex(index);
-    outChar(' ');
-    showOpConstant(cf, static_cast<u2>(index));
+    showOpConstant(op.constant);
 }
 
 void showLocal(const char* prefix, unsigned index) {
@@ -33,72 +29,69 @@ void showLocal(const char* prefix, unsigned index) {
     outU(index);
 }
 
-void showSwitch(const Instruction& insn) {
-    const Switch& sw = insn.sw;
-    outChar(' ');
-    if (sw.table) {
-        outD(sw.low);
-        outText(" to ");
-        outD(sw.high);
-    } else {
-        outD(sw.npairs);
-        outText(" items");
-    }
-    outText(": default=");
-    outU(defaultTarget(insn));
-    for (std::int64_t k = 0; k < sw.count; ++k) {
-        outText("\n          ");
-        outD(switchKey(sw, k), 5);
-        outText(": ");
-        outU(switchTarget(insn, k));
-    }
-}
+// The default listing's operands: the number, the pool index and its constant, locals by
+// slot, and targets as absolute offsets.
+struct ListingOperands {
+    const ClassFile& cf;
+    const Instruction& insn; // for the notation's invokeinterface
 
-void showOperands(const ClassFile& cf, const Instruction& insn) {
-    switch (insn.operands) {
-    case Operands::None:
-    case Operands::Wide: return;
-    case Operands::SignedByte:
-    case Operands::SignedShort:
+    void immediate(std::int32_t value) {
         outChar(' ');
-        outD(insn.value);
-        return;
-    case Operands::PoolByte:
-    case Operands::PoolShort:
-    case Operands::FieldRef:
-    case Operands::MethodRef:
-    case Operands::ClassRef: showIndexAndConstant(cf, insn.index); return;
-    case Operands::InvokeDynamic:
-        showIndexAndConstant(cf, insn.index);
-        if (insn.reserved != 0) { // two bytes that should be zero
-            outText(" reserved val: \\x");
-            outHex2(insn.reserved >> 8);
-            outText("\\x");
-            outHex2(insn.reserved & 0xFF);
-        }
-        return;
-    case Operands::Local: showLocal(" local", insn.local); return;
-    case Operands::Increment:
-        showLocal(" local", insn.local);
-        outText(" by ");
-        outD(insn.value);
-        return;
-    case Operands::Branch:
-    case Operands::BranchWide: showTarget(insn.target); return;
-    case Operands::Ret: showLocal(" with local", insn.local); return;
-    case Operands::TableSwitch:
-    case Operands::LookupSwitch: showSwitch(insn); return;
-    case Operands::InterfaceRef: listingNotation().interfaceCall(cf, insn); return;
-    case Operands::ArrayType: outText(arrayTypeWord(insn.count)); return;
-    case Operands::MultiArray:
-        listingNotation().poolIndex(insn.index);
-        outText(" dim ");
-        outU(insn.count);
-        outChar(' ');
-        showOpConstant(cf, insn.index);
-        return;
+        outD(value);
     }
-}
+    void constant(const PoolOperand& op) { showIndexAndConstant(op); }
+    void field(const PoolOperand& op) { showIndexAndConstant(op); }
+    void method(const PoolOperand& op) { showIndexAndConstant(op); }
+    void classRef(const PoolOperand& op) { showIndexAndConstant(op); }
+    void interfaceMethod(const PoolOperand&, u1, u1) { listingNotation().interfaceCall(cf, insn); }
+    void dynamic(const PoolOperand& op, u2 reserved) {
+        showIndexAndConstant(op);
+        if (reserved != 0) { // two bytes that should be zero
+            outText(" reserved val: \\x");
+            outHex2(reserved >> 8);
+            outText("\\x");
+            outHex2(reserved & 0xFF);
+        }
+    }
+    void newArray(u1 code) { outText(arrayTypeWord(code)); }
+    void multiArray(const PoolOperand& op, u1 dimensions) {
+        listingNotation().poolIndex(op.index);
+        outText(" dim ");
+        outU(dimensions);
+        outChar(' ');
+        showOpConstant(op.constant);
+    }
+    void local(u2 slot) { showLocal(" local", slot); }
+    void increment(u2 slot, std::int32_t by) {
+        showLocal(" local", slot);
+        outText(" by ");
+        outD(by);
+    }
+    void ret(u2 slot) { showLocal(" with local", slot); }
+    void branch(u4 target) {
+        outChar(' ');
+        outU(target);
+    }
+    void switchTable(const SwitchOperands& s) {
+        outChar(' ');
+        if (s.sw.table) {
+            outD(s.sw.low);
+            outText(" to ");
+            outD(s.sw.high);
+        } else {
+            outD(s.sw.npairs);
+            outText(" items");
+        }
+        outText(": default=");
+        outU(s.defaultTarget());
+        for (std::int64_t k = 0; k < s.sw.count; ++k) {
+            outText("\n          ");
+            outD(s.key(k), 5);
+            outText(": ");
+            outU(s.target(k));
+        }
+    }
+};
 
 } // namespace
 
@@ -212,7 +205,8 @@ void showCode(const ClassFile& cf, const CodeAttribute& code) {
             outChar(' ');
             outText(mnemonic(insn.op));
         }
-        showOperands(cf, insn);
+        ListingOperands operands{cf, insn};
+        visitOperands(cf, insn, operands);
     });
 }
 
