@@ -59,14 +59,14 @@ void earlyMemberLine(const ClassFile& cf, const MemberInfo& m, bool method) {
 
 void nothingAfter(const ClassFile&, const MemberInfo&, bool) {}
 
-void earlyInterfaceCall(const ClassFile& cf, const Instruction& insn) {
+void earlyInterfaceCall(const PoolOperand& method, u1 count, u1 fourth) {
     outText(" (");
-    outU(insn.count);
-    outText(insn.count == 1 ? " arg)" : " args)");
-    showPoolIndex(insn.index);
+    outU(count);
+    outText(count == 1 ? " arg)" : " args)");
+    showPoolIndex(method.index);
     outChar(' ');
-    showOpConstant(cf, insn.index);
-    showReserved(static_cast<u1>(insn.reserved));
+    showOpConstant(method.constant);
+    showReserved(fourth);
 }
 
 // --- today's notation ---
@@ -158,14 +158,14 @@ void todaysPoolIndex(unsigned index) {
 
 // The count as javap gives it; the fourth byte, always zero in a valid class, only when it
 // is not.
-void todaysInterfaceCall(const ClassFile& cf, const Instruction& insn) {
-    todaysPoolIndex(insn.index);
+void todaysInterfaceCall(const PoolOperand& method, u1 count, u1 fourth) {
+    todaysPoolIndex(method.index);
     outChar(' ');
-    showOpConstant(cf, insn.index);
+    showOpConstant(method.constant);
     outText(" count ");
-    outU(insn.count);
-    if (insn.reserved != 0)
-        showReserved(static_cast<u1>(insn.reserved));
+    outU(count);
+    if (fourth != 0)
+        showReserved(fourth);
 }
 
 constexpr Notation early = {earlyClassLine, earlyMemberLine, nothingAfter, showPoolIndex, earlyInterfaceCall};

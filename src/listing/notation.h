@@ -11,6 +11,7 @@
 
 #include "isa/opcodes.h"
 #include "reader/classfile.h"
+#include "view/instruction.h"
 
 namespace tessor {
 
@@ -23,8 +24,8 @@ struct Notation {
     void (*afterMember)(const ClassFile& cf, const MemberInfo& m, bool method);
     // A constant-pool index before the constant it names: " #12", or nothing.
     void (*poolIndex)(unsigned index);
-    // The operands of invokeinterface.
-    void (*interfaceCall)(const ClassFile& cf, const Instruction& insn);
+    // The operands of invokeinterface: its method, argument count and fourth byte.
+    void (*interfaceCall)(const PoolOperand& method, u1 count, u1 fourth);
 };
 
 // The notation of the run's mode.

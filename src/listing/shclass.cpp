@@ -32,9 +32,6 @@ void showLocal(const char* prefix, unsigned index) {
 // The default listing's operands: the number, the pool index and its constant, locals by
 // slot, and targets as absolute offsets.
 struct ListingOperands {
-    const ClassFile& cf;
-    const Instruction& insn; // for the notation's invokeinterface
-
     void immediate(std::int32_t value) {
         outChar(' ');
         outD(value);
@@ -43,7 +40,9 @@ struct ListingOperands {
     void field(const PoolOperand& op) { showIndexAndConstant(op); }
     void method(const PoolOperand& op) { showIndexAndConstant(op); }
     void classRef(const PoolOperand& op) { showIndexAndConstant(op); }
-    void interfaceMethod(const PoolOperand&, u1, u1) { listingNotation().interfaceCall(cf, insn); }
+    void interfaceMethod(const PoolOperand& op, u1 count, u1 fourth) {
+        listingNotation().interfaceCall(op, count, fourth);
+    }
     void dynamic(const PoolOperand& op, u2 reserved) {
         showIndexAndConstant(op);
         if (reserved != 0) { // two bytes that should be zero
@@ -205,7 +204,7 @@ void showCode(const ClassFile& cf, const CodeAttribute& code) {
             outChar(' ');
             outText(mnemonic(insn.op));
         }
-        ListingOperands operands{cf, insn};
+        ListingOperands operands;
         visitOperands(cf, insn, operands);
     });
 }
