@@ -3,7 +3,6 @@
 // every class, so that two runs diff and a loader needs no guessing.
 #include "json/json.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -206,7 +205,7 @@ bool keptRef(JsonWalk& k, u2 index) {
     if (index >= k.known.size() || k.known[index].refAt == 0)
         return false;
     const JsonWalk::Known& kept = k.known[index];
-    valueBytes(k.j, k.written.data() + (kept.refAt - 1), kept.refSize);
+    valueBytes(k.j, k.written.get() + (kept.refAt - 1), kept.refSize);
     return true;
 }
 
@@ -228,10 +227,11 @@ void freshRef(JsonWalk& k, u2 index, const ConstantView& c) {
         end = w.buf + w.len;
     }
     const auto n = static_cast<std::size_t>(end - start);
-    if (index < k.known.size() && n <= KEPT_REF_SIZE && k.written.size() + n <= k.writtenBound) {
-        k.known[index].refAt = static_cast<u4>(k.written.size() + 1);
+    if (index < k.known.size() && n <= KEPT_REF_SIZE && k.writtenSize + n <= k.writtenBound) {
+        k.known[index].refAt = static_cast<u4>(k.writtenSize + 1);
         k.known[index].refSize = static_cast<u2>(n);
-        k.written.append(start, n);
+        copyRun(k.written.get() + k.writtenSize, start, n);
+        k.writtenSize += n;
     }
 }
 
@@ -506,15 +506,13 @@ bool classBody(JsonWalk& k) {
 } // namespace
 
 StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
-    JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}, {}, 0};
+    JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}, {}, 0, 0};
     memoryInput(k.in, bytes.data(), bytes.size());
     k.known.resize(cf.constant_pool.size());
     for (std::size_t i = 0; i < cf.constant_pool.size(); ++i)
         k.known[i].plain = plainText(poolBytes(cf, static_cast<u2>(i)));
-    // Kept objects take a few dozen bytes each, and the pool's entries are each referred to
-    // about once as it is written.
     k.writtenBound = 2 * bytes.size() + 65536;
-    k.written.reserve(std::min(k.writtenBound, 64 * cf.constant_pool.size()));
+    k.written.reset(new char[k.writtenBound]);
     beginObject(k.j);
     field(k.j, "schema_version", JSON_SCHEMA_VERSION);
     key(k.j, "source");

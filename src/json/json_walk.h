@@ -3,8 +3,8 @@
 // the reader passed over is lost), and the forms every part writes.
 #pragma once
 #include <initializer_list>
+#include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,8 +33,11 @@ struct JsonWalk {
         bool plain = false;
     };
     std::vector<Known> known; // one per pool index
-    std::string written;
-    std::size_t writtenBound = 0; // written stays below this: a bound linear in the class's size
+    // The kept objects, one after the other: writtenBound bytes (a bound linear in the class's
+    // size), of which writtenSize are taken; only the taken ones are ever touched.
+    std::unique_ptr<char[]> written;
+    std::size_t writtenSize = 0;
+    std::size_t writtenBound = 0;
 };
 
 // The status of a decoder run on k.in, kept when it is the first failure.
