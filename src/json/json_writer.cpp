@@ -23,27 +23,7 @@ void escapeUnit(Writer& w, unsigned c) {
 // A code point as UTF-8 (never a surrogate).
 void utf8(Writer& w, std::uint32_t c) {
     char b[4];
-    std::size_t n;
-    if (c < 0x80) {
-        b[0] = static_cast<char>(c);
-        n = 1;
-    } else if (c < 0x800) {
-        b[0] = static_cast<char>(0xC0 | c >> 6);
-        b[1] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 2;
-    } else if (c < 0x10000) {
-        b[0] = static_cast<char>(0xE0 | c >> 12);
-        b[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        b[2] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 3;
-    } else {
-        b[0] = static_cast<char>(0xF0 | c >> 18);
-        b[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        b[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        b[3] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 4;
-    }
-    text(w, b, n);
+    text(w, b, encodeUtf8(c, b));
 }
 
 // One unit that is no surrogate, escaped where JSON asks for it.

@@ -11,6 +11,7 @@
 #include "render/descriptors.h"
 #include "render/names.h"
 #include "render/shconst.h"
+#include "view/mutf8.h"
 
 namespace tessor {
 
@@ -27,23 +28,10 @@ bool integerConstant(const ClassFile& cf, u2 index, std::int32_t* value) {
 
 // A char value as a one-character name prints: its stored (modified UTF-8) form, escaped.
 void showCharLiteral(std::uint16_t c) {
-    u1 bytes[3];
-    u2 n;
-    if (c != 0 && c < 0x80) {
-        bytes[0] = static_cast<u1>(c);
-        n = 1;
-    } else if (c < 0x800) {
-        bytes[0] = static_cast<u1>(0xC0 | c >> 6);
-        bytes[1] = static_cast<u1>(0x80 | (c & 0x3F));
-        n = 2;
-    } else {
-        bytes[0] = static_cast<u1>(0xE0 | c >> 12);
-        bytes[1] = static_cast<u1>(0x80 | (c >> 6 & 0x3F));
-        bytes[2] = static_cast<u1>(0x80 | (c & 0x3F));
-        n = 3;
-    }
+    char bytes[4];
+    const std::size_t n = encodeUtf8(c, bytes, true);
     outChar('\'');
-    _showUtf8(bytes, n, 0);
+    _showUtf8(reinterpret_cast<const u1*>(bytes), n, 0);
     outChar('\'');
 }
 

@@ -1,7 +1,9 @@
 // Texts of the constant pool as the class file stores them, in modified UTF-8: the one decoder
-// into UTF-16 units that every output which decodes a text goes through.
+// into UTF-16 units that every output which decodes a text goes through, and the one encoder
+// of a code point.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace tessor {
@@ -47,6 +49,31 @@ bool forEachUnit(std::string_view s, Unit&& unit, Bad&& bad) {
 template <typename Unit>
 bool forEachUnit(std::string_view s, Unit&& unit) {
     return forEachUnit(s, unit, [](unsigned char) {});
+}
+
+// The bytes of code point c (at most U+10FFFF, no surrogate) in UTF-8, written to out; returns
+// their count. In the pool's modified form (modified) U+0000 takes two bytes, C0 80.
+inline std::size_t encodeUtf8(std::uint32_t c, char (&out)[4], bool modified = false) {
+    if (c < 0x80 && !(modified && c == 0)) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6);
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | c >> 12);
+        out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | c >> 18);
+    out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
 }
 
 } // namespace tessor
