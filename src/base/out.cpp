@@ -70,7 +70,7 @@ bool sameFile(int a, int b) {
 }
 } // namespace
 
-Writer out = {1, outBuffer, 0, sizeof outBuffer, nullptr, false, nullptr, 0, false};
+Writer out = {1, outBuffer, 0, sizeof outBuffer, nullptr, false, nullptr, 0, false, -1, 0, sizeof outBuffer};
 Writer err = {2, errBuffer, 0, sizeof errBuffer, &out, true, nullptr, 0, false};
 
 void flush(Writer& w) {
@@ -205,7 +205,7 @@ void unsignedNumber(Writer& w, std::uint64_t v, int width) {
     // and copying it out costs more than the digits (the copy waits on the stores).
     const std::size_t n = decimalLength(v);
     const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
-    if (w.flushFirst == nullptr && !w.autoflush && fill <= 8 && w.cap - w.len >= 32) {
+    if (fill <= 8 && takesInPlace(w, 32)) {
         char* d = w.buf + w.len;
         std::memcpy(d, "        ", 8);
         decimalDigits(v, d + fill + n);

@@ -33,7 +33,14 @@ struct Writer {
     int redirect = -1;          // when set, flushed bytes go to this descriptor (a listing file),
                                 // or nowhere (DISCARD)
     int redirectError = 0;      // errno of the first failed write there; later bytes are dropped
+    // cap where bytes go straight into buf (no writer to flush first, no flush after each
+    // write), 0 where every write takes writeSlow: one field for the test that each byte of a
+    // listing passes.
+    std::size_t inPlace = 0;
 };
+
+// True when w takes n more bytes straight into its buffer.
+inline bool takesInPlace(const Writer& w, std::size_t n) { return w.len + n <= w.inPlace && w.inPlace != 0; }
 
 extern Writer out;  // standard output
 extern Writer err;  // standard error
@@ -69,7 +76,7 @@ inline void copyBytes(char* d, const char* p, std::size_t n) {
 }
 
 inline void text(Writer& w, const char* p, std::size_t n) {
-    if (w.flushFirst == nullptr && !w.autoflush && w.cap - w.len >= n) {
+    if (takesInPlace(w, n)) {
         copyBytes(w.buf + w.len, p, n);
         w.len += n;
         return;
@@ -78,7 +85,7 @@ inline void text(Writer& w, const char* p, std::size_t n) {
 }
 inline void text(Writer& w, std::string_view s) { text(w, s.data(), s.size()); }
 inline void character(Writer& w, char c) {
-    if (w.flushFirst == nullptr && !w.autoflush && w.len < w.cap) {
+    if (w.len < w.inPlace) {
         w.buf[w.len++] = c;
         return;
     }
@@ -89,7 +96,7 @@ inline void character(Writer& w, char c) {
 // them so (a stream that flushes first or after every write, or a buffer too full): the
 // caller then writes through text(). The bytes written count once done(w, end) is called.
 inline char* room(Writer& w, std::size_t n) {
-    return w.flushFirst == nullptr && !w.autoflush && w.cap - w.len >= n ? w.buf + w.len : nullptr;
+    return takesInPlace(w, n) ? w.buf + w.len : nullptr;
 }
 inline void done(Writer& w, char* end) { w.len = static_cast<std::size_t>(end - w.buf); }
 

@@ -31,7 +31,7 @@ std::vector<u1> fileBytes(const fs::path& p) {
 std::string jsonThrough(const ClassFile& cf, const std::vector<u1>& bytes, std::size_t cap) {
     std::string written;
     std::vector<char> buffer(cap);
-    Writer w{-1, buffer.data(), 0, cap, nullptr, false, &written, 0, false};
+    Writer w{-1, buffer.data(), 0, cap, nullptr, false, &written, 0, false, -1, 0, cap};
     showClassFile_json(cf, bytes, "C.class", w);
     flush(w);
     return written;
