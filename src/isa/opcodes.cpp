@@ -312,7 +312,7 @@ constexpr std::array<OpcodeRow, 256> laterTable = laterRows();
 
 } // namespace
 
-const OpcodeRow& opcodeRow(u1 op) { return (options & OPT_MODERN ? laterTable : earlyTable)[op]; }
+const OpcodeRow* const opcodeTables[2] = {earlyTable.data(), laterTable.data()};
 
 std::string_view standardMnemonic(u1 op) {
     // The opcodes the instruction set leaves undefined have a word in the listings only.

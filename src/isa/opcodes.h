@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/options.h"
 #include "base/types.h"
 
 namespace tessor {
@@ -50,7 +51,10 @@ extern const std::int16_t opcode_length[256];
 // The row of op in the early instruction set, or, with OPT_MODERN, in the same with the
 // later meanings of opcodes (186 is invokedynamic) that later class files use, and the
 // standard mnemonics as the rows' names.
-const OpcodeRow& opcodeRow(u1 op);
+// The early rows, then the later ones; inline, since every instruction printed looks its
+// row up more than once.
+extern const OpcodeRow* const opcodeTables[2];
+inline const OpcodeRow& opcodeRow(u1 op) { return opcodeTables[(options & OPT_MODERN) != 0][op]; }
 
 inline std::string_view mnemonic(u1 op) { return opcodeRow(op).name; }
 // The name the JVM's instruction set gives op today (i2b, invokespecial, invokedynamic,
