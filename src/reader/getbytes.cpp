@@ -125,7 +125,7 @@ StatusCode get_unsigned_dword_refill(Input& in, u4* value) {
     return STATUS_OK;
 }
 
-StatusCode get_bytes(Input& in, u1* buffer, u4 count) {
+StatusCode get_bytes_refill(Input& in, u1* buffer, u4 count) {
     // A run that reaches past the limit is a structure that needs more than it was given.
     if (count > bytesToLimit(in))
         return STATUS_EOF;

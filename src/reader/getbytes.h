@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -74,8 +75,17 @@ inline StatusCode get_unsigned_dword(Input& in, u4* value) {
     return get_unsigned_dword_refill(in, value);
 }
 // Exactly count bytes into buffer, or code 7 after the "ftell(fp) = %ld" line; with
-// OPT_MODERN, code 4 at the end of input and code 7 (no line) on a read error.
-StatusCode get_bytes(Input& in, u1* buffer, u4 count);
+// OPT_MODERN, code 4 at the end of input and code 7 (no line) on a read error. Inline while
+// the window holds them (it never reaches past the limit), through the refill otherwise.
+StatusCode get_bytes_refill(Input& in, u1* buffer, u4 count);
+inline StatusCode get_bytes(Input& in, u1* buffer, u4 count) {
+    if (in.len - in.pos >= count) {
+        std::memcpy(buffer, in.window + in.pos, count);
+        in.pos += count;
+        return STATUS_OK;
+    }
+    return get_bytes_refill(in, buffer, count);
+}
 // Skips count bytes forward; reaching the end of input is not an error here.
 void skip_bytes(Input& in, std::uint64_t count);
 // Skips count bytes that must be there: code 4 when the input ends first (code 7 on a read

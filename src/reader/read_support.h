@@ -4,6 +4,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -31,9 +32,24 @@ void reserveFor(std::vector<T>& v, std::size_t count) {
     v.reserve(std::min(count, RESERVE_AHEAD));
 }
 
+// n bytes from a new block of the storage, where run has no room left for them.
+void* allocateInNewBlock(Storage& store, StorageRun& run, std::size_t n);
+
 // n bytes from the model's storage at a multiple of align (a power of two): records are
-// aligned for any type of the model, texts need no alignment.
-void* allocate(Storage& store, std::size_t n, std::size_t align = alignof(std::max_align_t));
+// aligned for any type of the model, texts need no alignment. Pieces aligned for less than an
+// address come from the narrow run, the others from the wide one. Inline while the run has
+// room, since every text of the pool takes this.
+inline void* allocate(Storage& store, std::size_t n, std::size_t align = alignof(std::max_align_t)) {
+    StorageRun& run = align < alignof(void*) ? store.narrow : store.wide;
+    const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(run.free) & (align - 1));
+    if (run.room >= skip + n) {
+        std::byte* p = run.free + skip;
+        run.free = p + n;
+        run.room -= skip + n;
+        return p;
+    }
+    return allocateInNewBlock(store, run, n);
+}
 
 // A new record of type T in the model's storage; it ends with the storage, or earlier by
 // std::destroy_at where it owns memory of its own.

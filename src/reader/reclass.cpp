@@ -25,19 +25,9 @@ constexpr std::size_t RUN_CHUNK = 64 * 1024;
 
 } // namespace
 
-// n bytes from the storage at a multiple of align (a power of two): records are aligned for
-// any type of the model, texts need no alignment. Pieces aligned for less than an address
-// come from the narrow run, the others from the wide one. A piece larger than a quarter block
-// gets a block of its own, and the run goes on where it was.
-void* allocate(Storage& store, std::size_t n, std::size_t align) {
-    StorageRun& run = align < alignof(void*) ? store.narrow : store.wide;
-    const std::size_t skip = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(run.free) & (align - 1));
-    if (run.room >= skip + n) {
-        std::byte* p = run.free + skip;
-        run.free = p + n;
-        run.room -= skip + n;
-        return p;
-    }
+// A block's start is aligned for any type. A piece larger than a quarter block gets a block
+// of its own, and the run goes on where it was.
+void* allocateInNewBlock(Storage& store, StorageRun& run, std::size_t n) {
     if (n > STORAGE_BLOCK / 4) {
         store.blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(n));
         return store.blocks.back().get();
