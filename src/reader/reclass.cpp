@@ -3,6 +3,7 @@
 #include "reader/reclass.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -163,10 +164,25 @@ StatusCode readWholeClass(Input& in, ClassFile& cf) {
 AttributeKind attributeKindOf(const ClassFile& cf, u2 nameIndex) {
     const std::size_t known = options & OPT_MODERN ? std::size(attribute_names) : EARLY_ATTRIBUTE_KINDS;
     const std::string_view text = poolString(cf, nameIndex); // looked up once, not once a name
-    if (text.data() != nullptr)
-        for (std::size_t k = 0; k < known; ++k)
-            if (text == attribute_names[k])
-                return static_cast<AttributeKind>(k);
+    if (text.data() == nullptr)
+        return AttributeKind::Unknown;
+    // A class names its few attributes from the same pool entries again and again: the kind
+    // last found for an index is tried first, and taken only where the text is its name (the
+    // names differ from each other, so this is what the search would find).
+    struct Found {
+        u2 index;
+        u1 kind;
+    };
+    static_assert(std::size(attribute_names) <= 256, "a kind fits in a byte");
+    thread_local std::array<Found, 64> found{};
+    Found& last = found[nameIndex % found.size()];
+    if (last.index == nameIndex && last.kind < known && text == attribute_names[last.kind])
+        return static_cast<AttributeKind>(last.kind);
+    for (std::size_t k = 0; k < known; ++k)
+        if (text == attribute_names[k]) {
+            last = {nameIndex, static_cast<u1>(k)};
+            return static_cast<AttributeKind>(k);
+        }
     return AttributeKind::Unknown;
 }
 
