@@ -148,6 +148,34 @@ inline void outU(std::uint64_t v, int width = 0) {
     }
     unsignedNumber(out, v, width);
 }
+// A 16-bit number as "%5u" (it always fits in five places) in the five characters at d.
+inline void column5(char* d, std::uint16_t value) {
+    unsigned v = value;
+    std::memcpy(d, "     ", 5);
+    char* p = d + 5;
+    while (v >= 100) {
+        p -= 2;
+        std::memcpy(p, digitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10)
+        std::memcpy(p - 2, digitPairs + 2 * v, 2);
+    else
+        p[-1] = static_cast<char>('0' + v);
+}
+// A row of fixed width put together at once: straight in standard output's buffer where it
+// has room, otherwise in scratch and copied out. fill(d) writes the N characters at d.
+template <std::size_t N, typename Fill>
+inline void outRow(Fill&& fill) {
+    if (char* d = room(out, N)) {
+        fill(d);
+        done(out, d + N);
+        return;
+    }
+    char scratch[N];
+    fill(scratch);
+    text(out, scratch, N);
+}
 inline void outD(std::int64_t v, int width = 0) { signedNumber(out, v, width); }
 inline void outHex2(unsigned v) { hex2(out, v); }
 inline void outHex4(unsigned v) { hex4(out, v); }

@@ -1,5 +1,7 @@
 // The default listing's attribute printers: throws list, and a method's code
 // section with its exception, line number and local variable tables.
+#include <cstring>
+
 #include "base/options.h"
 #include "base/out.h"
 #include "listing/listing.h"
@@ -65,21 +67,25 @@ void showAttributeCode(const ClassFile& cf, const CodeAttribute& a) {
 void showAttributeLineNumberTable(const ClassFile&, const LineNumberTableAttribute& a) {
     outText("Line number table:\n    pc   line");
     for (const LineNumberTableEntry& e : a.line_number_table()) {
-        outText("\n ");
-        outU(e.start_pc, 5);
-        outText("  ");
-        outU(e.line_number, 5);
+        outRow<14>([&](char* d) {
+            std::memcpy(d, "\n ", 2);
+            column5(d + 2, e.start_pc);
+            std::memcpy(d + 7, "  ", 2);
+            column5(d + 9, e.line_number);
+        });
     }
 }
 
 void showLocalVariableColumns(const ClassFile& cf, u2 start_pc, u2 length, u2 index, u2 name_index) {
-    outChar(' ');
-    outU(start_pc, 5);
-    outText("  ");
-    outU(length, 5);
-    outText("  ");
-    outU(index, 5);
-    outText("  ");
+    outRow<22>([&](char* d) {
+        d[0] = ' ';
+        column5(d + 1, start_pc);
+        std::memcpy(d + 6, "  ", 2);
+        column5(d + 8, length);
+        std::memcpy(d + 13, "  ", 2);
+        column5(d + 15, index);
+        std::memcpy(d + 20, "  ", 2);
+    });
     showConstantUtf8(cf, name_index, 0);
     outChar(':');
 }
