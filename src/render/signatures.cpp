@@ -62,28 +62,24 @@ void brackets(std::string& out, std::uint32_t dims) {
         out += "[]";
 }
 
-// The characters that end a class's name: those an identifier cannot hold, but "/".
-constexpr std::array<bool, 256> ENDS_CLASS_NAME = [] {
-    std::array<bool, 256> t = NOT_IN_IDENTIFIER;
-    t['/'] = false;
-    return t;
-}();
-
 // The package and class name of a class type, dotted; the cursor is after the "L". The
 // identifiers and the "/" between them are taken as one run, copied with each "/" as ".".
 bool className(Cursor& c, std::string& out) {
     const char* const from = c.s.data() + c.p;
     const char* const end = c.s.data() + c.s.size();
     const char* p = from;
-    // An identifier first, after each "/" and last.
-    char before = '/';
-    for (; p < end && !ENDS_CLASS_NAME[static_cast<unsigned char>(*p)]; ++p) {
-        if (*p == '/' && before == '/')
+    // An identifier first, after each "/" and last: each run between the slashes is scanned
+    // on its own, the test for "/" left out of the loop over its characters.
+    for (;;) {
+        const char* const start = p;
+        while (p < end && inIdentifier(*p))
+            ++p;
+        if (p == start)
             return false;
-        before = *p;
+        if (p == end || *p != '/')
+            break;
+        ++p;
     }
-    if (before == '/')
-        return false;
     const std::string_view name(from, static_cast<std::size_t>(p - from));
     c.p += name.size();
     const std::size_t at = out.size();
