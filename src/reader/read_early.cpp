@@ -22,10 +22,16 @@ StatusCode readCode(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
     TRY(get_unsigned_word(in, &c.max_stack));
     TRY(get_unsigned_word(in, &c.max_locals));
     TRY(get_unsigned_dword(in, &c.code_length));
-    std::vector<u1> code;
-    TRY(readByteRun(in, code, c.code_length));
-    c.code = {storeEntries(cf.storage, code), code.size()};
-    std::vector<u1>().swap(code);
+    if (c.code_length > 0 && c.code_length <= in.len - in.pos) {
+        // Already read ahead (as nearly all code is): copied straight into the storage.
+        u1* bytes = static_cast<u1*>(allocate(cf.storage, c.code_length, 1));
+        TRY(get_bytes(in, bytes, c.code_length));
+        c.code = {bytes, c.code_length};
+    } else {
+        std::vector<u1> code;
+        TRY(readByteRun(in, code, c.code_length));
+        c.code = {storeEntries(cf.storage, code), code.size()};
+    }
     std::vector<ExceptionTableEntry> table;
     TRY(readTable(in, c.exception_table_length, table, [&](ExceptionTableEntry& e) {
         return readWords(in, e.start_pc, e.end_pc, e.handler_pc, e.catch_type);
