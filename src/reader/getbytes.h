@@ -79,7 +79,7 @@ inline StatusCode get_unsigned_dword(Input& in, u4* value) {
 // the window holds them (it never reaches past the limit), through the refill otherwise.
 StatusCode get_bytes_refill(Input& in, u1* buffer, u4 count);
 inline StatusCode get_bytes(Input& in, u1* buffer, u4 count) {
-    if (in.len - in.pos >= count) {
+    if (count != 0 && in.len - in.pos >= count) {
         std::memcpy(buffer, in.window + in.pos, count);
         in.pos += count;
         return STATUS_OK;
