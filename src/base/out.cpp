@@ -165,24 +165,6 @@ void padded(Writer& w, const char* digits, std::size_t n, int width) {
 
 namespace {
 
-// Writes the decimal digits of v so that they end at end; returns where they begin.
-char* decimalDigits(std::uint64_t v, char* end) {
-    char* p = end;
-    while (v >= 100) {
-        const unsigned pair = static_cast<unsigned>(v % 100);
-        v /= 100;
-        p -= 2;
-        std::memcpy(p, digitPairs + 2 * pair, 2);
-    }
-    if (v >= 10) {
-        p -= 2;
-        std::memcpy(p, digitPairs + 2 * v, 2);
-    } else {
-        *--p = static_cast<char>('0' + v);
-    }
-    return p;
-}
-
 unsigned decimalLength(std::uint64_t v) {
     unsigned n = 1;
     while (v >= 10000) {

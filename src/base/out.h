@@ -123,45 +123,44 @@ inline void outChar(char c) { character(out, c); }
 inline constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                      "8081828384858687888990919293949596979899";
+// Writes the decimal digits of v, two at a time, so that they end at end; returns where they
+// begin.
+template <typename Unsigned>
+inline char* decimalDigits(Unsigned v, char* end) {
+    char* p = end;
+    while (v >= 100) {
+        p -= 2;
+        std::memcpy(p, digitPairs + 2 * static_cast<unsigned>(v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        p -= 2;
+        std::memcpy(p, digitPairs + 2 * static_cast<unsigned>(v), 2);
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    return p;
+}
 // Most numbers of a listing (offsets, indexes, line numbers) are below 10,000 and padded to
 // at most 8 places: their digits go into standard output's buffer right here, which always
 // takes bytes in place; the others through unsignedNumber.
 inline void outU(std::uint64_t v, int width = 0) {
     if (v < 10000 && static_cast<unsigned>(width) <= 8 && out.cap - out.len >= 16) {
-        unsigned x = static_cast<unsigned>(v);
+        const unsigned x = static_cast<unsigned>(v);
         const unsigned n = 1 + (x >= 10) + (x >= 100) + (x >= 1000);
         const unsigned fill = static_cast<unsigned>(width) > n ? static_cast<unsigned>(width) - n : 0;
         char* d = out.buf + out.len;
         std::memcpy(d, "        ", 8);
-        char* end = d + fill + n;
         out.len += fill + n;
-        if (x >= 100) {
-            std::memcpy(end - 2, digitPairs + 2 * (x % 100), 2);
-            x /= 100;
-            end -= 2;
-        }
-        if (x >= 10)
-            std::memcpy(end - 2, digitPairs + 2 * x, 2);
-        else
-            end[-1] = static_cast<char>('0' + x);
+        decimalDigits(x, d + fill + n);
         return;
     }
     unsignedNumber(out, v, width);
 }
 // A 16-bit number as "%5u" (it always fits in five places) in the five characters at d.
 inline void column5(char* d, std::uint16_t value) {
-    unsigned v = value;
     std::memcpy(d, "     ", 5);
-    char* p = d + 5;
-    while (v >= 100) {
-        p -= 2;
-        std::memcpy(p, digitPairs + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (v >= 10)
-        std::memcpy(p - 2, digitPairs + 2 * v, 2);
-    else
-        p[-1] = static_cast<char>('0' + v);
+    decimalDigits(static_cast<unsigned>(value), d + 5);
 }
 // A row of fixed width put together at once: straight in standard output's buffer where it
 // has room, otherwise in scratch and copied out. fill(d) writes the N characters at d.

@@ -43,20 +43,10 @@ inline void copyRun(char* d, const char* p, std::size_t n) {
 inline char* putDigits(char* d, std::uint64_t v) {
     if (v >= 10000)
         return std::to_chars(d, d + 20, v).ptr;
-    auto x = static_cast<unsigned>(v);
+    const auto x = static_cast<unsigned>(v);
     const unsigned n = 1 + (x >= 10) + (x >= 100) + (x >= 1000);
-    char* end = d + n;
-    char* p = end;
-    if (x >= 100) {
-        p -= 2;
-        std::memcpy(p, digitPairs + 2 * (x % 100), 2);
-        x /= 100;
-    }
-    if (x >= 10)
-        std::memcpy(p - 2, digitPairs + 2 * x, 2);
-    else
-        p[-1] = static_cast<char>('0' + x);
-    return end;
+    decimalDigits(x, d + n);
+    return d + n;
 }
 
 // Before a value: the comma that separates it from the one before, at the same level.
