@@ -1,0 +1,305 @@
+// Finding tessor-javap's classes: files, jar: and jrt: URLs, and class names through the
+// system modules and the class path, each read whole into memory.
+#include "driver/javap_classes.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <memory>
+
+#include "archive/archive.h"
+#include "archive/image.h"
+#include "driver/classpath.h"
+
+namespace tessor {
+
+namespace {
+
+bool endsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// The whole regular file at path, and its time of last change.
+Found readFile(const std::string& path, FoundClass* found) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return Found::No;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Found::No;
+    }
+    found->bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    while (have < found->bytes.size()) {
+        const ssize_t n = ::read(fd, found->bytes.data() + have, found->bytes.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    found->bytes.resize(have);
+    found->modified = st.st_mtim.tv_sec;
+    return Found::Yes;
+}
+
+// An archive file open for lookups.
+struct OpenArchive {
+    int fd = -1;
+    archive::ByteStore store;
+    std::unique_ptr<archive::Archive> kind;
+    std::int64_t modified = 0;
+    ~OpenArchive() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool open(const std::string& path) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        modified = st.st_mtim.tv_sec;
+        store.fd = fd;
+        store.size = static_cast<std::uint64_t>(st.st_size);
+        int reason = 0;
+        kind = archive::archiveKindOf(store, &reason);
+        return kind && kind->open(store).ok();
+    }
+    bool readEntry(std::size_t k, FoundClass* found) {
+        const std::uint8_t* bytes = nullptr;
+        std::size_t n = 0;
+        archive::Warnings ignored = 0;
+        if (!kind->read(k, &bytes, &n, &ignored).ok())
+            return false;
+        found->bytes.assign(bytes, bytes + n);
+        found->modified = modified;
+        return true;
+    }
+};
+
+// The entry of a jar that a class loader takes for file ("p/A.class"), with versioned entries
+// up to release in a multi-release jar.
+std::size_t findInJar(archive::Archive& a, const std::string& file, int release) {
+    if (release >= 9) {
+        const std::size_t manifest = a.find("META-INF/MANIFEST.MF");
+        const std::uint8_t* bytes = nullptr;
+        std::size_t n = 0;
+        archive::Warnings ignored = 0;
+        if (manifest < a.count() && a.read(manifest, &bytes, &n, &ignored).ok() &&
+            isMultiRelease({reinterpret_cast<const char*>(bytes), n}))
+            for (int v = release; v >= 9; --v) {
+                const std::size_t k = a.find("META-INF/versions/" + std::to_string(v) + "/" + file);
+                if (k < a.count())
+                    return k;
+            }
+    }
+    return a.find(file);
+}
+
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr)
+        return path;
+    std::string dir = cwd;
+    std::string_view rest = path;
+    while (rest.substr(0, 2) == "./")
+        rest.remove_prefix(2);
+    return dir == "/" ? "/" + std::string(rest) : dir + "/" + std::string(rest);
+}
+
+// The image of the JDK at home, opened for lookups.
+struct SystemImage {
+    int fd = -1;
+    archive::ByteStore store;
+    archive::ImageArchive image;
+    std::int64_t modified = 0;
+    ~SystemImage() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool open(const std::string& home) {
+        if (home.empty())
+            return false;
+        const std::string path = home + "/lib/modules";
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        modified = st.st_mtim.tv_sec;
+        store.fd = fd;
+        store.size = static_cast<std::uint64_t>(st.st_size);
+        return image.openIndex(store).ok();
+    }
+    // MODULE/PATH read into *found.
+    bool read(const std::string& resource, FoundClass* found) {
+        if (!image.only(resource))
+            return false;
+        const std::uint8_t* bytes = nullptr;
+        std::size_t n = 0;
+        archive::Warnings ignored = 0;
+        if (!image.read(0, &bytes, &n, &ignored).ok())
+            return false;
+        found->bytes.assign(bytes, bytes + n);
+        found->modified = modified;
+        found->name = "jrt:/" + resource;
+        return true;
+    }
+};
+
+bool fromSystem(const JavapLookup& lookup, SystemImage& sys, const std::string& file, FoundClass* found) {
+    std::string module = lookup.module;
+    if (module.empty())
+        module = sys.image.moduleOf(packageOf(file));
+    return !module.empty() && sys.read(module + "/" + file, found);
+}
+
+bool fromElement(const std::string& element, const std::string& file, int release, FoundClass* found) {
+    struct stat st;
+    if (::stat(element.c_str(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        const std::string path = absolute(element.back() == '/' ? element + file : element + "/" + file);
+        if (readFile(path, found) != Found::Yes)
+            return false;
+        found->name = path;
+        return true;
+    }
+    OpenArchive a;
+    if (!a.open(element))
+        return false;
+    const std::size_t k = findInJar(*a.kind, file, release);
+    if (k >= a.kind->count() || !a.readEntry(k, found))
+        return false;
+    found->name = "jar:file://" + absolute(element) + "!/" + file;
+    return true;
+}
+
+// The file names a class name may stand for: every '.' a '/', then, for nested classes, the
+// last separators one after the other a '$' ("a/b/C/D.class", "a/b/C$D.class", ...).
+std::vector<std::string> candidateFiles(const std::string& name) {
+    std::vector<std::string> files;
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '.', '/');
+    if (path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos)
+        return files;
+    for (;;) {
+        files.push_back(path + ".class");
+        const std::size_t at = path.rfind('/');
+        if (at == std::string::npos)
+            break;
+        path[at] = '$';
+    }
+    return files;
+}
+
+// "%20" and the like in a file URL's path.
+std::string decodeUrlPath(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// "jar:file:PATH!/ENTRY": the entry of the jar.
+Found fromJarUrl(const std::string& arg, FoundClass* found) {
+    const std::size_t bang = arg.find("!/");
+    if (arg.rfind("jar:file:", 0) != 0 || bang == std::string::npos)
+        return Found::No;
+    std::string path = decodeUrlPath(std::string_view(arg).substr(9, bang - 9));
+    while (path.size() > 1 && path[0] == '/' && path[1] == '/')
+        path.erase(0, 1);
+    OpenArchive a;
+    if (!a.open(path))
+        return Found::No;
+    const std::size_t k = a.kind->find(arg.substr(bang + 2));
+    if (k >= a.kind->count() || !a.readEntry(k, found))
+        return Found::No;
+    found->name = arg;
+    return Found::Yes;
+}
+
+} // namespace
+
+std::vector<std::string> javapClassPath(const char* text) {
+    std::string value;
+    if (text != nullptr) {
+        value = text;
+    } else if (const char* env = std::getenv("CLASSPATH")) {
+        value = env;
+    } else {
+        return {"."};
+    }
+    std::vector<std::string> elements;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = value.find(':', from);
+        std::string e = value.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        if (e.empty())
+            e = ".";
+        if (e == "*" || endsWith(e, "/*")) {
+            const std::string dir = e.size() == 1 ? "." : e.substr(0, e.size() - 2);
+            std::vector<std::string> jars;
+            if (DIR* d = ::opendir(dir.c_str())) {
+                while (dirent* entry = ::readdir(d)) {
+                    const std::string_view n = entry->d_name;
+                    if (endsWith(n, ".jar") || endsWith(n, ".JAR"))
+                        jars.push_back((dir == "." && e.size() == 1 ? std::string() : dir + "/") + std::string(n));
+                }
+                ::closedir(d);
+            }
+            std::sort(jars.begin(), jars.end());
+            elements.insert(elements.end(), jars.begin(), jars.end());
+        } else {
+            elements.push_back(e);
+        }
+        if (at == std::string::npos)
+            break;
+        from = at + 1;
+    }
+    return elements;
+}
+
+bool systemHasModule(const std::string& home, const std::string& module) {
+    SystemImage sys;
+    return sys.open(home) && sys.image.only(module + "/module-info.class");
+}
+
+Found findJavapClass(const JavapLookup& lookup, const std::string& arg, FoundClass* found) {
+    if (arg.rfind("jar:", 0) == 0)
+        return fromJarUrl(arg, found);
+    SystemImage sys;
+    const bool haveSystem = sys.open(lookup.systemHome);
+    if (arg.rfind("jrt:/", 0) == 0)
+        return haveSystem && sys.read(arg.substr(5), found) ? Found::Yes : Found::No;
+    if (endsWith(arg, ".class") && readFile(arg, found) == Found::Yes) {
+        found->name = absolute(arg);
+        return Found::Yes;
+    }
+    for (const std::string& file : candidateFiles(arg)) {
+        if (haveSystem && fromSystem(lookup, sys, file, found))
+            return Found::Yes;
+        if (!lookup.module.empty())
+            continue;
+        for (const std::string& element : lookup.classPath)
+            if (fromElement(element, file, lookup.release, found))
+                return Found::Yes;
+    }
+    return Found::No;
+}
+
+} // namespace tessor

@@ -1,0 +1,165 @@
+// javap's listing of a class: the head (-sysinfo, -v), "Compiled from", the declaration, the
+// members the access level shows, each with what the options add, and the closing brace.
+#include <array>
+#include <ctime>
+
+#include "javap/printer.h"
+#include "json/sha256.h"
+#include "render/declarations.h"
+
+namespace tessor::javap {
+
+namespace {
+
+constexpr u2 ACC_PUBLIC = 0x0001, ACC_PRIVATE = 0x0002, ACC_PROTECTED = 0x0004;
+
+bool accessShows(Access level, u2 flags) {
+    switch (level) {
+    case Access::Public: return flags & ACC_PUBLIC;
+    case Access::Protected: return flags & (ACC_PUBLIC | ACC_PROTECTED);
+    case Access::Package: return !(flags & ACC_PRIVATE);
+    case Access::Private: return true;
+    }
+    return true;
+}
+
+// "Jan 5, 2027": the date as javap's default date format writes it, in the local time zone.
+std::string dateOf(std::int64_t seconds) {
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    if (::localtime_r(&when, &tm) == nullptr)
+        return {};
+    return std::string(months[tm.tm_mon]) + " " + std::to_string(tm.tm_mday) + ", " + std::to_string(tm.tm_year + 1900);
+}
+
+void printSysinfo(Text& t, const Source& source) {
+    t << "Classfile ";
+    appendShown(t, source.name);
+    t.endLine();
+    t << "  Last modified " << dateOf(source.modified) << "; size " << static_cast<std::int64_t>(source.bytes.size())
+      << " bytes";
+    t.endLine();
+    t << "  SHA-256 checksum ";
+    static constexpr char digits[] = "0123456789abcdef";
+    for (u1 b : sha256(source.bytes))
+        t << digits[b >> 4] << digits[b & 15];
+    t.endLine();
+}
+
+// The value of a constant field as -constants shows it after " = ", by its descriptor.
+void appendConstantValue(const Printer& p, const MemberInfo& field, u2 index) {
+    Text& t = p.t;
+    const ConstantView v = resolveConstant(p.cf, index);
+    const std::string_view descriptor = poolString(p.cf, field.descriptor_index);
+    switch (v.tag) {
+    case CONSTANT_Integer: {
+        const auto n = static_cast<std::int32_t>(v.value);
+        if (descriptor == "C") {
+            t << '\'';
+            appendQuotedChar(t, static_cast<unsigned>(n) & 0xFFFF);
+            t << '\'';
+        } else if (descriptor == "Z") {
+            t << (n != 0 ? "true" : "false");
+        } else {
+            t << static_cast<std::int64_t>(n);
+        }
+        return;
+    }
+    case CONSTANT_Long: t << static_cast<std::int64_t>(v.value) << 'l'; return;
+    case CONSTANT_Float: t << javaFloat(static_cast<std::uint32_t>(v.value)) << 'f'; return;
+    case CONSTANT_Double: t << javaDouble(v.value) << 'd'; return;
+    case CONSTANT_String: appendQuoted(t, v.text, '"'); return;
+    default: return;
+    }
+}
+
+void printField(const Printer& p, const MemberInfo& field) {
+    Text& t = p.t;
+    t << "  ";
+    appendShown(t, fieldDeclaration(p.cf, field));
+    if (p.options.constants)
+        if (const auto* cv = findAttributeBody<ConstantValueAttribute>(field.attributes, AttributeKind::ConstantValue)) {
+            t << " = ";
+            appendConstantValue(p, field, cv->constantvalue_index);
+        }
+    t << ';';
+    t.endLine();
+}
+
+void printMethod(const Printer& p, const MemberInfo& method) {
+    Text& t = p.t;
+    t << "  ";
+    appendShown(t, methodDeclaration(p.cf, method));
+    t << ';';
+    t.endLine();
+}
+
+void printDescriptor(const Printer& p, const MemberInfo& m) {
+    p.t << "    descriptor: ";
+    appendShown(p.t, poolString(p.cf, m.descriptor_index));
+    p.t.endLine();
+}
+
+} // namespace
+
+void printClass(Writer& w, const ClassFile& cf, const Source& source, const Options& options) {
+    Text t;
+    const Printer p{cf, options, t};
+    const bool head = options.sysinfo || options.verbose;
+    if (head)
+        printSysinfo(t, source);
+    if (const auto* sf = findAttributeBody<SourceFileAttribute>(cf.attributes, AttributeKind::SourceFile)) {
+        t << (head ? "  Compiled from \"" : "Compiled from \"");
+        appendShown(t, poolString(cf, sf->sourcefile_index));
+        t << '"';
+        t.endLine();
+    }
+    appendShown(t, classDeclaration(cf));
+    if (options.verbose) {
+        t.endLine();
+        printClassHead(p);
+        t << '{';
+    } else {
+        t << " {";
+    }
+    t.endLine();
+    // Members stand apart, each after an empty line, where more than their lines follow them:
+    // fields when code, tables or -v are asked for, methods also with -s.
+    const bool fieldsSpaced = options.code || options.verbose || options.lines;
+    const bool methodsSpaced = fieldsSpaced || options.descriptors;
+    bool first = true, afterMethod = false;
+    const auto member = [&](const MemberInfo& m, bool isMethod) {
+        if (!accessShows(options.access, m.access_flags))
+            return;
+        if (!first && (fieldsSpaced || (methodsSpaced && afterMethod)))
+            t.endLine();
+        first = false;
+        afterMethod = isMethod;
+        if (isMethod)
+            printMethod(p, m);
+        else
+            printField(p, m);
+        if (options.verbose) {
+            printMemberVerbose(p, m, isMethod);
+            return;
+        }
+        if (options.descriptors)
+            printDescriptor(p, m);
+        if (isMethod && options.code)
+            if (const auto* code = findAttributeBody<CodeAttribute>(m.attributes, AttributeKind::Code))
+                printCode(p, m, *code);
+    };
+    for (const MemberInfo& f : cf.fields)
+        member(f, false);
+    for (const MemberInfo& m : cf.methods)
+        member(m, true);
+    t << '}';
+    t.endLine();
+    if (options.verbose)
+        printClassAttributes(p);
+    text(w, t.s);
+}
+
+} // namespace tessor::javap
