@@ -123,27 +123,17 @@ void printPoolEntry(const Printer& p, u2 i, std::size_t width) {
     t.endLine();
 }
 
-// The number of argument words of a method: its parameters (long and double two each), and
-// this for an instance method.
+// args_size as javap gives it: one for each parameter of the descriptor, and one for this.
 unsigned argsSize(const ClassFile& cf, const MemberInfo& m) {
     const std::string_view d = poolString(cf, m.descriptor_index);
     unsigned n = (m.access_flags & 0x0008) ? 0 : 1;
     for (std::size_t i = 1; i < d.size() && d[i] != ')'; ++i) {
-        const char c = d[i];
-        if (c == '[') {
-            while (i < d.size() && d[i] == '[')
-                ++i;
-            if (i < d.size() && d[i] == 'L')
-                while (i < d.size() && d[i] != ';')
-                    ++i;
-            ++n;
-        } else if (c == 'L') {
+        while (i < d.size() && d[i] == '[')
+            ++i;
+        if (i < d.size() && d[i] == 'L')
             while (i < d.size() && d[i] != ';')
                 ++i;
-            ++n;
-        } else {
-            n += (c == 'J' || c == 'D') ? 2 : 1;
-        }
+        ++n;
     }
     return n;
 }
@@ -328,15 +318,19 @@ void printAttribute(const Printer& p, const Attribute& a, const MemberInfo* memb
         t.endLine();
         return;
     }
-    case AttributeKind::Exceptions:
+    case AttributeKind::Exceptions: {
         t << indent << "Exceptions:";
         t.endLine();
+        t << indent << "  throws";
+        const char* sep = " ";
         for (u2 c : attributeBody<ExceptionsAttribute>(a)->exception_index_table()) {
-            t << indent << "  throws ";
+            t << sep;
+            sep = ", ";
             appendShown(t, dottedClassName(classNameAt(p.cf, c)));
-            t.endLine();
         }
+        t.endLine();
         return;
+    }
     case AttributeKind::Signature:
         t << indent << "Signature: ";
         refWithComment(p, indent.size(), attributeBody<SignatureAttribute>(a)->signature_index);
@@ -367,7 +361,7 @@ void printAttribute(const Printer& p, const Attribute& a, const MemberInfo* memb
           << static_cast<unsigned>(em->method_index);
         t.tabTo(indent.size() + COMMENT_TAB);
         t << "// ";
-        appendCheckedName(t, classNameAt(p.cf, em->class_index), true);
+        appendShown(t, dottedClassName(classNameAt(p.cf, em->class_index)));
         if (em->method_index != 0) {
             t << '.';
             const ConstantView nt = resolveConstant(p.cf, em->method_index);
