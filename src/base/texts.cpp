@@ -35,6 +35,48 @@ void print_help() {
               "            Tessor -f -- -MyClassWithDashInFront\n");
 }
 
+void print_help_modern() {
+    text(out, "Usage: tessor -m [options] [--] INPUT ...\n"
+              "  Lists class files of every version: a class file, a directory, a jar, zip or\n"
+              "  jmod archive, the JDK's runtime image (lib/modules), an entry ARCHIVE!/NAME or\n"
+              "  a prefix ARCHIVE!/DIR/, a resource of the JDK's image as jrt:/MODULE/PATH, or a\n"
+              "  class by its name (java.lang.String, java/util/Map$Entry), looked up on\n"
+              "  $CLASSPATH and in the image of $JAVA_HOME (else of the java on PATH).\n"
+              "  '-' as the first input reads standard input.\n"
+              "        -m              Modern mode: later class files, jar and\n"
+              "                        jmod archives, directories, exact numbers\n"
+              "        -d <dir>        Write each listing to a file under <dir>\n"
+              "        -f              Fields only, don't display method bodies\n"
+              "        -h, --help      This help screen\n"
+              "        --version       The version of tessor\n"
+              "        -n <info>       Leave out, where <info> can be one of:\n"
+              "                            * lvt - local variable table\n"
+              "                            * lnt - line number table\n"
+              "                            * pool - constant-pool indices (#12), for diffs\n"
+              "        -o <format>     Output in a specific format,\n"
+              "                        where <format> can be one of:\n"
+              "                            * default (automatic if '-o' is not specified)\n"
+              "                            * jasmin - a listing that reassembles\n"
+              "                            * json - one JSON object per class (JSON Lines)\n"
+              "        -v              Verbose\n"
+              "        --              End of options\n"
+              "  Exit status: 0 when everything was listed, 1 after a usage error, 2 when an\n"
+              "  input could not be read or listed.\n"
+              "  Under the name tessor-javap (installed beside tessor) it takes javap's\n"
+              "  command line and writes javap's output: tessor-javap -c -p java.util.HashMap\n"
+              "Examples:   tessor -m java.lang.String\n"
+              "            tessor -m -n pool app.jar > app.txt\n"
+              "            tessor -m -o json -d out app.jar\n"
+              "            tessor -m jrt:/java.base/java/util/\n");
+}
+
+void print_version() {
+#ifndef TESSOR_VERSION
+#define TESSOR_VERSION "0"
+#endif
+    text(out, "tessor " TESSOR_VERSION "\n");
+}
+
 void print_info(Writer& stream) {
     text(stream, "------- TESSOR (Tue 12-11-1996) --------\n"
                  "     Written by the Tessor developers\n"

@@ -31,12 +31,31 @@ int parseOptions(int argc, char** argv) {
     optind = 0; // a full reset of getopt's state, so the parser may run more than once
     opterr = 1;
     int c;
-    while ((c = getopt(argc, argv, "+d:fhmvn:o:")) != -1) {
+    // The word getopt reads next begins at optind when it has read every letter of the one
+    // before: there, with -m, the words --help and --version are today's.
+    int word = 1;
+    for (;;) {
+        if ((options & OPT_MODERN) && optind == word && word < argc) {
+            if (std::strcmp(argv[word], "--help") == 0) {
+                print_help_modern();
+                return 0;
+            }
+            if (std::strcmp(argv[word], "--version") == 0) {
+                print_version();
+                return 0;
+            }
+        }
+        if ((c = getopt(argc, argv, "+d:fhmvn:o:")) == -1)
+            break;
+        word = optind;
         switch (c) {
         case 'd': setOutputDirectory(optarg); break;
         case 'f': options |= OPT_FIELDS_ONLY; break;
         case 'h':
-            print_help();
+            if (options & OPT_MODERN)
+                print_help_modern();
+            else
+                print_help();
             return 0;
         case 'm': options |= OPT_MODERN; break;
         case 'v': options |= OPT_VERBOSE; break;
@@ -165,6 +184,10 @@ int runTessor(int argc, char** argv) {
         options = OPT_LVT | OPT_LNT;
         setOutputDirectory(nullptr);
         status = parseOptions(argc, argv);
+        if (status < 0 && optind >= argc && (options & OPT_MODERN)) {
+            print_usage(); // today's mode: a run without input is a usage error
+            status = 1;
+        }
         if (status < 0) {
             listFiles(optind, argc, argv);
             status = (options & OPT_MODERN) && anyInputFailed() ? 2 : 0;
