@@ -3,9 +3,12 @@
 #include <array>
 #include <ctime>
 
+#include "javap/generics.h"
 #include "javap/printer.h"
 #include "json/sha256.h"
 #include "render/declarations.h"
+#include "reader/later_records.h"
+#include "render/signatures.h"
 
 namespace tessor::javap {
 
@@ -88,10 +91,50 @@ void printField(const Printer& p, const MemberInfo& field) {
     t.endLine();
 }
 
+std::string_view signatureText(const ClassFile& cf, std::span<const AttributeSlot> attributes) {
+    const auto* s = findAttributeBody<SignatureAttribute>(attributes, AttributeKind::Signature);
+    return s != nullptr ? poolString(cf, s->signature_index) : std::string_view{};
+}
+
+// The class's declaration; with -v in javap -v's form.
+std::string classLine(const ClassFile& cf, bool verbose) {
+    std::string d = classDeclaration(cf);
+    if (!verbose || (cf.access_flags & 0x8000))
+        return d;
+    const std::string name = dottedClassName(classNameAt(cf, cf.this_class));
+    const bool isInterface = cf.access_flags & ACC_INTERFACE;
+    const std::string keyword = (isInterface ? "interface " : "class ") + name;
+    const std::size_t at = d.find(keyword);
+    if (at == std::string::npos)
+        return d;
+    const std::string_view sig = signatureText(cf, cf.attributes);
+    ClassSignature generic;
+    const bool parsed = sig.data() != nullptr && parseClassSignature(sig, &generic);
+    const bool extendsObject = !isInterface && classNameAt(cf, cf.super_class) == "java/lang/Object" &&
+                               (!parsed || generic.superclass == "java.lang.Object");
+    toVerboseDeclaration(d, parsed ? std::string_view(generic.typeParameters) : std::string_view{}, sig,
+                         at + keyword.size(), extendsObject);
+    return d;
+}
+
+// A method's declaration; with -v in javap -v's form.
+std::string methodLine(const ClassFile& cf, const MemberInfo& method, bool verbose) {
+    std::string d = methodDeclaration(cf, method);
+    const std::size_t at = d.find('<');
+    if (!verbose || at == std::string::npos)
+        return d;
+    const std::string_view sig = signatureText(cf, method.attributes);
+    MethodSignature types;
+    if (sig.data() == nullptr || !parseMethodSignature(sig, &types) || types.typeParameters.size == 0)
+        return d;
+    toVerboseDeclaration(d, types[types.typeParameters], sig, at, false);
+    return d;
+}
+
 void printMethod(const Printer& p, const MemberInfo& method) {
     Text& t = p.t;
     t << "  ";
-    appendShown(t, methodDeclaration(p.cf, method));
+    appendShown(t, methodLine(p.cf, method, p.options.verbose));
     t << ';';
     t.endLine();
 }
@@ -116,7 +159,7 @@ void printClass(Writer& w, const ClassFile& cf, const Source& source, const Opti
         t << '"';
         t.endLine();
     }
-    appendShown(t, classDeclaration(cf));
+    appendShown(t, classLine(cf, options.verbose));
     if (options.verbose) {
         t.endLine();
         printClassHead(p);
