@@ -110,8 +110,8 @@ std::string classLine(const ClassFile& cf, bool verbose) {
     const std::string_view sig = signatureText(cf, cf.attributes);
     ClassSignature generic;
     const bool parsed = sig.data() != nullptr && parseClassSignature(sig, &generic);
-    const bool extendsObject = !isInterface && classNameAt(cf, cf.super_class) == "java/lang/Object" &&
-                               (!parsed || generic.superclass == "java.lang.Object");
+    // javap -v writes the superclass of a generic class as its signature gives it, Object too.
+    const bool extendsObject = !isInterface && parsed && generic.superclass == "java.lang.Object";
     toVerboseDeclaration(d, parsed ? std::string_view(generic.typeParameters) : std::string_view{}, sig,
                          at + keyword.size(), extendsObject);
     return d;

@@ -3,6 +3,7 @@
 // order of the file, from the reader's model and its decoders.
 #include <string>
 
+#include "javap/annotations.h"
 #include "javap/printer.h"
 #include "reader/later_records.h"
 #include "render/declarations.h"
@@ -392,7 +393,7 @@ void printAttribute(const Printer& p, const Attribute& a, const MemberInfo* memb
         }
         return;
     }
-    default: return;
+    default: printAnnotationAttribute(p, a, indent.size()); return;
     }
 }
 
@@ -477,7 +478,7 @@ void printCodeAttributesVerbose(const Printer& p, const CodeAttribute& code) {
                 printLocalTable(p, "", e.start_pc, e.length, e.index, e.name_index, e.signature_index);
             break;
         case AttributeKind::StackMapTable: printStackMap(p, *attributeBody<StackMapTableAttribute>(*a)); break;
-        default: break;
+        default: printAnnotationAttribute(p, *a, 6); break;
         }
     }
 }
