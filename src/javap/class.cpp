@@ -168,31 +168,30 @@ void printClass(Writer& w, const ClassFile& cf, const Source& source, const Opti
         t << " {";
     }
     t.endLine();
-    // Members stand apart, each after an empty line, where more than their lines follow them:
-    // fields when code, tables or -v are asked for, methods also with -s.
+    // Members stand apart by empty lines where more than their lines follow them: each field is
+    // followed by one when code, tables or -v are asked for, and methods stand apart with -s too.
     const bool fieldsSpaced = options.code || options.verbose || options.lines;
     const bool methodsSpaced = fieldsSpaced || options.descriptors;
-    bool first = true, afterMethod = false;
+    bool afterMethod = false;
     const auto member = [&](const MemberInfo& m, bool isMethod) {
         if (!accessShows(options.access, m.access_flags))
             return;
-        if (!first && (fieldsSpaced || (methodsSpaced && afterMethod)))
+        if (afterMethod && methodsSpaced)
             t.endLine();
-        first = false;
         afterMethod = isMethod;
         if (isMethod)
             printMethod(p, m);
         else
             printField(p, m);
-        if (options.verbose) {
+        if (options.verbose)
             printMemberVerbose(p, m, isMethod);
-            return;
-        }
-        if (options.descriptors)
+        if (options.descriptors && !options.verbose)
             printDescriptor(p, m);
-        if (isMethod && options.code)
+        if (isMethod && options.code && !options.verbose)
             if (const auto* code = findAttributeBody<CodeAttribute>(m.attributes, AttributeKind::Code))
                 printCode(p, m, *code);
+        if (!isMethod && fieldsSpaced)
+            t.endLine();
     };
     for (const MemberInfo& f : cf.fields)
         member(f, false);

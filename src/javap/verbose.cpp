@@ -7,6 +7,7 @@
 #include "javap/printer.h"
 #include "reader/later_records.h"
 #include "render/declarations.h"
+#include "render/signatures.h"
 
 namespace tessor::javap {
 
@@ -365,12 +366,36 @@ void printAttribute(const Printer& p, const Attribute& a, const MemberInfo* memb
         appendShown(t, dottedClassName(classNameAt(p.cf, em->class_index)));
         if (em->method_index != 0) {
             t << '.';
-            const ConstantView nt = resolveConstant(p.cf, em->method_index);
-            appendCheckedName(t, nt.name, false);
+            appendShown(t, resolveConstant(p.cf, em->method_index).name);
         }
         t.endLine();
         return;
     }
+    case AttributeKind::Record:
+        t << indent << "Record:";
+        t.endLine();
+        for (const RecordComponentInfo& c : attributeBody<RecordAttribute>(a)->components()) {
+            const std::string_view descriptor = poolString(p.cf, c.descriptor_index);
+            const auto* sig = findAttributeBody<SignatureAttribute>(c.attributes(), AttributeKind::Signature);
+            std::string type;
+            if (sig == nullptr || !parseFieldSignature(poolString(p.cf, sig->signature_index), &type))
+                if (!parseFieldDescriptor(descriptor, &type))
+                    type = descriptor;
+            t << indent << "  ";
+            appendShown(t, type);
+            t << ' ';
+            appendShown(t, poolString(p.cf, c.name_index));
+            t << ';';
+            t.endLine();
+            t << indent << "    descriptor: ";
+            appendShown(t, descriptor);
+            t.endLine();
+            for (const AttributeSlot& ca : c.attributes())
+                if (ca != nullptr)
+                    printAttribute(p, *ca, nullptr, "    ");
+            t.endLine();
+        }
+        return;
     case AttributeKind::MethodParameters: {
         t << indent << "MethodParameters:";
         t.endLine();

@@ -10,6 +10,7 @@ so that every class is counted as identical or not. Prints one line per option s
 Usage: javap_compat.py [--corpus DIR] [--jobs N] [--limit N] [--all] [--sets "-c -p",...]
   --limit N   N classes of the image and N of the corpus, spread evenly (default 150)
   --all       every corpus class and 3,000 of the image (the full sweep)
+  --show N    the first N differences of each option set (default 3)
 Environment: TESSOR (the tessor binary; tessor-javap beside it is used).
 Exit status: 0 when every run agrees, 1 otherwise, 77 when javap 25 is missing (1 under CI).
 """
@@ -92,7 +93,7 @@ def missing(what):
 
 
 def main(argv):
-    limit, full, sets = 150, False, OPTION_SETS
+    limit, full, sets, show = 150, False, OPTION_SETS, 3
     cdir, jobs = None, common.cores()
     i = 0
     while i < len(argv):
@@ -104,6 +105,9 @@ def main(argv):
             i += 2
         elif argv[i] == "--limit":
             limit = int(argv[i + 1])
+            i += 2
+        elif argv[i] == "--show":
+            show = int(argv[i + 1])
             i += 2
         elif argv[i] == "--all":
             full = True
@@ -142,7 +146,7 @@ def main(argv):
         total = len(names) + len(paths)
         print("javap_compat: %r: %d classes (%d by name, %d by path), %d identical"
               % (opts, total, len(names), len(paths), total - len(bad)))
-        for c, what, diff in bad[:3]:
+        for c, what, diff in bad[:show]:
             print("  %s: %s\n  %s" % (c, what, diff))
         failed += len(bad)
     # The command line itself: a name found nowhere, the class-path forms, and a usage error.
