@@ -155,21 +155,19 @@ bool identifierPart(unsigned c) { return identifierStart(c) || (c >= '0' && c <=
 } // namespace
 
 void appendCheckedName(Text& t, std::string_view stored, bool className) {
+    // A class's name stands between quotes when it is an array's descriptor; a member's name
+    // when it is no Java identifier.
     bool plain = !stored.empty();
-    bool atStart = true;
-    units(stored, [&](unsigned c) {
-        if (className && c == '/') {
-            if (atStart)
+    if (className) {
+        plain = plain && stored[0] != '[';
+    } else {
+        bool atStart = true;
+        units(stored, [&](unsigned c) {
+            if (atStart ? !identifierStart(c) : !identifierPart(c))
                 plain = false;
-            atStart = true;
-            return;
-        }
-        if (atStart ? !identifierStart(c) : !identifierPart(c))
-            plain = false;
-        atStart = false;
-    });
-    if (atStart)
-        plain = false;
+            atStart = false;
+        });
+    }
     if (!plain)
         t.s += '"';
     appendShown(t, stored);

@@ -58,8 +58,8 @@ std::string javaFloat(std::uint32_t bits);   // "1.5", "NaN", "Infinity"
 std::string javaDouble(std::uint64_t bits);
 std::string hex4(unsigned v);                // "0021"
 
-// A name that javap writes between quotes when it is no Java identifier (or, for a class,
-// identifiers joined by '/'): "<init>", "[I".
+// A name as javap's comments write it: between quotes when a member's name is no Java
+// identifier ("<init>") or a class's name is an array's descriptor ("[I").
 void appendCheckedName(Text& t, std::string_view stored, bool className);
 
 } // namespace tessor::javap
