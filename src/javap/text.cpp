@@ -119,8 +119,10 @@ void appendPoolString(Text& t, std::string_view stored) {
     });
 }
 
-void appendQuotedChar(Text& t, unsigned c) {
-    if (const char* esc = commonEscape(c))
+void appendQuotedChar(Text& t, unsigned c, char q) {
+    if ((c == '"' || c == '\'') && c != static_cast<unsigned char>(q))
+        t.s += static_cast<char>(c); // only the quote that encloses the value is escaped
+    else if (const char* esc = commonEscape(c))
         t.s += esc;
     else if (c < 0x20 || c > 0x7E)
         unicodeEscape(t, c);
@@ -130,7 +132,7 @@ void appendQuotedChar(Text& t, unsigned c) {
 
 void appendQuoted(Text& t, std::string_view stored, char q) {
     t.s += q;
-    units(stored, [&](unsigned c) { appendQuotedChar(t, c); });
+    units(stored, [&](unsigned c) { appendQuotedChar(t, c, q); });
     t.s += q;
 }
 
@@ -155,19 +157,19 @@ bool identifierPart(unsigned c) { return identifierStart(c) || (c >= '0' && c <=
 } // namespace
 
 void appendCheckedName(Text& t, std::string_view stored, bool className) {
-    // A class's name stands between quotes when it is an array's descriptor; a member's name
-    // when it is no Java identifier.
+    // Between quotes when it is no Java identifier, or for a class no identifiers joined by '/'
+    // ("<init>", "[I", "p/package-info").
     bool plain = !stored.empty();
-    if (className) {
-        plain = plain && stored[0] != '[';
-    } else {
-        bool atStart = true;
-        units(stored, [&](unsigned c) {
-            if (atStart ? !identifierStart(c) : !identifierPart(c))
-                plain = false;
-            atStart = false;
-        });
-    }
+    bool atStart = true;
+    units(stored, [&](unsigned c) {
+        if (className && c == '/') {
+            atStart = true;
+            return;
+        }
+        if (atStart ? !identifierStart(c) : !identifierPart(c))
+            plain = false;
+        atStart = false;
+    });
     if (!plain)
         t.s += '"';
     appendShown(t, stored);

@@ -51,15 +51,15 @@ void appendPoolString(Text& t, std::string_view stored);
 // A string or char constant's value as -constants shows it: between quotes (q), escaped,
 // every character outside printable ASCII as \uXXXX.
 void appendQuoted(Text& t, std::string_view stored, char q);
-void appendQuotedChar(Text& t, unsigned unit);
+void appendQuotedChar(Text& t, unsigned unit, char q = '\'');
 
 // Numbers as Java prints them, with javap's suffixes where given.
 std::string javaFloat(std::uint32_t bits);   // "1.5", "NaN", "Infinity"
 std::string javaDouble(std::uint64_t bits);
 std::string hex4(unsigned v);                // "0021"
 
-// A name as javap's comments write it: between quotes when a member's name is no Java
-// identifier ("<init>") or a class's name is an array's descriptor ("[I").
+// A name as javap's comments write it: between quotes when it is no Java identifier, or for
+// a class no identifiers joined by '/' ("<init>", "[I", "p/package-info").
 void appendCheckedName(Text& t, std::string_view stored, bool className);
 
 } // namespace tessor::javap

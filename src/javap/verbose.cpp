@@ -56,12 +56,14 @@ void appendStored(Text& t, std::string_view s) {
 }
 
 // "#12" and, at the comment column, "// " and the constant's comment.
-void refWithComment(const Printer& p, std::size_t indent, u2 index) {
+void refWithComment(const Printer& p, std::size_t indent, u2 index, bool plainClass = false) {
     p.t << '#' << static_cast<unsigned>(index);
     p.t.tabTo(indent + COMMENT_TAB);
     p.t << "// ";
     if (poolTag(p.cf, index) == CONSTANT_Utf8)
         appendPoolString(p.t, poolBytes(p.cf, index));
+    else if (plainClass)
+        appendStored(p.t, classNameAt(p.cf, index));
     else
         appendConstantComment(p, index, true);
 }
@@ -433,11 +435,11 @@ void printClassHead(const Printer& p) {
     t.endLine();
     printFlags(t, "  ", cf.access_flags, CLASS_FLAGS);
     t << "  this_class: ";
-    refWithComment(p, 2, cf.this_class);
+    refWithComment(p, 2, cf.this_class, true);
     t.endLine();
     t << "  super_class: ";
     if (cf.super_class != 0)
-        refWithComment(p, 2, cf.super_class);
+        refWithComment(p, 2, cf.super_class, true);
     else
         t << "#0";
     t.endLine();
@@ -446,7 +448,7 @@ void printClassHead(const Printer& p) {
     t.endLine();
     t << "Constant pool:";
     t.endLine();
-    const std::size_t width = 2 + 1 + digits(cf.constant_pool.size() > 1 ? cf.constant_pool.size() - 1 : 1);
+    const std::size_t width = 2 + 1 + digits(cf.constant_pool.size());
     for (std::size_t i = 1; i < cf.constant_pool.size(); ++i)
         printPoolEntry(p, static_cast<u2>(i), width);
 }
