@@ -87,7 +87,11 @@ struct OpenArchive {
 // up to release in a multi-release jar.
 std::size_t findInJar(archive::Archive& a, const std::string& file, int release) {
     if (release >= 9) {
-        const std::size_t manifest = a.find("META-INF/MANIFEST.MF");
+        // The manifest is no class: found among the entries by its name.
+        std::size_t manifest = a.count();
+        for (std::size_t k = 0; k < a.count() && manifest == a.count(); ++k)
+            if (a.entry(k).name == "META-INF/MANIFEST.MF")
+                manifest = k;
         const std::uint8_t* bytes = nullptr;
         std::size_t n = 0;
         archive::Warnings ignored = 0;
@@ -178,7 +182,7 @@ bool fromElement(const std::string& element, const std::string& file, int releas
     const std::size_t k = findInJar(*a.kind, file, release);
     if (k >= a.kind->count() || !a.readEntry(k, found))
         return false;
-    found->name = "jar:file://" + absolute(element) + "!/" + file;
+    found->name = "jar:file://" + absolute(element) + "!/" + std::string(a.kind->entry(k).name);
     return true;
 }
 
@@ -233,7 +237,93 @@ Found fromJarUrl(const std::string& arg, FoundClass* found) {
     return Found::Yes;
 }
 
+struct Child {
+    std::string key; // the name, with "/" after a directory's: byte order of whole paths
+    bool directory;
+};
+
+// The class files and directories in dir, in byte order of their paths.
+std::vector<Child> childrenOf(const std::string& dir) {
+    std::vector<Child> children;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return children;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st;
+        if (::lstat((dir + "/" + name).c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            children.push_back({name + "/", true});
+        else if (endsWith(name, ".class") && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            children.push_back({name, false});
+    }
+    ::closedir(d);
+    std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.key < b.key; });
+    return children;
+}
+
+// Directories nested deeper than this below an argument are not entered.
+constexpr std::size_t MAX_DIRECTORY_DEPTH = 512;
+
+void walkDirectory(const std::string& root, const std::function<void(Found, FoundClass&)>& each) {
+    // A stack of levels, each with its children still to visit: no recursion.
+    struct Level {
+        std::string path;
+        std::vector<Child> children;
+        std::size_t next = 0;
+    };
+    std::vector<Level> stack;
+    stack.push_back({root, childrenOf(root)});
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next >= top.children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Child c = top.children[top.next++];
+        const std::string path = (top.path.back() == '/' ? top.path : top.path + "/") +
+                                 (c.directory ? c.key.substr(0, c.key.size() - 1) : c.key);
+        if (c.directory) {
+            if (stack.size() < MAX_DIRECTORY_DEPTH)
+                stack.push_back({path, childrenOf(path)});
+            continue;
+        }
+        FoundClass found;
+        const Found f = readFile(path, &found);
+        found.name = absolute(path);
+        each(f == Found::Yes ? f : Found::Unreadable, found);
+    }
+}
+
 } // namespace
+
+bool forEachClassIn(const std::string& arg, const std::function<void(Found, FoundClass&)>& each) {
+    struct stat st;
+    if (::stat(arg.c_str(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        walkDirectory(arg, each);
+        return true;
+    }
+    OpenArchive a;
+    if (!S_ISREG(st.st_mode) || !a.open(arg))
+        return false;
+    const bool image = dynamic_cast<archive::ImageArchive*>(a.kind.get()) != nullptr;
+    const std::string prefix = image ? "jrt:/" : "jar:file://" + absolute(arg) + "!/";
+    for (std::size_t k = 0; k < a.kind->count(); ++k) {
+        const archive::EntryInfo e = a.kind->entry(k);
+        if (e.className.empty())
+            continue;
+        FoundClass found;
+        const bool ok = a.readEntry(k, &found);
+        found.name = prefix + std::string(e.name);
+        each(ok ? Found::Yes : Found::Unreadable, found);
+    }
+    return true;
+}
 
 std::vector<std::string> javapClassPath(const char* text) {
     std::string value;

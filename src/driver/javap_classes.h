@@ -3,6 +3,7 @@
 // --system, else the default JDK) and then on the class path.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ std::vector<std::string> javapClassPath(const char* text);
 
 // Finds arg; on Yes fills *found.
 Found findJavapClass(const JavapLookup& lookup, const std::string& arg, FoundClass* found);
+
+// When arg is a jar, zip or jmod archive, a runtime image or a directory: hands each class
+// in it to each, in the order tessor -m lists them, named as javap names that class when
+// given its jar: or jrt: URL (a file below a directory by its path), and returns true.
+// Unreadable is handed on for a class whose bytes cannot be had.
+bool forEachClassIn(const std::string& arg, const std::function<void(Found, FoundClass&)>& each);
 
 // True when the system modules of home hold a module of that name.
 bool systemHasModule(const std::string& home, const std::string& module);

@@ -204,21 +204,14 @@ int parseOptions(int argc, char** argv, CommandLine& cl) {
     return -1;
 }
 
-// Reads and lists one class; 0, or 1 when it could not be found or read.
-int listClass(const JavapLookup& lookup, const CommandLine& cl, const std::string& arg) {
-    FoundClass found;
-    if (findJavapClass(lookup, arg, &found) != Found::Yes) {
-        text(err, "Error: class not found: ");
-        text(err, arg);
-        text(err, "\n");
-        return 1;
-    }
+// Lists one class that was found; 0, or 1 when it could not be read.
+int listFound(const CommandLine& cl, const FoundClass& found, std::string_view shown) {
     Input in;
     memoryInput(in, found.bytes.data(), found.bytes.size());
     ClassFile* cf = nullptr;
     if (readClassFile(in, &cf) != STATUS_OK) {
         text(err, "Error: error while reading class ");
-        text(err, arg);
+        text(err, shown);
         text(err, "\n");
         return 1;
     }
@@ -227,6 +220,32 @@ int listClass(const JavapLookup& lookup, const CommandLine& cl, const std::strin
     freeClassFile(cf);
     endOfFile();
     return 0;
+}
+
+// Lists the classes arg names; 0, or 1 when the last of them could not be found or read.
+int listArgument(const JavapLookup& lookup, const CommandLine& cl, const std::string& arg) {
+    FoundClass found;
+    if (findJavapClass(lookup, arg, &found) == Found::Yes)
+        return listFound(cl, found, arg);
+    // Beyond javap: every class of an archive, an image or a directory.
+    int status = 0;
+    if (forEachClassIn(arg, [&](Found f, FoundClass& c) {
+            if (outputFailed())
+                return;
+            if (f == Found::Yes) {
+                status = listFound(cl, c, c.name);
+                return;
+            }
+            text(err, "Error: error while reading class ");
+            text(err, c.name);
+            text(err, "\n");
+            status = 1;
+        }))
+        return status;
+    text(err, "Error: class not found: ");
+    text(err, arg);
+    text(err, "\n");
+    return 1;
 }
 
 } // namespace
@@ -280,7 +299,7 @@ int runJavap(int argc, char** argv) {
                 status = 1;
             } else {
                 for (int i = cl.firstClass; i < argc && !outputFailed(); ++i)
-                    status = listClass(lookup, cl, argv[i]);
+                    status = listArgument(lookup, cl, argv[i]);
             }
         }
     }
