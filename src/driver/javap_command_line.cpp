@@ -216,10 +216,10 @@ int listFound(const CommandLine& cl, const FoundClass& found, std::string_view s
         return 1;
     }
     const javap::Source source{found.name, found.bytes, found.modified};
-    javap::printClass(out, *cf, source, cl.view);
+    const bool listed = javap::printClass(out, *cf, source, cl.view);
     freeClassFile(cf);
     endOfFile();
-    return 0;
+    return listed ? 0 : 1;
 }
 
 // Lists the classes arg names; 0, or 1 when the last of them could not be found or read.

@@ -3,6 +3,7 @@
 #include <array>
 #include <ctime>
 
+#include "javap/flags.h"
 #include "javap/generics.h"
 #include "javap/printer.h"
 #include "json/sha256.h"
@@ -147,9 +148,10 @@ void printDescriptor(const Printer& p, const MemberInfo& m) {
 
 } // namespace
 
-void printClass(Writer& w, const ClassFile& cf, const Source& source, const Options& options) {
+bool printClass(Writer& w, const ClassFile& cf, const Source& source, const Options& options) {
     Text t;
-    const Printer p{cf, options, t};
+    bool failed = false;
+    const Printer p{cf, options, t, failed};
     const bool head = options.sysinfo || options.verbose;
     if (head)
         printSysinfo(t, source);
@@ -159,6 +161,7 @@ void printClass(Writer& w, const ClassFile& cf, const Source& source, const Opti
         t << '"';
         t.endLine();
     }
+    failed |= printUnmatchedFlags(t, FlagPlace::Class, cf.access_flags, cf.major_version);
     appendShown(t, classLine(cf, options.verbose));
     if (options.verbose) {
         t.endLine();
@@ -179,6 +182,7 @@ void printClass(Writer& w, const ClassFile& cf, const Source& source, const Opti
         if (afterMethod && methodsSpaced)
             t.endLine();
         afterMethod = isMethod;
+        failed |= printUnmatchedFlags(t, isMethod ? FlagPlace::Method : FlagPlace::Field, m.access_flags, cf.major_version);
         if (isMethod)
             printMethod(p, m);
         else
@@ -202,6 +206,7 @@ void printClass(Writer& w, const ClassFile& cf, const Source& source, const Opti
     if (options.verbose)
         printClassAttributes(p);
     text(w, t.s);
+    return !failed;
 }
 
 } // namespace tessor::javap

@@ -13,6 +13,7 @@ struct Printer {
     const ClassFile& cf;
     const Options& options;
     Text& t;
+    bool& failed; // set by a part that wrote one of javap's error lines
 };
 
 // The comment javap gives a constant in code ("Method java/lang/Object.\"<init>\":()V",

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "javap/annotations.h"
+#include "javap/flags.h"
 #include "javap/printer.h"
 #include "reader/later_records.h"
 #include "render/declarations.h"
@@ -39,12 +40,31 @@ constexpr FlagName METHOD_FLAGS[] = {
 };
 
 template <std::size_t N>
-void printFlags(Text& t, std::string_view indent, u2 flags, const FlagName (&names)[N]) {
+unsigned bitsOf(const FlagName (&names)[N]) {
+    unsigned bits = 0;
+    for (const FlagName& f : names)
+        bits |= f.bit;
+    return bits;
+}
+
+// The flags line; a bit javap knows no flag for at place gets its error line before it and
+// stands in the line as a number.
+template <std::size_t N>
+void printFlags(const Printer& p, std::string_view indent, u2 flags, const FlagName (&names)[N], FlagPlace place) {
+    Text& t = p.t;
+    p.failed |= printUnmatchedFlags(t, place, flags, p.cf.major_version);
+    const unsigned unmatched = unmatchedFlags(place, flags, p.cf.major_version);
     t << indent << "flags: (0x" << hex4(flags) << ')';
     const char* sep = " ";
     for (const FlagName& f : names)
-        if (flags & f.bit) {
+        if ((flags & f.bit) && !(unmatched & f.bit)) {
             t << sep << f.name;
+            sep = ", ";
+        }
+    for (unsigned bit = 1; bit <= 0x8000; bit <<= 1)
+        if (flags & bit & (unmatched | ~bitsOf(names))) {
+            const std::string hex = hex4(bit);
+            t << sep << "0x" << std::string_view(hex).substr(hex.find_first_not_of('0'));
             sep = ", ";
         }
     t.endLine();
@@ -433,7 +453,7 @@ void printClassHead(const Printer& p) {
     t.endLine();
     t << "  major version: " << static_cast<unsigned>(cf.major_version);
     t.endLine();
-    printFlags(t, "  ", cf.access_flags, CLASS_FLAGS);
+    printFlags(p, "  ", cf.access_flags, CLASS_FLAGS, FlagPlace::Class);
     t << "  this_class: ";
     refWithComment(p, 2, cf.this_class, true);
     t.endLine();
@@ -459,9 +479,9 @@ void printMemberVerbose(const Printer& p, const MemberInfo& m, bool isMethod) {
     appendShown(t, poolString(p.cf, m.descriptor_index));
     t.endLine();
     if (isMethod)
-        printFlags(t, "    ", m.access_flags, METHOD_FLAGS);
+        printFlags(p, "    ", m.access_flags, METHOD_FLAGS, FlagPlace::Method);
     else
-        printFlags(t, "    ", m.access_flags, FIELD_FLAGS);
+        printFlags(p, "    ", m.access_flags, FIELD_FLAGS, FlagPlace::Field);
     for (const AttributeSlot& a : m.attributes)
         if (a != nullptr)
             printAttribute(p, *a, &m, "    ");
