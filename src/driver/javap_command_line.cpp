@@ -11,6 +11,7 @@
 
 #include "base/options.h"
 #include "base/out.h"
+#include "base/status.h"
 #include "driver/classpath.h"
 #include "driver/javap_classes.h"
 #include "javap/javap.h"
@@ -209,10 +210,19 @@ int listFound(const CommandLine& cl, const FoundClass& found, std::string_view s
     Input in;
     memoryInput(in, found.bytes.data(), found.bytes.size());
     ClassFile* cf = nullptr;
-    if (readClassFile(in, &cf) != STATUS_OK) {
-        text(err, "Error: error while reading class ");
-        text(err, shown);
-        text(err, "\n");
+    if (const StatusCode s = readClassFile(in, &cf); s != STATUS_OK) {
+        // javap's words where it has them: a class that ends early, a file of another kind.
+        if (s == STATUS_EOF) {
+            text(err, "Error: Fatal error: Reading beyond classfile bounds\n");
+        } else if (s == STATUS_NOT_CLASS) {
+            text(err, "Error: Fatal error: Bad magic number\n");
+        } else {
+            text(err, "Error: error while reading class ");
+            text(err, shown);
+            text(err, ": ");
+            text(err, err_string[s]);
+            text(err, "\n");
+        }
         return 1;
     }
     const javap::Source source{found.name, found.bytes, found.modified};
