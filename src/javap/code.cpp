@@ -98,7 +98,13 @@ struct OperandWriter {
     }
 };
 
-bool hasOperands(const Instruction& insn) { return insn.operands != Operands::None && insn.operands != Operands::Wide; }
+// javap writes jsr, jsr_w and ret without their operands.
+bool hasOperands(const Instruction& insn) {
+    constexpr u1 OP_JSR = 168, OP_RET = 169, OP_JSR_W = 201;
+    if (insn.op == OP_JSR || insn.op == OP_RET || insn.op == OP_JSR_W)
+        return false;
+    return insn.operands != Operands::None && insn.operands != Operands::Wide;
+}
 
 void printInstruction(const Printer& p, const Instruction& insn) {
     Text& t = p.t;

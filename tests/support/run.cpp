@@ -26,11 +26,11 @@ namespace {
 
 // One run; when merged, standard error goes to the standard output pipe.
 RunResult runOnce(const std::vector<std::string>& args, const std::string& dir, const std::string& input,
-                  bool merged) {
+                  bool merged, const std::string& programName = "tessor") {
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
         std::abort();
-    const int pid = spawnTessor(args, dir, inPipe[0], outPipe[1], merged ? outPipe[1] : errPipe[1]);
+    const int pid = spawnTessor(args, dir, inPipe[0], outPipe[1], merged ? outPipe[1] : errPipe[1], programName);
     close(inPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -86,8 +86,9 @@ RunResult runOnce(const std::vector<std::string>& args, const std::string& dir, 
 
 } // namespace
 
-int spawnTessor(const std::vector<std::string>& args, const std::string& dir, int in, int out, int err) {
-    std::vector<std::string> copy = {"tessor"};
+int spawnTessor(const std::vector<std::string>& args, const std::string& dir, int in, int out, int err,
+                const std::string& programName) {
+    std::vector<std::string> copy = {programName};
     copy.insert(copy.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : copy)
@@ -146,6 +147,10 @@ RunResult runTessor(const std::vector<std::string>& args, const std::string& dir
     if (alsoMerged)
         r.merged = runOnce(args, dir, input, true).out;
     return r;
+}
+
+RunResult runAs(const std::string& programName, const std::vector<std::string>& args, const std::string& dir) {
+    return runOnce(args, dir, "", false, programName);
 }
 
 TempDir::TempDir() {

@@ -20,10 +20,14 @@ struct RunResult {
 RunResult runTessor(const std::vector<std::string>& args, const std::string& dir = ".",
                     const std::string& input = "", bool alsoMerged = false);
 
+// The same run with programName as argv[0] (the name decides what the program is: "tessor-javap").
+RunResult runAs(const std::string& programName, const std::vector<std::string>& args, const std::string& dir = ".");
+
 // Starts the tessor binary with args in directory dir and the given descriptors as its
 // standard input, output and error (-1 leaves that one closed); the caller's copies stay open.
 // waitForExit returns the exit status, or 128 + the signal that ended the process.
-int spawnTessor(const std::vector<std::string>& args, const std::string& dir, int in, int out, int err);
+int spawnTessor(const std::vector<std::string>& args, const std::string& dir, int in, int out, int err,
+                const std::string& programName = "tessor");
 int waitForExit(int pid);
 
 // Reads what fd delivers within timeoutMs (polling) until the text read so far ends with
