@@ -19,10 +19,8 @@ and standard error holds the row's `Warning: Invalid manifest "JAR"` lines, no o
 Usage: class_path.py [--tessor PATH] [--jobs N] [--show]
 Exit status: 0 when all agree, 1 otherwise, 77 when skipped (no JDK 17 or 25).
 """
-import argparse
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -324,17 +322,12 @@ def make_agent(folder):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--tessor", default=common.find_tessor())
-    ap.add_argument("--jobs", type=int, default=common.cores())
-    ap.add_argument("--corpus", help="ignored (the interop runner passes it to every check)")
-    ap.add_argument("--show", action="store_true", help="print what the JVM answered for every row")
-    args = ap.parse_args()
-    ci = os.environ.get("CI") == "true"
-    if not args.tessor:
-        print("class_path: SKIPPED, no tessor binary (build it first)")
+    args = common.tessor_check_arguments("class_path", lambda ap: ap.add_argument(
+        "--show", action="store_true", help="print what the JVM answered for every row"))
+    if args == 77:
         return 77
-    tessor = os.path.abspath(args.tessor)
+    ci = os.environ.get("CI") == "true"
+    tessor = args.tessor
     chosen = [j for j in (jdks.newest(major=17, tool="java"), jdks.newest(major=25, tool="java")) if j]
     if not chosen:
         print("class_path: %s, no JDK 17 or 25 with java" % ("FAILED" if ci else "SKIPPED"))
