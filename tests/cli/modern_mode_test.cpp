@@ -38,9 +38,11 @@ struct Files {
 
 TEST(TodaysMode, StatusLinesAndExitStatus) {
     Files f;
-    // Today's listing: no banner, and the class line as Java declares it.
+    // Today's listing: no banner, the class line as Java declares it, and the member summary
+    // that the early listing gives a class with fields only.
     std::string good = f.goodEarly.substr(kBanner.size());
     good.replace(good.find("public class Good extends Object"), 32, "public class Good");
+    good.insert(good.find("{\n") + 2, "    public void run();\n");
     struct Case {
         std::vector<std::string> args;
         std::string input; // standard input
