@@ -3,8 +3,8 @@
 
 For every class:
 - declarations: the class line (its extends and implements joined) and each member line of
-  the `-m` summary (every member, also of a class without fields), up to its ";" or comment (a field's " = value" left out), against the
-  same line of `javap -p` in the same order;
+  the `-m` summary (every member, also of a class without fields), up to its ";" or comment
+  (a field's " = value" left out), against the same line of `javap -p` in the same order;
 - mnemonics: every instruction of `-m` against `javap -c -p`, by offset and mnemonic;
 - class names in references: the class javap names in an instruction's comment (its own class
   where javap leaves it out), dotted, in tessor's line for the same instruction.
