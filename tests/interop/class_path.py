@@ -16,7 +16,10 @@ tessor):
     another error (the JVM read the bytes but refused them)  tessor lists those bytes
 and standard error holds the row's `Warning: Invalid manifest "JAR"` lines, no other warning.
 
-Usage: class_path.py [--tessor PATH] [--jobs N] [--show]
+By hand, --sweep N adds N class names of the system's jars (every one with a versioned entry,
+and a sample of the rest) with CLASSPATH='/usr/share/java/*', under each JDK.
+
+Usage: class_path.py [--tessor PATH] [--jobs N] [--show] [--sweep N]
 Exit status: 0 when all agree, 1 otherwise, 77 when skipped (no JDK 17 or 25).
 """
 import os
@@ -287,19 +290,17 @@ def check_row(job):
                     problems.append("%s: the JVM finds no class; tessor: status %d, %r" % (where, got.returncode, errors))
                 continue
             if kind == "error":
-                # The JVM read bytes and refused them: with "Truncated class file" for the no
-                # bytes of an empty entry, which tessor lists as a class file.
-                data = b"" if detail.endswith("Truncated class file") else None
-                if data is None:
-                    problems.append("%s: the JVM: %s" % (where, detail))
-                    continue
-                want, status = listing_of(tessor, data, out)
-                if got.stdout != want or got.returncode != status or any("Class not found" in e for e in errors):
-                    problems.append("%s: the JVM: %s; tessor: status %d, %r" % (where, detail, got.returncode, errors))
+                problems.append("%s: the JVM: %s" % (where, detail))
                 continue
             with open(os.path.join(out, "%d.class" % k), "rb") as fh:
                 data = fh.read()
-            want, _ = listing_of(tessor, data, out)
+            want, status = listing_of(tessor, data, out)
+            if kind == "refused":
+                # The JVM read these bytes and refused them (the no bytes of an empty entry:
+                # "Truncated class file"); tessor lists them as a class file.
+                if got.stdout != want or got.returncode != status or any("Class not found" in e for e in errors):
+                    problems.append("%s: the JVM: %s; tessor: status %d, %r" % (where, detail, got.returncode, errors))
+                continue
             if got.stdout != want or got.returncode != 0 or errors:
                 problems.append("%s: the JVM loads from %s; tessor: status %d, %r%s" % (
                     where, detail, got.returncode, errors, "" if got.stdout == want else ", another listing"))
@@ -308,6 +309,76 @@ def check_row(job):
     finally:
         shutil.rmtree(out, ignore_errors=True)
     return index, jdk.label(), row, shown, problems
+
+
+# --- by hand: the system's jars on the class path -------------------------------------------------
+
+SYSTEM_JARS = "/usr/share/java"
+
+
+def sweep_names(limit):
+    """Class names of the system's jars: every one with a versioned entry somewhere, and an
+    even sample of the others, limit in all."""
+    names, versioned = set(), set()
+    for path in sorted(os.listdir(SYSTEM_JARS)):
+        try:
+            with zipfile.ZipFile(os.path.join(SYSTEM_JARS, path)) as z:
+                for n in z.namelist():
+                    base = n.split("/", 3)[3] if n.startswith("META-INF/versions/") and n.count("/") >= 3 else n
+                    if not base.endswith(".class") or "-" in base or base.startswith("META-INF/"):
+                        continue
+                    (versioned if base != n else names).add(base[:-len(".class")].replace("/", "."))
+        except (OSError, zipfile.BadZipFile):
+            continue
+    rest = sorted(names - versioned)
+    step = max(1, len(rest) // max(1, limit - len(versioned)))
+    return sorted(versioned) + rest[::step][:max(0, limit - len(versioned))]
+
+
+def sweep_one(job):
+    tessor, home, name, out, kind, detail, k = job
+    got = subprocess.run([tessor, "-m", name], env=dict(os.environ, JAVA_HOME=home, CLASSPATH=SYSTEM_JARS + "/*"),
+                         capture_output=True, cwd=out)
+    if kind == "not-found":
+        ok = got.returncode == 2 and got.stderr == b'Error: Class not found "%s"\n' % name.encode()
+    else:
+        with open(os.path.join(out, "%d.class" % k), "rb") as fh:
+            data = fh.read()
+        folder = tempfile.mkdtemp(prefix="tessor-sweep-")
+        want, status = listing_of(tessor, data, folder)
+        shutil.rmtree(folder, ignore_errors=True)
+        ok = got.returncode == status and got.stdout == want and (status != 0 or not got.stderr)
+    return name, kind, detail, ok, got.stderr.decode(errors="replace")[:200]
+
+
+def sweep(tessor, chosen, agent, limit, jobs):
+    """The JVM and tessor on class names of the system's jars, CLASSPATH='/usr/share/java/*'."""
+    names = sweep_names(limit)
+    problems, counts = [], {}
+    for jdk in chosen:
+        out = tempfile.mkdtemp(prefix="tessor-sweep-out-")
+        try:
+            cmd = [jdk.tool("java")] + JVM_FLAGS + ["-javaagent:" + agent, "ClassPathOracle", out] + names
+            r = subprocess.run(cmd, cwd=out, env=dict(os.environ, CLASSPATH=SYSTEM_JARS + "/*"), capture_output=True)
+            answers = {}
+            for line in r.stdout.decode(errors="replace").splitlines()[1:]:
+                k, kind, *rest = line.split(" ", 2)
+                answers[int(k)] = (kind, rest[0] if rest else "")
+            work = [(tessor, jdk.home, n, out) + answers[k] + (k,) for k, n in enumerate(names)
+                    if answers.get(k, ("error",))[0] != "error"]
+            errors = len(names) - len(work)
+            with Pool(jobs) as pool:
+                results = pool.map(sweep_one, work)
+        finally:
+            shutil.rmtree(out, ignore_errors=True)
+        for name, kind, detail, ok, err in results:
+            counts[(jdk.label(), kind)] = counts.get((jdk.label(), kind), 0) + 1
+            if not ok:
+                problems.append("%s %s: the JVM: %s %s; tessor: %s" % (jdk.label(), name, kind, detail, err))
+        print("class_path sweep: %s: %d names, %s, %d failed without reading bytes (left out)" % (
+            jdk.label(), len(names), ", ".join("%d %s" % (n, kind) for (label, kind), n in sorted(counts.items())
+                                                if label == jdk.label()), errors))
+    return problems
 
 
 def make_agent(folder):
@@ -322,8 +393,12 @@ def make_agent(folder):
 
 
 def main():
-    args = common.tessor_check_arguments("class_path", lambda ap: ap.add_argument(
-        "--show", action="store_true", help="print what the JVM answered for every row"))
+    def options(ap):
+        ap.add_argument("--show", action="store_true", help="print what the JVM answered for every row")
+        ap.add_argument("--sweep", type=int, default=0, metavar="N",
+                        help="also N class names of the system's jars, CLASSPATH='%s/*' (by hand)" % SYSTEM_JARS)
+
+    args = common.tessor_check_arguments("class_path", options)
     if args == 77:
         return 77
     ci = os.environ.get("CI") == "true"
@@ -340,9 +415,11 @@ def main():
         jobs = [(tessor, jdk, agent, root, i, row) for jdk in chosen for i, row in enumerate(ROWS)]
         with Pool(max(1, min(args.jobs, len(jobs)))) as pool:
             results = pool.map(check_row, jobs)
+        problems = [p for *_, probs in results for p in probs]
+        if args.sweep:
+            problems += sweep(tessor, chosen, agent, args.sweep, max(1, args.jobs))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    problems = [p for *_, probs in results for p in probs]
     if args.show:
         for index, label, row, shown, _ in results:
             print("%s | %2d %s | CLASSPATH=%s | %s" % (label, index, row.label,

@@ -10,7 +10,9 @@
 //         "K module MODULE"        a class of the named module MODULE (the runtime image); the
 //                                  bytes of its class file, as the module holds it, in OUTDIR/K.class
 //         "K not-found"            ClassNotFoundException
-//         "K error MESSAGE"        anything else the loader throws (the class and its message)
+//         "K refused MESSAGE"      the loader read the bytes in OUTDIR/K.class but refused them
+//                                  (the exception's class and message)
+//         "K error MESSAGE"        anything else the loader throws
 //   Before the lines: "class-path PATH" (java.class.path as the launcher set it).
 //
 // The class is compiled for release 11, so that every JDK from 11 on runs it:
@@ -61,7 +63,13 @@ public class ClassPathOracle {
         } catch (ClassNotFoundException e) {
             return "not-found";
         } catch (Throwable e) {
-            return "error " + message(e);
+            // The loader may have read the class's bytes and refused to define them (a class
+            // file it cannot parse, a superclass it cannot find).
+            byte[] bytes = defined.get(name.replace('.', '/'));
+            if (bytes == null)
+                return "error " + message(e);
+            Files.write(new File(out, index + ".class").toPath(), bytes);
+            return "refused " + message(e);
         }
         File target = new File(out, index + ".class");
         if (c.getModule().isNamed()) {
