@@ -83,29 +83,6 @@ struct OpenArchive {
     }
 };
 
-// The entry of a jar that a class loader takes for file ("p/A.class"), with versioned entries
-// up to release in a multi-release jar.
-std::size_t findInJar(archive::Archive& a, const std::string& file, int release) {
-    if (release >= 9) {
-        // The manifest is no class: found among the entries by its name.
-        std::size_t manifest = a.count();
-        for (std::size_t k = 0; k < a.count() && manifest == a.count(); ++k)
-            if (a.entry(k).name == "META-INF/MANIFEST.MF")
-                manifest = k;
-        const std::uint8_t* bytes = nullptr;
-        std::size_t n = 0;
-        archive::Warnings ignored = 0;
-        if (manifest < a.count() && a.read(manifest, &bytes, &n, &ignored).ok() &&
-            isMultiRelease({reinterpret_cast<const char*>(bytes), n}))
-            for (int v = release; v >= 9; --v) {
-                const std::size_t k = a.find("META-INF/versions/" + std::to_string(v) + "/" + file);
-                if (k < a.count())
-                    return k;
-            }
-    }
-    return a.find(file);
-}
-
 std::string absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/')
         return path;
@@ -165,12 +142,16 @@ bool fromSystem(const JavapLookup& lookup, SystemImage& sys, const std::string& 
     return !module.empty() && sys.read(module + "/" + file, found);
 }
 
+// The class file `file` in one class-path element (a directory, a jar or zip), looked up as
+// the class path's lookup finds it.
 bool fromElement(const std::string& element, const std::string& file, int release, FoundClass* found) {
     struct stat st;
     if (::stat(element.c_str(), &st) != 0)
         return false;
     if (S_ISDIR(st.st_mode)) {
-        const std::string path = absolute(element.back() == '/' ? element + file : element + "/" + file);
+        if (lookUpInDirectory(element, file).result != ElementLookup::Result::Found)
+            return false;
+        const std::string path = absolute(pathInDirectory(element, file));
         if (readFile(path, found) != Found::Yes)
             return false;
         found->name = path;
@@ -179,10 +160,10 @@ bool fromElement(const std::string& element, const std::string& file, int releas
     OpenArchive a;
     if (!a.open(element))
         return false;
-    const std::size_t k = findInJar(*a.kind, file, release);
-    if (k >= a.kind->count() || !a.readEntry(k, found))
+    const ElementLookup r = lookUpInJar(*a.kind, file, release);
+    if (r.result != ElementLookup::Result::Found || !a.readEntry(r.entry, found))
         return false;
-    found->name = "jar:file://" + absolute(element) + "!/" + std::string(a.kind->entry(k).name);
+    found->name = "jar:file://" + absolute(element) + "!/" + std::string(a.kind->entry(r.entry).name);
     return true;
 }
 
@@ -325,44 +306,7 @@ bool forEachClassIn(const std::string& arg, const std::function<void(Found, Foun
     return true;
 }
 
-std::vector<std::string> javapClassPath(const char* text) {
-    std::string value;
-    if (text != nullptr) {
-        value = text;
-    } else if (const char* env = std::getenv("CLASSPATH")) {
-        value = env;
-    } else {
-        return {"."};
-    }
-    std::vector<std::string> elements;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = value.find(':', from);
-        std::string e = value.substr(from, at == std::string::npos ? std::string::npos : at - from);
-        if (e.empty())
-            e = ".";
-        if (e == "*" || endsWith(e, "/*")) {
-            const std::string dir = e.size() == 1 ? "." : e.substr(0, e.size() - 2);
-            std::vector<std::string> jars;
-            if (DIR* d = ::opendir(dir.c_str())) {
-                while (dirent* entry = ::readdir(d)) {
-                    const std::string_view n = entry->d_name;
-                    if (endsWith(n, ".jar") || endsWith(n, ".JAR"))
-                        jars.push_back((dir == "." && e.size() == 1 ? std::string() : dir + "/") + std::string(n));
-                }
-                ::closedir(d);
-            }
-            std::sort(jars.begin(), jars.end());
-            elements.insert(elements.end(), jars.begin(), jars.end());
-        } else {
-            elements.push_back(e);
-        }
-        if (at == std::string::npos)
-            break;
-        from = at + 1;
-    }
-    return elements;
-}
+std::vector<std::string> javapClassPath(const char* text) { return text != nullptr ? classPathOf(text) : classPath(); }
 
 bool systemHasModule(const std::string& home, const std::string& module) {
     SystemImage sys;
