@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "archive/archive.h"
@@ -143,27 +144,35 @@ bool fromSystem(const JavapLookup& lookup, SystemImage& sys, const std::string& 
 }
 
 // The class file `file` in one class-path element (a directory, a jar or zip), looked up as
-// the class path's lookup finds it.
-bool fromElement(const std::string& element, const std::string& file, int release, FoundClass* found) {
-    struct stat st;
-    if (::stat(element.c_str(), &st) != 0)
-        return false;
-    if (S_ISDIR(st.st_mode)) {
-        if (lookUpInDirectory(element, file).result != ElementLookup::Result::Found)
+// the class path's lookup finds it; a jar is opened once, on its first lookup, into jars.
+bool fromElement(const std::string& element, const std::string& file, int release, FoundClass* found,
+                 std::map<std::string, std::unique_ptr<OpenArchive>>& jars) {
+    auto at = jars.find(element);
+    if (at == jars.end()) {
+        struct stat st;
+        if (::stat(element.c_str(), &st) != 0)
             return false;
-        const std::string path = absolute(pathInDirectory(element, file));
-        if (readFile(path, found) != Found::Yes)
-            return false;
-        found->name = path;
-        return true;
+        if (S_ISDIR(st.st_mode)) {
+            if (lookUpInDirectory(element, file).result != ElementLookup::Result::Found)
+                return false;
+            const std::string path = absolute(pathInDirectory(element, file));
+            if (readFile(path, found) != Found::Yes)
+                return false;
+            found->name = path;
+            return true;
+        }
+        auto a = std::make_unique<OpenArchive>();
+        if (!a->open(element))
+            a.reset(); // passed over, as the class path passes over what is no archive
+        at = jars.emplace(element, std::move(a)).first;
     }
-    OpenArchive a;
-    if (!a.open(element))
+    OpenArchive* a = at->second.get();
+    if (a == nullptr)
         return false;
-    const ElementLookup r = lookUpInJar(*a.kind, file, release);
-    if (r.result != ElementLookup::Result::Found || !a.readEntry(r.entry, found))
+    const ElementLookup r = lookUpInJar(*a->kind, file, release);
+    if (r.result != ElementLookup::Result::Found || !a->readEntry(r.entry, found))
         return false;
-    found->name = "jar:file://" + absolute(element) + "!/" + std::string(a.kind->entry(r.entry).name);
+    found->name = "jar:file://" + absolute(element) + "!/" + std::string(a->kind->entry(r.entry).name);
     return true;
 }
 
@@ -308,16 +317,27 @@ bool forEachClassIn(const std::string& arg, const std::function<void(Found, Foun
 
 std::vector<std::string> javapClassPath(const char* text) { return text != nullptr ? classPathOf(text) : classPath(); }
 
-bool systemHasModule(const std::string& home, const std::string& module) {
+struct JavapFinder::Held {
     SystemImage sys;
-    return sys.open(home) && sys.image.only(module + "/module-info.class");
+    bool haveSystem = false;
+    std::map<std::string, std::unique_ptr<OpenArchive>> jars;
+};
+
+JavapFinder::JavapFinder(JavapLookup lookup) : lookup_(std::move(lookup)), held_(std::make_unique<Held>()) {
+    held_->haveSystem = held_->sys.open(lookup_.systemHome);
 }
 
-Found findJavapClass(const JavapLookup& lookup, const std::string& arg, FoundClass* found) {
+JavapFinder::~JavapFinder() = default;
+
+bool JavapFinder::systemHasModule(const std::string& module) {
+    return held_->haveSystem && held_->sys.image.only(module + "/module-info.class");
+}
+
+Found JavapFinder::find(const std::string& arg, FoundClass* found) {
     if (arg.rfind("jar:", 0) == 0)
         return fromJarUrl(arg, found);
-    SystemImage sys;
-    const bool haveSystem = sys.open(lookup.systemHome);
+    SystemImage& sys = held_->sys;
+    const bool haveSystem = held_->haveSystem;
     if (arg.rfind("jrt:/", 0) == 0)
         return haveSystem && sys.read(arg.substr(5), found) ? Found::Yes : Found::No;
     if (endsWith(arg, ".class") && readFile(arg, found) == Found::Yes) {
@@ -325,12 +345,12 @@ Found findJavapClass(const JavapLookup& lookup, const std::string& arg, FoundCla
         return Found::Yes;
     }
     for (const std::string& file : candidateFiles(arg)) {
-        if (haveSystem && fromSystem(lookup, sys, file, found))
+        if (haveSystem && fromSystem(lookup_, sys, file, found))
             return Found::Yes;
-        if (!lookup.module.empty())
+        if (!lookup_.module.empty())
             continue;
-        for (const std::string& element : lookup.classPath)
-            if (fromElement(element, file, lookup.release, found))
+        for (const std::string& element : lookup_.classPath)
+            if (fromElement(element, file, lookup_.release, found, held_->jars))
                 return Found::Yes;
     }
     return Found::No;

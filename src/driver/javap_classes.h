@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,16 +30,27 @@ enum class Found { Yes, No, Unreadable };
 // empty one the current directory, "DIR/*" the jar files in DIR.
 std::vector<std::string> javapClassPath(const char* text);
 
-// Finds arg; on Yes fills *found.
-Found findJavapClass(const JavapLookup& lookup, const std::string& arg, FoundClass* found);
+// Finds classes as javap finds them, keeping the system image and each jar of the class path
+// open from one lookup to the next.
+class JavapFinder {
+public:
+    explicit JavapFinder(JavapLookup lookup);
+    ~JavapFinder();
+    // Finds arg; on Yes fills *found.
+    Found find(const std::string& arg, FoundClass* found);
+    // True when the system modules hold a module of that name.
+    bool systemHasModule(const std::string& module);
+
+private:
+    struct Held;
+    JavapLookup lookup_;
+    std::unique_ptr<Held> held_;
+};
 
 // When arg is a jar, zip or jmod archive, a runtime image or a directory: hands each class
 // in it to each, in the order tessor -m lists them, named as javap names that class when
 // given its jar: or jrt: URL (a file below a directory by its path), and returns true.
 // Unreadable is handed on for a class whose bytes cannot be had.
 bool forEachClassIn(const std::string& arg, const std::function<void(Found, FoundClass&)>& each);
-
-// True when the system modules of home hold a module of that name.
-bool systemHasModule(const std::string& home, const std::string& module);
 
 } // namespace tessor

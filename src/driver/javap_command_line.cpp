@@ -233,9 +233,9 @@ int listFound(const CommandLine& cl, const FoundClass& found, std::string_view s
 }
 
 // Lists the classes arg names; 0, or 1 when the last of them could not be found or read.
-int listArgument(const JavapLookup& lookup, const CommandLine& cl, const std::string& arg) {
+int listArgument(JavapFinder& finder, const CommandLine& cl, const std::string& arg) {
     FoundClass found;
-    if (findJavapClass(lookup, arg, &found) == Found::Yes)
+    if (finder.find(arg, &found) == Found::Yes)
         return listFound(cl, found, arg);
     // Beyond javap: every class of an archive, an image or a directory.
     int status = 0;
@@ -302,14 +302,15 @@ int runJavap(int argc, char** argv) {
             lookup.systemHome = cl.system.empty() ? defaultJdkHome() : cl.system;
             lookup.module = cl.module;
             lookup.release = cl.release;
-            if (!lookup.module.empty() && !systemHasModule(lookup.systemHome, lookup.module)) {
+            JavapFinder finder(lookup);
+            if (!lookup.module.empty() && !finder.systemHasModule(lookup.module)) {
                 text(err, "Error: Cannot find module ");
                 text(err, lookup.module);
                 text(err, "\n");
                 status = 1;
             } else {
                 for (int i = cl.firstClass; i < argc && !outputFailed(); ++i)
-                    status = listArgument(lookup, cl, argv[i]);
+                    status = listArgument(finder, cl, argv[i]);
             }
         }
     }
