@@ -96,7 +96,7 @@ struct AnnotationWriter {
         case 'J': pretty << static_cast<std::int64_t>(c.value) << 'l'; break;
         case 'F': pretty << javaFloat(static_cast<std::uint32_t>(c.value)) << 'f'; break;
         case 'D': pretty << javaDouble(c.value) << 'd'; break;
-        case 's': appendQuoted(pretty, poolString(p.cf, index), '"'); break;
+        case 's': appendQuoted(pretty, poolString(p.cf, index), '"', true); break;
         case 'e':
             appendShown(pretty, poolString(p.cf, v.enum_const_value.type_name_index));
             pretty << '.';

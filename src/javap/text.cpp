@@ -130,9 +130,9 @@ void appendQuotedChar(Text& t, unsigned c, char q) {
         t.s += static_cast<char>(c);
 }
 
-void appendQuoted(Text& t, std::string_view stored, char q) {
+void appendQuoted(Text& t, std::string_view stored, char q, bool bothQuotes) {
     t.s += q;
-    units(stored, [&](unsigned c) { appendQuotedChar(t, c, q); });
+    units(stored, [&](unsigned c) { appendQuotedChar(t, c, bothQuotes ? static_cast<char>(c) : q); });
     t.s += q;
 }
 

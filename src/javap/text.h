@@ -49,8 +49,9 @@ void appendShown(Text& t, std::string_view stored);
 // \" \' \\ escaped, control characters as \uXXXX, the rest as appendShown.
 void appendPoolString(Text& t, std::string_view stored);
 // A string or char constant's value as -constants shows it: between quotes (q), escaped,
-// every character outside printable ASCII as \uXXXX.
-void appendQuoted(Text& t, std::string_view stored, char q);
+// every character outside printable ASCII as \uXXXX; the other quote as it stands, or, with
+// bothQuotes (an annotation's string), escaped too.
+void appendQuoted(Text& t, std::string_view stored, char q, bool bothQuotes = false);
 void appendQuotedChar(Text& t, unsigned unit, char q = '\'');
 
 // Numbers as Java prints them, with javap's suffixes where given.
