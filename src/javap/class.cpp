@@ -15,18 +15,6 @@ namespace tessor::javap {
 
 namespace {
 
-constexpr u2 ACC_PUBLIC = 0x0001, ACC_PRIVATE = 0x0002, ACC_PROTECTED = 0x0004;
-
-bool accessShows(Access level, u2 flags) {
-    switch (level) {
-    case Access::Public: return flags & ACC_PUBLIC;
-    case Access::Protected: return flags & (ACC_PUBLIC | ACC_PROTECTED);
-    case Access::Package: return !(flags & ACC_PRIVATE);
-    case Access::Private: return true;
-    }
-    return true;
-}
-
 // "Jan 5, 2027": the date as javap's default date format writes it, in the local time zone.
 std::string dateOf(std::int64_t seconds) {
     static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -147,6 +135,17 @@ void printDescriptor(const Printer& p, const MemberInfo& m) {
 }
 
 } // namespace
+
+bool accessShows(Access level, u2 flags) {
+    constexpr u2 ACC_PUBLIC = 0x0001, ACC_PRIVATE = 0x0002, ACC_PROTECTED = 0x0004;
+    switch (level) {
+    case Access::Public: return flags & ACC_PUBLIC;
+    case Access::Protected: return flags & (ACC_PUBLIC | ACC_PROTECTED);
+    case Access::Package: return !(flags & ACC_PRIVATE);
+    case Access::Private: return true;
+    }
+    return true;
+}
 
 bool printClass(Writer& w, const ClassFile& cf, const Source& source, const Options& options) {
     Text t;

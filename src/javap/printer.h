@@ -16,6 +16,9 @@ struct Printer {
     bool& failed; // set by a part that wrote one of javap's error lines
 };
 
+// True when the access level shows a member (or an inner class) of these flags.
+bool accessShows(Access level, u2 flags);
+
 // The comment javap gives a constant in code ("Method java/lang/Object.\"<init>\":()V",
 // "class java/lang/String", "int 5"), or in the constant pool (inPool: without the kind's
 // word, the owner named even when it is this class).

@@ -255,6 +255,8 @@ void printInnerClasses(const Printer& p, std::string_view indent, const InnerCla
     t << indent << "InnerClasses:";
     t.endLine();
     for (const InnerClassEntry& e : ic.classes()) {
+        if (!accessShows(p.options.access, e.inner_class_access_flags))
+            continue;
         t << indent << "  ";
         u2 flags = e.inner_class_access_flags;
         if (flags & 0x0200)

@@ -25,7 +25,7 @@ import common  # noqa: E402
 import corpus  # noqa: E402
 from common import jdks  # noqa: E402
 
-OPTION_SETS = ["", "-p", "-c -p", "-c -l -p", "-s -p", "-v -p", "-constants -p", "-public",
+OPTION_SETS = ["", "-p", "-c -p", "-c -l -p", "-s -p", "-v -p", "-v", "-constants -p", "-public",
                "-protected", "-package", "-sysinfo", "-v -c -l -s -constants -p"]
 BATCH = 40
 
