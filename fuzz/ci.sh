@@ -10,6 +10,7 @@
 #   FUZZ_ARCHIVE_SECONDS=600 fuzz/ci.sh   fuzz the archive target longer
 #   FUZZ_OUTDIR_SECONDS=600 fuzz/ci.sh    fuzz the archive target's -d mode longer (default 30 s)
 #   FUZZ_IMAGE_SECONDS=600 fuzz/ci.sh     fuzz the runtime-image target longer (default 45 s)
+#   FUZZ_JAVAP_SECONDS=600 fuzz/ci.sh     fuzz tessor-javap's printer longer (default 45 s)
 #   FUZZ_WORKERS=4 fuzz/ci.sh     use 4 worker processes
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,7 @@ seconds=${FUZZ_SECONDS:-110}
 archive_seconds=${FUZZ_ARCHIVE_SECONDS:-60}
 outdir_seconds=${FUZZ_OUTDIR_SECONDS:-30}
 image_seconds=${FUZZ_IMAGE_SECONDS:-45}
+javap_seconds=${FUZZ_JAVAP_SECONDS:-45}
 cores=$(nproc 2>/dev/null || echo 2)
 workers=${FUZZ_WORKERS:-$(( cores > 2 ? cores - 1 : 1 ))}
 [ "$workers" -gt 12 ] && workers=12
@@ -65,6 +67,12 @@ if ! "$build/fuzz_image" -timeout=10 -rss_limit_mb=2048 "${images[@]}" >"$build/
   echo "fuzz: FAILED while replaying the committed images (report above, log $build/replay-images.log)" >&2
   exit 1
 fi
+echo "fuzz: replaying ${#committed[@]} committed inputs through tessor-javap's printer"
+if ! "$build/fuzz_javap" -timeout=10 -rss_limit_mb=2048 "${committed[@]}" >"$build/replay-javap.log" 2>&1; then
+  cat "$build/replay-javap.log"
+  echo "fuzz: FAILED while replaying the committed corpus through tessor-javap's printer (log $build/replay-javap.log)" >&2
+  exit 1
+fi
 echo "fuzz: replaying ${#committed[@]} committed inputs"
 if ! "$target" -timeout=10 -rss_limit_mb=2048 "${committed[@]}" >"$build/replay.log" 2>&1; then
   cat "$build/replay.log"
@@ -109,6 +117,12 @@ fuzz_one() {
 }
 
 fuzz_one "$target" "$work" "$seconds" 8192 "$build/fuzz.log" fuzz/tessor.dict
+
+# tessor-javap's printer, over the same classes.
+javap_work="$build/corpus-javap"
+mkdir -p "$javap_work"
+cp -f "$work"/* "$javap_work/"
+fuzz_one "$build/fuzz_javap" "$javap_work" "$javap_seconds" 8192 "$build/fuzz-javap.log" fuzz/tessor.dict
 
 # The archive target: the committed archives, and more made by the zip writer.
 archive_work="$build/corpus-archives"

@@ -26,6 +26,7 @@ void appendTypeName(Text& t, std::string_view descriptor) {
 // Builds both forms of one annotation (or element value) as the walk hands its parts over:
 // raw, "#14(#44=I#45,#46=s#47)", and pretty, the lines "Ann(", "  i=7", ")".
 struct AnnotationWriter {
+    AnnotationWriter(const Printer& printer, std::size_t indent) : p(printer), baseIndent(indent) {}
     const Printer& p;
     Text raw, pretty;
     struct Frame {
@@ -33,7 +34,7 @@ struct AnnotationWriter {
         u2 pairs;
     };
     std::vector<Frame> frames;
-    std::size_t baseIndent = 0;
+    std::size_t baseIndent;
     bool nextIsNested = false;
 
     void newLine(std::size_t indent) {
@@ -168,6 +169,7 @@ std::string_view targetName(u1 type) {
 
 // A type annotation: the annotation's raw form, then ": TARGET, info, location=[...]".
 struct TypeAnnotationWriter : AnnotationWriter {
+    using AnnotationWriter::AnnotationWriter;
     Text target;
     bool anyLocal = false;
 
@@ -226,8 +228,7 @@ template <typename Writer>
 void printAnnotations(const Printer& p, StoredBytes in, std::size_t count, std::size_t indent) {
     Text& t = p.t;
     for (std::size_t k = 0; k < count; ++k) {
-        Writer w{{p}};
-        w.baseIndent = indent + 2;
+        Writer w(p, indent + 2);
         StatusCode s;
         if constexpr (std::is_same_v<Writer, TypeAnnotationWriter>)
             s = walkTypeAnnotation(in, w);
@@ -284,8 +285,7 @@ bool printAnnotationAttribute(const Printer& p, const Attribute& a, std::size_t 
             get_unsigned_word(in, &count);
             // Each annotation is walked once: the printer's walk moves in past it.
             for (u2 i = 0; i < count; ++i) {
-                AnnotationWriter w{p};
-                w.baseIndent = indent + 6;
+                AnnotationWriter w(p, indent + 6);
                 if (walkAnnotation(in, 1, w) != STATUS_OK)
                     return true;
                 t.s.append(indent + 4, ' ');
@@ -302,8 +302,7 @@ bool printAnnotationAttribute(const Printer& p, const Attribute& a, std::size_t 
         t.s.append(indent, ' ');
         t << "AnnotationDefault:";
         t.endLine();
-        AnnotationWriter w{p};
-        w.baseIndent = indent + 4;
+        AnnotationWriter w(p, indent + 4);
         StoredBytes in = body->default_value();
         if (walkElementValue(in, 1, w) != STATUS_OK)
             return true;
