@@ -94,7 +94,10 @@ std::string absolute(const std::string& path) {
     std::string_view rest = path;
     while (rest.substr(0, 2) == "./")
         rest.remove_prefix(2);
-    return dir == "/" ? "/" + std::string(rest) : dir + "/" + std::string(rest);
+    if (dir != "/")
+        dir += '/';
+    dir += rest;
+    return dir;
 }
 
 // The image of the JDK at home, opened for lookups.

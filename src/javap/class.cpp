@@ -149,6 +149,7 @@ bool accessShows(Access level, u2 flags) {
 
 bool printClass(Writer& w, const ClassFile& cf, const Source& source, const Options& options) {
     Text t;
+    t.sink = &w;
     bool failed = false;
     const Printer p{cf, options, t, failed};
     const bool head = options.sysinfo || options.verbose;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/out.h"
 #include "base/types.h"
 
 namespace tessor::javap {
@@ -14,6 +15,9 @@ namespace tessor::javap {
 struct Text {
     std::string s;
     std::size_t lineStart = 0;
+    // Where whole lines go once a few of them are held, so that a listing takes memory for
+    // its longest lines, not for all of them; null keeps everything in s.
+    Writer* sink = nullptr;
 
     Text& operator<<(std::string_view v) {
         s += v;
@@ -32,6 +36,11 @@ struct Text {
             s.pop_back();
         s += '\n';
         lineStart = s.size();
+        if (sink != nullptr && s.size() >= (std::size_t{1} << 16)) {
+            text(*sink, s);
+            s.clear();
+            lineStart = 0;
+        }
     }
     std::size_t column() const { return s.size() - lineStart; }
     // Pads the line with blanks to column, or one blank when it is there already.

@@ -102,7 +102,9 @@ void printPoolEntry(const Printer& p, u2 i, std::size_t width) {
     const ConstantPoolEntry& e = p.cf.constant_pool[i];
     if (e.tag == CONSTANT_Empty)
         return;
-    t.right("#" + std::to_string(i), width);
+    std::string number(1, '#');
+    number += std::to_string(i);
+    t.right(number, width);
     t << " = ";
     t.left(poolTagName(e.tag), 18);
     t << ' ';
