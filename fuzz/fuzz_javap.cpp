@@ -41,15 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tessor::ClassFile* cf = nullptr;
     if (tessor::readClassFile(in, &cf) != tessor::STATUS_OK)
         return 0;
-    static char buffer[1 << 16];
+    static char buffer[1 << 17];
     for (unsigned c = 0; c < COMBINATIONS; ++c) {
         std::string captured;
-        tessor::Writer w = {-1, buffer, 0, sizeof buffer, nullptr, false, &captured, 0, false};
+        tessor::Writer w = {-1, buffer, 0, sizeof buffer / 2, nullptr, false, &captured, 0, false};
         const tessor::javap::Source source{"fuzz.class", {data, size}, 0};
-        tessor::javap::printClass(w, *cf, source, optionsFor(c));
+        std::string diagnostics;
+        tessor::Writer d = {-1, buffer + sizeof buffer / 2, 0, sizeof buffer / 2, nullptr, false, &diagnostics, 0, false};
+        tessor::javap::printClass(w, d, *cf, source, optionsFor(c));
         tessor::flush(w);
-        // Every listing ends with the class's closing brace, or -v's class attributes after it.
-        if (captured.find("}\n") == std::string::npos)
+        tessor::flush(d);
+        // Every listing ends with the class's closing brace (-v's class attributes may follow
+        // it), unless javap gives up on the class with a line on standard error.
+        if (captured.find("}\n") == std::string::npos && diagnostics.empty() && captured.find("Error: ") == std::string::npos)
             std::abort();
     }
     tessor::freeClassFile(cf);

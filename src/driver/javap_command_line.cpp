@@ -226,7 +226,7 @@ int listFound(const CommandLine& cl, const FoundClass& found, std::string_view s
         return 1;
     }
     const javap::Source source{found.name, found.bytes, found.modified};
-    const bool listed = javap::printClass(out, *cf, source, cl.view);
+    const bool listed = javap::printClass(out, err, *cf, source, cl.view);
     freeClassFile(cf);
     endOfFile();
     return listed ? 0 : 1;

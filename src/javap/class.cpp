@@ -147,11 +147,11 @@ bool accessShows(Access level, u2 flags) {
     return true;
 }
 
-bool printClass(Writer& w, const ClassFile& cf, const Source& source, const Options& options) {
+bool printClass(Writer& w, Writer& diagnostics, const ClassFile& cf, const Source& source, const Options& options) {
     Text t;
     t.sink = &w;
-    bool failed = false;
-    const Printer p{cf, options, t, failed};
+    bool failed = false, stopped = false;
+    const Printer p{cf, options, t, failed, diagnostics, stopped};
     const bool head = options.sysinfo || options.verbose;
     if (head)
         printSysinfo(t, source);
@@ -177,7 +177,7 @@ bool printClass(Writer& w, const ClassFile& cf, const Source& source, const Opti
     const bool methodsSpaced = fieldsSpaced || options.descriptors;
     bool afterMethod = false;
     const auto member = [&](const MemberInfo& m, bool isMethod) {
-        if (!accessShows(options.access, m.access_flags))
+        if (stopped || !accessShows(options.access, m.access_flags))
             return;
         if (afterMethod && methodsSpaced)
             t.endLine();
@@ -201,10 +201,12 @@ bool printClass(Writer& w, const ClassFile& cf, const Source& source, const Opti
         member(f, false);
     for (const MemberInfo& m : cf.methods)
         member(m, true);
-    t << '}';
-    t.endLine();
-    if (options.verbose)
-        printClassAttributes(p);
+    if (!stopped) {
+        t << '}';
+        t.endLine();
+        if (options.verbose)
+            printClassAttributes(p);
+    }
     text(w, t.s);
     return !failed;
 }

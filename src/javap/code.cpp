@@ -2,6 +2,7 @@
 // naming the constant it refers to, the exception table, and, with -l, the line number and
 // local variable tables (with -v every attribute of the code, printed by the verbose part).
 #include "isa/opcodes.h"
+#include "javap/code_check.h"
 #include "javap/printer.h"
 #include "view/instruction.h"
 
@@ -225,7 +226,30 @@ void printCode(const Printer& p, const MemberInfo& method, const CodeAttribute& 
     t.endLine();
     if (p.options.verbose)
         printCodeHeadVerbose(p, method, code);
-    walkCode(code.code.data(), code.code_length, [&](const Instruction& insn) { printInstruction(p, insn); });
+    // Code that fails javap's checks gets its error line in place of the instructions; a
+    // failure in the code itself ends the class there.
+    CodeProblem problem;
+    if (findCodeProblem(code, &problem)) {
+        t << "Error: error at or after address 0: " << problem.message;
+        t.endLine();
+        if (problem.inCode) {
+            p.stopped = true;
+            if (p.options.verbose) {
+                t << "Error: " << problem.message;
+                t.endLine();
+                t << "  }";
+                t.endLine();
+            } else {
+                p.failed = true;
+                text(p.diagnostics, "Error: Fatal error: ");
+                text(p.diagnostics, problem.message);
+                text(p.diagnostics, "\n");
+            }
+            return;
+        }
+    } else {
+        walkCode(code.code.data(), code.code_length, [&](const Instruction& insn) { printInstruction(p, insn); });
+    }
     printExceptionTable(p, code);
     if (p.options.verbose) {
         printCodeAttributesVerbose(p, code);

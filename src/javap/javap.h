@@ -33,8 +33,9 @@ struct Source {
     std::int64_t modified = 0;    // seconds since the epoch (of the file, the jar entry, ...)
 };
 
-// Writes javap's listing of cf to w; false when it holds one of javap's error lines (flags
-// that javap does not accept where they stand), after which javap's exit status is 1.
-bool printClass(Writer& w, const ClassFile& cf, const Source& source, const Options& options);
+// Writes javap's listing of cf to w, and the lines javap writes on standard error to
+// diagnostics; false when javap's exit status is 1 after it (flags that javap does not accept
+// where they stand, code it gives up on).
+bool printClass(Writer& w, Writer& diagnostics, const ClassFile& cf, const Source& source, const Options& options);
 
 } // namespace tessor::javap

@@ -13,7 +13,9 @@ struct Printer {
     const ClassFile& cf;
     const Options& options;
     Text& t;
-    bool& failed; // set by a part that wrote one of javap's error lines
+    bool& failed;       // set by a part that wrote one of javap's error lines
+    Writer& diagnostics; // standard error, for the lines javap writes there
+    bool& stopped;       // set where javap gives up on the class: nothing more is written
 };
 
 // True when the access level shows a member (or an inner class) of these flags.

@@ -487,7 +487,7 @@ void printMemberVerbose(const Printer& p, const MemberInfo& m, bool isMethod) {
     else
         printFlags(p, "    ", m.access_flags, FIELD_FLAGS, FlagPlace::Field);
     for (const AttributeSlot& a : m.attributes)
-        if (a != nullptr)
+        if (a != nullptr && !p.stopped)
             printAttribute(p, *a, &m, "    ");
 }
 
