@@ -219,5 +219,47 @@ TEST(Javap, ClassesThatCannotBeRead) {
     EXPECT_EQ(javap({"A.class", "Short.class"}, dir.path).status, 1);
 }
 
+// A class with one method "m" of the given code, exception table and code attributes.
+Bytes classWithCode(const Bytes& code, const std::vector<testing_support::ExceptionEntry>& table = {},
+                    bool withLocals = false) {
+    ClassBuilder b = testing_support::publicClass("H", 52);
+    Member m;
+    m.flags = 0x0009;
+    m.name = b.utf8("m");
+    m.descriptor = b.utf8("()V");
+    std::vector<Bytes> attrs;
+    if (withLocals)
+        attrs.push_back(b.localVariables({{0, 9, b.utf8("v"), b.utf8("I"), 0}}));
+    m.attributes.push_back(b.code(1, 1, code, table, attrs));
+    b.methods.push_back(m);
+    return b.build();
+}
+
+// Code that fails javap's checks: its error line in place of the instructions; a failure in
+// the code itself ends the class there (on standard error with -c, status 1), one in a
+// local-variable table does not.
+TEST(Javap, CodeThatFailsJavapsChecks) {
+    TempDir dir;
+    dir.write("Far.class", classWithCode({0xA7, 0x80, 0x00, 0xB1}));                 // goto -32768
+    dir.write("Handler.class", classWithCode({0x00, 0xB1}, {{0, 9, 1, 0}}));         // ends past the code
+    dir.write("Locals.class", classWithCode({0x00, 0xB1}, {}, true));                 // a local past the code
+    const std::string head = "public class H {\n  public static void m();\n    Code:\n";
+    const std::string far = "Bytecode offset out of range; bci=-32768, codeLength=4";
+    const std::vector<LineCase> cases = {
+        {{"-c", "Far.class"}, head + "Error: error at or after address 0: " + far + "\n", "Error: Fatal error: " + far + "\n", 1},
+        {{"-c", "Handler.class"}, head + "Error: error at or after address 0: Bytecode offset out of range; bci=9, codeLength=2\n",
+         "Error: Fatal error: Bytecode offset out of range; bci=9, codeLength=2\n", 1},
+        {{"-c", "Locals.class"}, head + "Error: error at or after address 0: Bytecode offset out of range; bci=9, codeLength=2\n}\n", "", 0},
+        {{"Far.class"}, "public class H {\n  public static void m();\n}\n", "", 0},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const RunResult r = javap(c.args, dir.path);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
 } // namespace
 } // namespace cli_tests
