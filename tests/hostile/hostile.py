@@ -881,6 +881,40 @@ def main():
         c.linear("code_16MiB_exceptions_65535",
                  lambda s: big_code_big_table(s * MIB, min(65535, s * 4096)), 16, args)
 
+    # tessor-javap (the link beside the binary) on the same kinds of file, in its fullest views:
+    # memory within the bound, no crash or hang; javap's exit status 1 where it gives up.
+    javap = os.path.join(os.path.dirname(binary), "tessor-javap")
+    if not os.path.exists(javap):
+        c.fail("tessor-javap", f"no {javap} beside the binary")
+    else:
+        for name, data in (("methods65535_attrs65535", many_methods_many_attributes()),
+                           ("code_length_4gib_16MiB_there", huge_code_length_16mib()),
+                           ("unknown_attributes_4gib", unknown_four_gib()),
+                           ("fields65535_methods65535", many_members()),
+                           ("constants65535", many_constants()),
+                           ("nested_code_100000", nested_code(100000)),
+                           ("nested_record_1024", nested_record(1024)),
+                           ("nested_array_values_100000", nested_element_values(100000, True)),
+                           ("bootstrap_arguments_65535", bootstrap_arguments_65535(65535)),
+                           ("defaults16_of_65535_annotations", annotation_defaults_of_annotations(16, 65535)),
+                           ("fields16_type_annotations65535", type_annotations_many(16, 65535)),
+                           ("full_frame_65535_locals_there", full_frame_65535_locals(65535)),
+                           ("tableswitch_rows", full_tableswitch(400000)),
+                           ("branches_far_outside", far_branches(4 * MIB)),
+                           ("labels_at_every_instruction", label_everywhere(4 * MIB)),
+                           ("code_16MiB_exceptions_65535", big_code_big_table(16 * MIB, 65535))):
+            for args in (["-v", "-c", "-l", "-s", "-constants", "-p"], ["-c", "-p"]):
+                label = "tessor-javap " + name + " " + " ".join(args)
+                path = c.write(name, data)
+                r = run(javap, args + [os.path.basename(path)], work)
+                os.unlink(path)
+                limit = MEMORY_BASE + MEMORY_FACTOR * len(data)
+                c.record(label, len(data), r, f"limit {limit / MIB:.1f} MiB")
+                if r.hung or r.signal is not None or r.status not in (0, 1):
+                    c.basic(label, r)
+                if r.rss > limit:
+                    c.fail(label, f"peak RSS {r.rss / MIB:.1f} MiB over {limit / MIB:.1f} MiB")
+
     # A large unrecognised attribute: skipped by repositioning in a file, by reading on a pipe.
     data = large_unknown_attribute(3 * MIB + 12345)
     path = c.write("BigUnknown", data)
