@@ -341,8 +341,12 @@ Found JavapFinder::find(const std::string& arg, FoundClass* found) {
         return fromJarUrl(arg, found);
     SystemImage& sys = held_->sys;
     const bool haveSystem = held_->haveSystem;
-    if (arg.rfind("jrt:/", 0) == 0)
-        return haveSystem && sys.read(arg.substr(5), found) ? Found::Yes : Found::No;
+    if (arg.rfind("jrt:/", 0) == 0) {
+        if (!haveSystem || !sys.read(arg.substr(5), found))
+            return Found::No;
+        found->modified = 0; // javap gives a class named by its jrt: URL no time (the epoch)
+        return Found::Yes;
+    }
     if (endsWith(arg, ".class") && readFile(arg, found) == Found::Yes) {
         found->name = absolute(arg);
         return Found::Yes;

@@ -5,6 +5,7 @@
 
 #include "javap/flags.h"
 #include "javap/generics.h"
+#include "javap/module.h"
 #include "javap/printer.h"
 #include "json/sha256.h"
 #include "render/declarations.h"
@@ -197,6 +198,8 @@ bool printClass(Writer& w, Writer& diagnostics, const ClassFile& cf, const Sourc
         if (!isMethod && fieldsSpaced)
             t.endLine();
     };
+    if ((cf.access_flags & 0x8000) && !options.verbose)
+        printModuleBody(p); // a module-info class: its directives stand where members would
     for (const MemberInfo& f : cf.fields)
         member(f, false);
     for (const MemberInfo& m : cf.methods)
