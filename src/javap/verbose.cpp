@@ -254,6 +254,12 @@ void printLocalTable(const Printer& p, std::string_view title, u2 start, u2 leng
 
 void printInnerClasses(const Printer& p, std::string_view indent, const InnerClassesAttribute& ic) {
     Text& t = p.t;
+    // Without an entry that the access level shows, the attribute shows nothing at all.
+    bool any = false;
+    for (const InnerClassEntry& e : ic.classes())
+        any = any || accessShows(p.options.access, e.inner_class_access_flags);
+    if (!any)
+        return;
     t << indent << "InnerClasses:";
     t.endLine();
     for (const InnerClassEntry& e : ic.classes()) {
