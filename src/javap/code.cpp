@@ -251,42 +251,7 @@ void printCode(const Printer& p, const MemberInfo& method, const CodeAttribute& 
         walkCode(code.code.data(), code.code_length, [&](const Instruction& insn) { printInstruction(p, insn); });
     }
     printExceptionTable(p, code);
-    if (p.options.verbose) {
-        printCodeAttributesVerbose(p, code);
-        return;
-    }
-    if (!p.options.lines)
-        return;
-    if (const auto* lnt = findAttributeBody<LineNumberTableAttribute>(code.attributes, AttributeKind::LineNumberTable)) {
-        t << "      LineNumberTable:";
-        t.endLine();
-        for (const LineNumberTableEntry& e : lnt->line_number_table()) {
-            t << "        line " << static_cast<unsigned>(e.line_number) << ": " << static_cast<unsigned>(e.start_pc);
-            t.endLine();
-        }
-    }
-    if (const auto* lvt =
-            findAttributeBody<LocalVariableTableAttribute>(code.attributes, AttributeKind::LocalVariableTable)) {
-        t << "      LocalVariableTable:";
-        t.endLine();
-        t << "        Start  Length  Slot  Name   Signature";
-        t.endLine();
-        for (const LocalVariableTableEntry& e : lvt->local_variable_table()) {
-            t << "        ";
-            t.rightNumber(e.start_pc, 5);
-            t << ' ';
-            t.rightNumber(e.length, 7);
-            t << ' ';
-            t.rightNumber(e.index, 5);
-            t << ' ';
-            Text name;
-            appendShown(name, poolString(p.cf, e.name_index));
-            t.right(name.s, 5);
-            t << "   ";
-            appendShown(t, poolString(p.cf, e.descriptor_index));
-            t.endLine();
-        }
-    }
+    printCodeAttributes(p, code);
 }
 
 } // namespace tessor::javap

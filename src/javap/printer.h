@@ -40,7 +40,8 @@ void printMemberVerbose(const Printer& p, const MemberInfo& m, bool isMethod);
 void printClassAttributes(const Printer& p);
 // -v: the "stack=..., locals=..., args_size=..." line of a method's code.
 void printCodeHeadVerbose(const Printer& p, const MemberInfo& method, const CodeAttribute& code);
-// -v: the tables of a Code attribute after the exception table, in file order.
-void printCodeAttributesVerbose(const Printer& p, const CodeAttribute& code);
+// The tables of a Code attribute after the exception table, in file order: with -l the line
+// number and local variable tables, with -v every table javap shows.
+void printCodeAttributes(const Printer& p, const CodeAttribute& code);
 
 } // namespace tessor::javap

@@ -234,9 +234,9 @@ void printStackMap(const Printer& p, const StackMapTableAttribute& smt) {
     }
 }
 
-void printLocalTable(const Printer& p, std::string_view title, u2 start, u2 length, u2 slot, u2 name, u2 sig) {
+// One row of a local variable table or local variable type table.
+void printLocalRow(const Printer& p, u2 start, u2 length, u2 slot, u2 name, u2 sig) {
     Text& t = p.t;
-    (void)title;
     t << "        ";
     t.rightNumber(start, 5);
     t << ' ';
@@ -503,10 +503,14 @@ void printCodeHeadVerbose(const Printer& p, const MemberInfo& m, const CodeAttri
     p.t.endLine();
 }
 
-void printCodeAttributesVerbose(const Printer& p, const CodeAttribute& code) {
+void printCodeAttributes(const Printer& p, const CodeAttribute& code) {
     Text& t = p.t;
+    const bool verbose = p.options.verbose;
+    if (!verbose && !p.options.lines)
+        return;
     for (const AttributeSlot& a : code.attributes) {
-        if (a == nullptr)
+        if (a == nullptr || (!verbose && a->kind != AttributeKind::LineNumberTable &&
+                             a->kind != AttributeKind::LocalVariableTable))
             continue;
         switch (a->kind) {
         case AttributeKind::LineNumberTable:
@@ -523,7 +527,7 @@ void printCodeAttributesVerbose(const Printer& p, const CodeAttribute& code) {
             t << "        Start  Length  Slot  Name   Signature";
             t.endLine();
             for (const LocalVariableTableEntry& e : attributeBody<LocalVariableTableAttribute>(*a)->local_variable_table())
-                printLocalTable(p, "", e.start_pc, e.length, e.index, e.name_index, e.descriptor_index);
+                printLocalRow(p, e.start_pc, e.length, e.index, e.name_index, e.descriptor_index);
             break;
         case AttributeKind::LocalVariableTypeTable:
             t << "      LocalVariableTypeTable:";
@@ -532,7 +536,7 @@ void printCodeAttributesVerbose(const Printer& p, const CodeAttribute& code) {
             t.endLine();
             for (const LocalVariableTypeTableEntry& e :
                  attributeBody<LocalVariableTypeTableAttribute>(*a)->local_variable_type_table())
-                printLocalTable(p, "", e.start_pc, e.length, e.index, e.name_index, e.signature_index);
+                printLocalRow(p, e.start_pc, e.length, e.index, e.name_index, e.signature_index);
             break;
         case AttributeKind::StackMapTable: printStackMap(p, *attributeBody<StackMapTableAttribute>(*a)); break;
         default: printAnnotationAttribute(p, *a, 6); break;
