@@ -53,7 +53,7 @@ bool ImageArchive::recognizes(const ByteStore& store, int* err) {
 }
 
 bool ImageArchive::location(std::uint32_t slot, Location* loc) const {
-    const std::uint8_t* offsets = index_.data() + image::HEADER_SIZE + 4 * std::size_t{tableLength_};
+    const std::uint8_t* offsets = index_.get() + image::HEADER_SIZE + 4 * std::size_t{tableLength_};
     std::size_t at = image::u32(offsets + 4 * std::size_t{slot}, big_);
     if (at >= locationsSize_)
         return false;
@@ -120,10 +120,13 @@ Outcome ImageArchive::openIndex(const ByteStore& store) {
     indexSize_ = image::HEADER_SIZE + 8 * std::uint64_t{tableLength_} + locationsSize + stringsSize;
     if (indexSize_ > store.size || indexSize_ > MAX_JAVA_INT)
         return bad;
-    index_.resize(static_cast<std::size_t>(indexSize_));
-    if (!store.readAt(0, index_.data(), index_.size(), &err))
+    if (indexBytes_ < indexSize_) {
+        index_.reset(new std::uint8_t[static_cast<std::size_t>(indexSize_)]);
+        indexBytes_ = static_cast<std::size_t>(indexSize_);
+    }
+    if (!store.readAt(0, index_.get(), static_cast<std::size_t>(indexSize_), &err))
         return err != 0 ? Outcome{Status::ReadError, err, {}} : bad;
-    locations_ = index_.data() + image::HEADER_SIZE + 8 * std::size_t{tableLength_};
+    locations_ = index_.get() + image::HEADER_SIZE + 8 * std::size_t{tableLength_};
     locationsSize_ = static_cast<std::size_t>(locationsSize);
     strings_ = {locations_ + locationsSize_, static_cast<std::size_t>(stringsSize)};
     bySlot_.assign(tableLength_, NONE);
@@ -152,7 +155,7 @@ Outcome ImageArchive::open(const ByteStore& store) {
         return o;
     const Outcome bad{Status::DamagedArchive, 0, {}};
     // Every location the offsets table names, checked, and its resource named.
-    const std::uint8_t* offsets = index_.data() + image::HEADER_SIZE + 4 * std::size_t{tableLength_};
+    const std::uint8_t* offsets = index_.get() + image::HEADER_SIZE + 4 * std::size_t{tableLength_};
     std::vector<ImageResource> found;
     std::string full;
     // Every name made counts, those of the directory tree too: no table makes the names
@@ -211,7 +214,7 @@ EntryInfo ImageArchive::entry(std::size_t k) const {
 std::int64_t ImageArchive::slotOf(std::string_view full) const {
     if (tableLength_ == 0)
         return -1;
-    const std::uint8_t* redirect = index_.data() + image::HEADER_SIZE;
+    const std::uint8_t* redirect = index_.get() + image::HEADER_SIZE;
     const auto r = static_cast<std::int32_t>(image::u32(redirect + 4 * std::size_t{hashOf(full, HASH_MULTIPLIER) % tableLength_}, big_));
     std::int64_t slot;
     if (r < 0)

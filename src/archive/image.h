@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,7 +72,9 @@ private:
     bool big_ = false;                  // the index's byte order
     std::uint32_t tableLength_ = 0;
     std::uint64_t indexSize_ = 0;
-    std::vector<std::uint8_t> index_;   // the header and the index, as in the file
+    // The header and the index, as in the file: read over at once, so never cleared first.
+    std::unique_ptr<std::uint8_t[]> index_;
+    std::size_t indexBytes_ = 0;
     image::Strings strings_;
     const std::uint8_t* locations_ = nullptr;
     std::size_t locationsSize_ = 0;

@@ -322,27 +322,31 @@ std::vector<std::string> javapClassPath(const char* text) { return text != nullp
 
 struct JavapFinder::Held {
     SystemImage sys;
-    bool haveSystem = false;
+    bool opened = false, haveSystem = false;
     std::map<std::string, std::unique_ptr<OpenArchive>> jars;
+    // The system image, opened on the first lookup that needs it.
+    bool system(const std::string& home) {
+        if (!opened)
+            haveSystem = sys.open(home);
+        opened = true;
+        return haveSystem;
+    }
 };
 
-JavapFinder::JavapFinder(JavapLookup lookup) : lookup_(std::move(lookup)), held_(std::make_unique<Held>()) {
-    held_->haveSystem = held_->sys.open(lookup_.systemHome);
-}
+JavapFinder::JavapFinder(JavapLookup lookup) : lookup_(std::move(lookup)), held_(std::make_unique<Held>()) {}
 
 JavapFinder::~JavapFinder() = default;
 
 bool JavapFinder::systemHasModule(const std::string& module) {
-    return held_->haveSystem && held_->sys.image.only(module + "/module-info.class");
+    return held_->system(lookup_.systemHome) && held_->sys.image.only(module + "/module-info.class");
 }
 
 Found JavapFinder::find(const std::string& arg, FoundClass* found) {
     if (arg.rfind("jar:", 0) == 0)
         return fromJarUrl(arg, found);
     SystemImage& sys = held_->sys;
-    const bool haveSystem = held_->haveSystem;
     if (arg.rfind("jrt:/", 0) == 0) {
-        if (!haveSystem || !sys.read(arg.substr(5), found))
+        if (!held_->system(lookup_.systemHome) || !sys.read(arg.substr(5), found))
             return Found::No;
         found->modified = 0; // javap gives a class named by its jrt: URL no time (the epoch)
         return Found::Yes;
@@ -351,7 +355,9 @@ Found JavapFinder::find(const std::string& arg, FoundClass* found) {
         found->name = absolute(arg);
         return Found::Yes;
     }
-    for (const std::string& file : candidateFiles(arg)) {
+    const std::vector<std::string> files = candidateFiles(arg);
+    const bool haveSystem = !files.empty() && held_->system(lookup_.systemHome);
+    for (const std::string& file : files) {
         if (haveSystem && fromSystem(lookup_, sys, file, found))
             return Found::Yes;
         if (!lookup_.module.empty())
