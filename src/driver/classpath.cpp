@@ -378,26 +378,36 @@ ElementLookup lookUpInDirectory(std::string_view element, std::string_view file)
     return r;
 }
 
+JarManifest readJarManifest(archive::Archive& a) {
+    JarManifest j;
+    j.entry = manifestOf(a);
+    if (j.entry >= a.count())
+        return j;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t n = 0;
+    archive::Warnings ignored = 0;
+    if (!a.read(j.entry, &bytes, &n, &ignored).ok()) {
+        j.unreadable = true; // the class loader cannot open the jar
+        return j;
+    }
+    j.reading = readManifest({reinterpret_cast<const char*>(bytes), n});
+    return j;
+}
+
 ElementLookup lookUpInJar(archive::Archive& a, std::string_view file, int release) {
+    return lookUpInJar(a, file, release, readJarManifest(a));
+}
+
+ElementLookup lookUpInJar(archive::Archive& a, std::string_view file, int release, const JarManifest& jar) {
     ElementLookup r;
-    ManifestReading manifest;
-    const std::size_t m = manifestOf(a);
-    if (m < a.count()) {
-        const std::uint8_t* bytes = nullptr;
-        std::size_t n = 0;
-        archive::Warnings ignored = 0;
-        if (!a.read(m, &bytes, &n, &ignored).ok()) {
-            r.invalidManifest = true; // the class loader cannot open the jar
-            return r;
-        }
-        manifest = readManifest({reinterpret_cast<const char*>(bytes), n});
-        // The class loader reads the main section for Multi-Release, the whole for Class-Path,
-        // as it opens the jar: where that fails, it passes the jar over.
-        if ((manifest.mentionsMultiRelease && !manifest.mainSectionValid) ||
-            (manifest.mentionsClassPath && !manifest.valid)) {
-            r.invalidManifest = true;
-            return r;
-        }
+    const ManifestReading& manifest = jar.reading;
+    const std::size_t m = jar.entry;
+    // The class loader reads the main section for Multi-Release, the whole for Class-Path,
+    // as it opens the jar: where that fails, it passes the jar over.
+    if (jar.unreadable || (manifest.mentionsMultiRelease && !manifest.mainSectionValid) ||
+        (manifest.mentionsClassPath && !manifest.valid)) {
+        r.invalidManifest = true;
+        return r;
     }
     std::size_t k = a.count();
     for (int v = release; manifest.multiRelease && v >= 8 && k == a.count(); --v)

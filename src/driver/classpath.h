@@ -76,5 +76,15 @@ ElementLookup lookUpInDirectory(std::string_view element, std::string_view file)
 // with the manifest's help (it mentions "multi-release: true" or "class-path: "), and else ends
 // the search for a class of a named package.
 ElementLookup lookUpInJar(archive::Archive& a, std::string_view file, int release);
+// A jar's manifest as its lookups read it: its entry (count() when there is none), whether it
+// could not be read, and what it says.
+struct JarManifest {
+    std::size_t entry = 0;
+    bool unreadable = false;
+    ManifestReading reading;
+};
+JarManifest readJarManifest(archive::Archive& a);
+// The same lookup with the jar's manifest read once before, for many lookups in one jar.
+ElementLookup lookUpInJar(archive::Archive& a, std::string_view file, int release, const JarManifest& manifest);
 
 } // namespace tessor

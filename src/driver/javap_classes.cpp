@@ -56,6 +56,7 @@ struct OpenArchive {
     archive::ByteStore store;
     std::unique_ptr<archive::Archive> kind;
     std::int64_t modified = 0;
+    JarManifest manifest; // read once the archive is open
     ~OpenArchive() {
         if (fd >= 0)
             ::close(fd);
@@ -165,14 +166,16 @@ bool fromElement(const std::string& element, const std::string& file, int releas
             return true;
         }
         auto a = std::make_unique<OpenArchive>();
-        if (!a->open(element))
+        if (a->open(element))
+            a->manifest = readJarManifest(*a->kind);
+        else
             a.reset(); // passed over, as the class path passes over what is no archive
         at = jars.emplace(element, std::move(a)).first;
     }
     OpenArchive* a = at->second.get();
     if (a == nullptr)
         return false;
-    const ElementLookup r = lookUpInJar(*a->kind, file, release);
+    const ElementLookup r = lookUpInJar(*a->kind, file, release, a->manifest);
     if (r.result != ElementLookup::Result::Found || !a->readEntry(r.entry, found))
         return false;
     found->name = "jar:file://" + absolute(element) + "!/" + std::string(a->kind->entry(r.entry).name);
