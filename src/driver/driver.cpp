@@ -21,6 +21,11 @@ namespace tessor {
 std::uint8_t options = OPT_LVT | OPT_LNT;
 std::string buf;
 
+namespace {
+// Whether this run wrote its format's header on standard output already.
+bool headerWritten = false;
+} // namespace
+
 StatusCode showClassFile(const ClassFile& cf, std::span<const u1> bytes) { return currentFormat().print(cf, bytes); }
 
 namespace {
@@ -52,7 +57,7 @@ int parseOptions(int argc, char** argv) {
             break;
         case 'o':
             if (const OutputFormat* f = formatNamed(optarg))
-                options = static_cast<std::uint8_t>((options & ~formatBits()) | f->bit);
+                chooseFormat(f);
             else
                 ++usageErrors;
             break;
@@ -96,6 +101,11 @@ void listClass(const ClassFile& cf, std::span<const u1> bytes) {
         errName(buf);
         text(err, "\"");
     }
+    const OutputFormat& format = currentFormat();
+    if (format.header != nullptr && (writingFiles() || !headerWritten)) {
+        format.header(out);
+        headerWritten = true;
+    }
     const StatusCode s = showClassFile(cf, bytes);
     // The early format ends each listing's line on standard error, progress line or not; with
     // -m only a progress line is ended, and an error line begins a line of its own.
@@ -103,7 +113,8 @@ void listClass(const ClassFile& cf, std::span<const u1> bytes) {
     const bool progress = options & OPT_VERBOSE;
     if (s != STATUS_OK)
         errorLine(!modern || progress ? "\nError: " : "Error: ", s, false);
-    outChar('\n');
+    if (!format.endsLines)
+        outChar('\n');
     if (!modern || (progress && s == STATUS_OK))
         text(err, "\n");
 }
@@ -163,6 +174,8 @@ int runTessor(int argc, char** argv) {
         status = 1;
     } else {
         options = OPT_LVT | OPT_LNT;
+        chooseFormat(nullptr);
+        headerWritten = false;
         setOutputDirectory(nullptr);
         status = parseOptions(argc, argv);
         if (status < 0) {

@@ -7,6 +7,7 @@
 #include "jasmin/jasmin.h"
 #include "json/json.h"
 #include "listing/listing.h"
+#include "refs/refs.h"
 
 namespace tessor {
 
@@ -21,12 +22,20 @@ StatusCode printJasmin(const ClassFile& cf, std::span<const u1>) { return showCl
 
 StatusCode printJson(const ClassFile& cf, std::span<const u1> bytes) { return showClassFile_json(cf, bytes, buf, out); }
 
+StatusCode printRefs(const ClassFile& cf, std::span<const u1>) {
+    return showClassFile_refs({cf, buf, out, (options & OPT_MODERN) != 0});
+}
+
 // The default listing first: it is the format when no bit is set.
 constexpr OutputFormat formats[] = {
-    {{"default", "javaa"}, 0, ".txt", false, false, printDefault},
-    {{"jasmin", ""}, OPT_FORMAT_JASMIN, ".j", false, false, printJasmin},
-    {{"json", ""}, OPT_FORMAT_JSON, ".json", true, true, printJson},
+    {{"default", "javaa"}, 0, ".txt", false, false, false, nullptr, printDefault},
+    {{"jasmin", ""}, OPT_FORMAT_JASMIN, ".j", false, false, false, nullptr, printJasmin},
+    {{"json", ""}, OPT_FORMAT_JSON, ".json", true, true, false, nullptr, printJson},
+    {{"refs", ""}, 0, ".tsv", true, false, true, refsHeader, printRefs},
 };
+
+// A format chosen by -o that has no option bit (the bits are all taken).
+const OutputFormat* chosenWithoutBit = nullptr;
 
 } // namespace
 
@@ -34,7 +43,12 @@ const OutputFormat& currentFormat() {
     for (const OutputFormat& f : formats)
         if (f.bit != 0 && (options & f.bit))
             return f;
-    return formats[0];
+    return chosenWithoutBit != nullptr ? *chosenWithoutBit : formats[0];
+}
+
+void chooseFormat(const OutputFormat* f) {
+    options = static_cast<std::uint8_t>((options & ~formatBits()) | (f != nullptr ? f->bit : 0));
+    chosenWithoutBit = f != nullptr && f->bit == 0 && f != &formats[0] ? f : nullptr;
 }
 
 const OutputFormat* formatNamed(std::string_view word) {

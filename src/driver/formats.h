@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/out.h"
 #include "base/status.h"
 #include "reader/classfile.h"
 
@@ -17,12 +18,19 @@ struct OutputFormat {
     std::string_view suffix;   // of its files under -d, in place of ".class"
     bool modernOnly;           // valid only with -m
     bool needsBytes;           // its printer is given the class file's bytes as well as the model
+    bool endsLines;            // its printer ends its own lines: the driver adds no line end
+    // The line written before the first class of a run, and at the start of each file under
+    // -d; null for none.
+    void (*header)(Writer& w);
     // Prints the class cf, read from bytes (empty unless needsBytes), on standard output.
     StatusCode (*print)(const ClassFile& cf, std::span<const u1> bytes);
 };
 
-// The format that -o chose (the row whose bit is set in options).
+// The format that -o chose (the row whose bit is set in options, else the one chosen without
+// a bit, else the default listing).
 const OutputFormat& currentFormat();
+// Makes f the run's format (null: the default listing), setting its bit in options.
+void chooseFormat(const OutputFormat* f);
 // The row of an -o word, or null for a word that names no format.
 const OutputFormat* formatNamed(std::string_view word);
 // The option bits of every format.
