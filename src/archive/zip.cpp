@@ -405,10 +405,8 @@ bool ZipArchive::localHeaderAgrees(std::uint8_t* h, std::size_t nameLength, cons
             std::memcmp(h + LOCAL_HEADER, names_.data() + e.nameOffset, nameLength) == 0);
 }
 
-ZipStatus ZipArchive::readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings,
-                                int* err) {
-    const ZipEntry& e = entries_[i];
-    *err = 0;
+// Whether entry e can be read at all, from what the directory and its local header say.
+ZipStatus ZipArchive::checkEntry(const ZipEntry& e) const {
     if (e.flags & 1)
         return ZipStatus::Encrypted;
     if (e.method != 0 && e.method != 8)
@@ -421,6 +419,15 @@ ZipStatus ZipArchive::readEntry(std::size_t i, const std::uint8_t** bytes, std::
         return ZipStatus::DamagedEntry;
     if (e.method == 8 && !canInflate())
         return ZipStatus::CantInflate;
+    return ZipStatus::Ok;
+}
+
+ZipStatus ZipArchive::readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings,
+                                int* err) {
+    const ZipEntry& e = entries_[i];
+    *err = 0;
+    if (const ZipStatus s = checkEntry(e); s != ZipStatus::Ok)
+        return s;
     const std::size_t size = static_cast<std::size_t>(e.size);
     std::uint8_t* plain = plain_.reserve(size);
     if (e.method == 0) {
@@ -499,6 +506,44 @@ Outcome ZipArchive::read(std::size_t k, const std::uint8_t** bytes, std::size_t*
     int err = 0;
     const std::size_t i = byName_[k];
     return outcomeOf(readEntry(i, bytes, n, warnings, &err), err, entries_[i]);
+}
+
+// The stored entry e as a window on the store: its bytes are read in pieces of a bounded
+// size for their CRC-32, and are not kept.
+ZipStatus ZipArchive::windowOf(const ZipEntry& e, ByteStore* inner, Warnings* warnings, int* err) {
+    constexpr std::size_t PIECE = 1 << 20;
+    std::uint8_t* piece = packed_.reserve(PIECE);
+    std::uint32_t crc = 0;
+    for (std::uint64_t at = 0; at < e.size;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, e.size - at));
+        if (!store_.readAt(e.offset + at, piece, n, err))
+            return *err ? ZipStatus::ReadError : ZipStatus::DamagedEntry;
+        crc = crc32(piece, n, crc);
+        at += n;
+    }
+    if (crc != e.crc)
+        *warnings |= warningBit(Status::CrcMismatch);
+    *inner = store_;
+    inner->size = e.size;
+    inner->head = nullptr;
+    inner->headSize = 0;
+    if (store_.fd < 0)
+        inner->mem = store_.mem + e.offset;
+    else
+        inner->origin = store_.origin + e.offset;
+    return ZipStatus::Ok;
+}
+
+Outcome ZipArchive::storeOf(std::size_t k, ByteStore* inner, Warnings* warnings) {
+    const std::size_t i = byName_[k];
+    const ZipEntry& e = entries_[i];
+    if (e.method != 0)
+        return Archive::storeOf(k, inner, warnings);
+    int err = 0;
+    ZipStatus s = checkEntry(e);
+    if (s == ZipStatus::Ok)
+        s = windowOf(e, inner, warnings, &err);
+    return outcomeOf(s, err, e);
 }
 
 } // namespace tessor::archive

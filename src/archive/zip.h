@@ -65,6 +65,9 @@ public:
     EntryInfo entry(std::size_t k) const override;
     std::size_t find(std::string_view className) const override;
     Outcome read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings) override;
+    // A stored entry is a window on the store, its CRC-32 checked in pieces; a deflated one
+    // is inflated as read does.
+    Outcome storeOf(std::size_t k, ByteStore* inner, Warnings* warnings) override;
 
 private:
     std::string_view name(std::size_t i) const {
@@ -72,6 +75,8 @@ private:
     }
     ZipStatus openZip(const ByteStore& store, int* err);
     ZipStatus readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings, int* err);
+    ZipStatus checkEntry(const ZipEntry& e) const;
+    ZipStatus windowOf(const ZipEntry& e, ByteStore* inner, Warnings* warnings, int* err);
     ZipStatus readDirectory(std::uint64_t offset, std::uint64_t size, int* err);
     ZipStatus scanDirectory(std::uint64_t offset, std::uint64_t size, bool keep, std::uint64_t* nameBytes,
                             std::uint64_t* records, int* err);

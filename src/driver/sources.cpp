@@ -15,6 +15,7 @@
 
 #include "archive/archive.h"
 #include "archive/image.h"
+#include "archive/zip.h"
 #include "base/options.h"
 #include "base/out.h"
 #include "driver/classpath.h"
@@ -186,16 +187,49 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
 
 enum class Select { All, Prefix, Entry };
 
+// Where an archive stands among the archives it is stored in: its depth (0 for a file
+// argument's archive) and, for the names under -d, the path of its entries below DIR (the
+// names of the entries that hold it, each followed by "/").
+struct Nest {
+    int depth = 0;
+    std::string below;
+};
+
+void listArchive(archive::Archive& a, const archive::ByteStore& store, const std::string& archiveName, Select sel,
+                 std::string_view what, ListStep list, const Nest& nest);
+
+// An entry that is no class: an archive stored in the archive (whatever its name) is listed
+// as one, below its full name; anything else is passed over. An entry that cannot be read is
+// passed over as well, as it was when no entry but a class was read.
+void listNestedEntry(archive::Archive& a, std::size_t k, const archive::EntryInfo& e, ListStep list, const Nest& nest,
+                     Select sel = Select::All, std::string_view what = {}) {
+    archive::ByteStore inner;
+    archive::Warnings found = 0;
+    int reason = 0;
+    if (!a.storeOf(k, &inner, &found).ok() || !archive::ZipArchive::recognizes(inner, &reason)) {
+        if (options & OPT_VERBOSE)
+            progressLine("Passing over");
+        return;
+    }
+    if (nest.depth >= archive::MAX_ARCHIVE_NESTING) {
+        errorLine("Error: ", "Archive nested too deep", true);
+        return;
+    }
+    archiveWarnings(e.warnings | found);
+    archive::ZipArchive zip;
+    const std::string name = buf;
+    listArchive(zip, inner, name, sel, what, list, {nest.depth + 1, nest.below + std::string(e.name) + "/"});
+}
+
 // One entry of an open archive (k in its listing order): its warnings, then its listing, or
 // the line that says why it cannot be listed. A class found by its name keeps the naming of
 // a file argument under -d (byClass).
-void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveName, ListStep list,
+void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveName, ListStep list, const Nest& nest,
                bool byClass = false) {
     const archive::EntryInfo e = a.entry(k);
     buf = archiveName + "!/" + std::string(e.name);
     if (e.className.empty()) {
-        if (options & OPT_VERBOSE)
-            progressLine("Passing over");
+        listNestedEntry(a, k, e, list, nest);
         return;
     }
     archiveWarnings(e.warnings);
@@ -214,18 +248,50 @@ void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveNam
     Input in;
     memoryInput(in, bytes, n);
     if (!byClass)
-        nameFromSource(e.className);
+        nameFromSource(nest.below + std::string(e.className));
     list(in);
     endOfFile();
 }
 
+// The entry named exactly name (the last of equal names, as a class loader takes it), or
+// count(): the entries stand in byte order of their names.
+std::size_t entryNamed(const archive::Archive& a, std::string_view name) {
+    std::size_t lo = 0, hi = a.count();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (a.entry(mid).name <= name)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo > 0 && a.entry(lo - 1).name == name ? lo - 1 : a.count();
+}
+
+// ARCHIVE!/INNER!/...: true when what begins with the name of an entry that is no class,
+// followed by "!/", after listing what the rest selects in that entry.
+bool listInsideEntry(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
+                     ListStep list, const Nest& nest) {
+    for (std::size_t at = what.find("!/"); at != std::string_view::npos; at = what.find("!/", at + 1)) {
+        const std::size_t k = entryNamed(a, what.substr(0, at));
+        if (k == a.count() || !a.entry(k).className.empty())
+            continue;
+        const archive::EntryInfo e = a.entry(k);
+        buf = archiveName + "!/" + std::string(e.name);
+        listNestedEntry(a, k, e, list, nest, sel, what.substr(at + 2));
+        return true;
+    }
+    return false;
+}
+
 // The entries of an opened archive that sel and what choose, in listing order.
 void listEntries(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
-                 ListStep list) {
+                 ListStep list, const Nest& nest) {
+    if (sel != Select::All && listInsideEntry(a, archiveName, sel, what, list, nest))
+        return;
     if (sel == Select::Entry) {
         const std::size_t k = a.find(what);
         if (k < a.count()) {
-            listEntry(a, k, archiveName, list);
+            listEntry(a, k, archiveName, list, nest);
         } else {
             buf = archiveName + "!/" + std::string(what);
             errorLine("Error: ", STATUS_CANT_OPEN, true);
@@ -237,7 +303,7 @@ void listEntries(archive::Archive& a, const std::string& archiveName, Select sel
         if (a.entry(k).name.substr(0, what.size()) != what)
             continue;
         matched = true;
-        listEntry(a, k, archiveName, list);
+        listEntry(a, k, archiveName, list, nest);
     }
     if (!matched && sel != Select::All) {
         buf = archiveName + "!/" + std::string(what);
@@ -246,14 +312,14 @@ void listEntries(archive::Archive& a, const std::string& archiveName, Select sel
 }
 
 void listArchive(archive::Archive& a, const archive::ByteStore& store, const std::string& archiveName, Select sel,
-                 std::string_view what, ListStep list) {
+                 std::string_view what, ListStep list, const Nest& nest) {
     const archive::Outcome o = a.open(store);
     if (!o.ok()) {
         buf = archiveName;
         archiveLine(o);
         return;
     }
-    listEntries(a, archiveName, sel, what, list);
+    listEntries(a, archiveName, sel, what, list, nest);
 }
 
 // An open archive file: its store and its kind.
@@ -293,7 +359,7 @@ bool openArchive(const std::string& path, ArchiveFile* file) {
 
 void listArchiveFile(ArchiveFile& file, const std::string& archiveName, Select sel, std::string_view what,
                      ListStep list) {
-    listArchive(*file.kind, file.store, archiveName, sel, what, list);
+    listArchive(*file.kind, file.store, archiveName, sel, what, list, Nest{});
     if (::close(file.fd) != 0) {
         buf = archiveName;
         errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
@@ -366,7 +432,7 @@ bool listFromElement(const std::string& element, const std::string& file, int re
     if (a.kind->open(a.store).ok()) {
         const std::size_t k = findClass(*a.kind, element, file, release);
         if (k < a.kind->count()) {
-            listEntry(*a.kind, k, element, list, true);
+            listEntry(*a.kind, k, element, list, Nest{}, true);
             found = true;
         }
     }
@@ -392,7 +458,7 @@ bool listFromImage(const std::string& home, const std::string& file, ListStep li
         found = true;
     } else if (const std::string module = image.moduleOf(packageOf(file));
                !module.empty() && image.only(module + "/" + file)) {
-        listEntry(image, 0, path, list, true);
+        listEntry(image, 0, path, list, Nest{}, true);
         found = true;
     }
     ::close(store.fd);
@@ -516,7 +582,7 @@ void listArchiveBytes(const std::string& name, const std::uint8_t* bytes, std::s
     int reason = 0;
     std::unique_ptr<archive::Archive> a = archive::archiveKindOf(store, &reason);
     if (a)
-        listArchive(*a, store, name, Select::All, "", list);
+        listArchive(*a, store, name, Select::All, "", list, Nest{});
 }
 
 } // namespace tessor
