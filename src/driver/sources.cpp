@@ -18,6 +18,7 @@
 #include "archive/zip.h"
 #include "base/options.h"
 #include "base/out.h"
+#include "base/tempfile.h"
 #include "driver/classpath.h"
 #include "driver/driver.h"
 #include "driver/outdir.h"
@@ -557,6 +558,41 @@ bool listModernArgument(const std::string& arg, ListStep list) {
     return listJrt(arg, list) || listClassByName(arg, list);
 }
 
+// Standard input whose first bytes are an archive's: spooled to a temporary file as it is
+// read, and listed from there as an archive named "-". False when it is no archive.
+bool listStandardInputArchive(Input& in, ListStep list) {
+    const std::span<const u1> head = peekInput(in);
+    if (!archive::looksLikeArchive(head.data(), head.size()))
+        return false;
+    const int fd = openTemporaryFile();
+    if (fd < 0) {
+        errorLine("Error: ", STATUS_READ_ERROR, true, errno);
+        return true;
+    }
+    bool ok = writeAll(fd, head.data(), head.size());
+    std::uint64_t size = head.size();
+    std::vector<u1> piece(1 << 16);
+    while (ok) {
+        const ssize_t got = ::read(0, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writeAll(fd, piece.data(), static_cast<std::size_t>(got));
+        size += static_cast<std::uint64_t>(got);
+    }
+    ArchiveFile file;
+    if (!ok || !archiveOfFile(fd, size, &file)) {
+        errorLine("Error: ", STATUS_READ_ERROR, true, errno);
+        ::close(fd);
+        return true;
+    }
+    listArchiveFile(file, buf, Select::All, "", list);
+    return true;
+}
+
 } // namespace
 
 bool listArgument(const char* arg, bool first, ListStep list) {
@@ -565,7 +601,8 @@ bool listArgument(const char* arg, bool first, ListStep list) {
     if (first && buf == "-") {
         Input in;
         openInput(in, 0, true);
-        list(in);
+        if (!(options & OPT_MODERN) || !listStandardInputArchive(in, list))
+            list(in);
         return true;
     }
     if ((options & OPT_MODERN) && listModernArgument(std::string(arg), list))
