@@ -2,7 +2,11 @@
 // one step that reads, lists and releases them and reports a failure by its status text.
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
 #include <span>
 #include <vector>
 #include <getopt.h>
@@ -10,6 +14,7 @@
 #include "base/options.h"
 #include "base/out.h"
 #include "base/texts.h"
+#include "driver/files0.h"
 #include "driver/formats.h"
 #include "driver/outdir.h"
 #include "driver/report.h"
@@ -29,6 +34,46 @@ bool headerWritten = false;
 StatusCode showClassFile(const ClassFile& cf, std::span<const u1> bytes) { return currentFormat().print(cf, bytes); }
 
 namespace {
+
+// The lists of --files0-from=FILE (with -m), in the order given.
+std::vector<std::string> nameLists;
+
+// Takes --files0-from=FILE and --files0-from FILE out of the options in front of the first
+// file argument (where getopt, which stops there, would see them) into nameLists; the other
+// arguments keep their order. False when the last one lacks its FILE. *modern: whether -m is
+// among those options.
+bool takeNameLists(int argc, char** argv, std::vector<char*>& kept, bool* modern) {
+    static constexpr std::string_view OPTION = "--files0-from";
+    kept.assign(argv, argv + argc);
+    std::size_t i = 1;
+    while (i < kept.size()) {
+        const std::string_view a = kept[i];
+        if (a == "--" || a.size() < 2 || a[0] != '-')
+            break;
+        if (a.substr(0, OPTION.size() + 1) == std::string(OPTION) + "=") {
+            nameLists.emplace_back(a.substr(OPTION.size() + 1));
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (a == OPTION) {
+            if (i + 1 == kept.size()) {
+                kept.pop_back();
+                return false;
+            }
+            nameLists.emplace_back(kept[i + 1]);
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            continue;
+        }
+        // A cluster of short options: one that takes an argument ends it, and takes the next
+        // argument when nothing of the cluster is left for it.
+        std::size_t k = 1;
+        while (k < a.size() && std::string_view("dno").find(a[k]) == std::string_view::npos)
+            if (a[k++] == 'm')
+                *modern = true;
+        i += k + 1 == a.size() ? 2 : 1;
+    }
+    return true;
+}
 
 // Parses the options into `options`; returns -1 to go on with the files, or the exit status.
 int parseOptions(int argc, char** argv) {
@@ -79,8 +124,41 @@ int parseOptions(int argc, char** argv) {
     return -1;
 }
 
-// The run loop: every file argument from first, until standard input has been listed or
-// standard output has failed.
+// The names of one --files0-from list, as if they followed the file arguments; first when
+// there were none (so that "-" first is standard input, unless the list is read from there).
+// Returns true when standard input was listed.
+bool listNameList(const std::string& path, bool first) {
+    const bool fromStandardInput = path == "-";
+    const int fd = fromStandardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        buf = path;
+        errorLine("Error: ", STATUS_CANT_OPEN, true, errno);
+        return false;
+    }
+    NameList names(fd);
+    std::string name;
+    bool last = false;
+    while (!last && !outputFailed() && names.next(&name)) {
+        if (name.empty()) {
+            buf.clear();
+            errorLine("Error: ", STATUS_CANT_OPEN, true);
+        } else {
+            last = listArgument(name.c_str(), first && !fromStandardInput, listInput);
+            endOfFile();
+        }
+        first = false;
+    }
+    if (names.error() != 0) {
+        buf = path;
+        errorLine("Error: ", STATUS_READ_ERROR, true, names.error());
+    }
+    if (!fromStandardInput)
+        ::close(fd);
+    return last;
+}
+
+// The run loop: every file argument from first, then the names of the lists, until standard
+// input has been listed or standard output has failed.
 void listFiles(int first, int argc, char** argv) {
     for (int i = first; i < argc && !outputFailed(); ++i) {
         const bool last = listArgument(argv[i], i == first, listInput);
@@ -88,6 +166,9 @@ void listFiles(int first, int argc, char** argv) {
         if (last)
             return;
     }
+    for (const std::string& list : nameLists)
+        if (outputFailed() || listNameList(list, first == argc))
+            return;
 }
 
 } // namespace
@@ -177,9 +258,27 @@ int runTessor(int argc, char** argv) {
         chooseFormat(nullptr);
         headerWritten = false;
         setOutputDirectory(nullptr);
-        status = parseOptions(argc, argv);
+        // --files0-from is a word of today's mode: without -m the command line is parsed as
+        // it always was, the option included.
+        nameLists.clear();
+        std::vector<char*> kept;
+        bool modern = false;
+        const bool listsComplete = takeNameLists(argc, argv, kept, &modern);
+        if (!modern) {
+            nameLists.clear();
+            kept.assign(argv, argv + argc);
+        }
+        if (listsComplete || !modern) {
+            status = parseOptions(static_cast<int>(kept.size()), kept.data());
+        } else {
+            // getopt's own words for a long option without its argument
+            text(err, argv[0]);
+            text(err, ": option '--files0-from' requires an argument\n");
+            print_usage();
+            status = 1;
+        }
         if (status < 0) {
-            listFiles(optind, argc, argv);
+            listFiles(optind, static_cast<int>(kept.size()), kept.data());
             status = (options & OPT_MODERN) && anyInputFailed() ? 2 : 0;
         }
     }
