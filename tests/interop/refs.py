@@ -84,7 +84,9 @@ def expected_comments(row, own):
     if kind == "Class":
         return {"class " + owner}
     if kind == "String":
-        return {("String " + javap_string(desc)).strip()}
+        # A lone surrogate is U+FFFD in the row (the field is UTF-8); javap's output encoder
+        # writes "?" for it.
+        return {("String " + javap_string(d)).strip() for d in (desc, desc.replace("\ufffd", "?"))}
     if kind == "MethodType":
         return {"MethodType " + desc}
     if kind in ("InvokeDynamic", "Dynamic"):

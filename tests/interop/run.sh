@@ -30,6 +30,10 @@
 #                    first $JSON_LINES_LIMIT classes of each, default 2000; 0 for all): each
 #                    object rebuilds its class byte for byte, validates against the schema, and
 #                    agrees with javap -v -p in its constants and instructions
+#  13. refs.py     tessor -m -o refs on a selection of the corpus and of each JDK (the first
+#                    $REFS_LIMIT classes of each, default 2000; 0 for all): strict TSV of nine
+#                    fields a row, and the rows with a pc one for one the constants javap 25
+#                    -c -p names in its code comments
 #  12. images.py   tessor -m over the runtime images (each JDK's lib/modules and jlink'ed
 #                    images with each compressor) against the classes jimage extract writes,
 #                    and classes by name with JAVA_HOME set to each JDK
@@ -83,11 +87,12 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines images; do
+for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines images refs; do
   rc=0
   limit=()
   [ "$check" = json_lines ] && limit=(--limit "${JSON_LINES_LIMIT:-2000}")
   [ "$check" = notation ] && limit=(--limit "${NOTATION_LIMIT:-1500}")
+  [ "$check" = refs ] && limit=(--limit "${REFS_LIMIT:-2000}")
   python3 "$here/$check.py" --corpus "$corpus_dir" --jobs "$jobs" "${limit[@]}" || rc=$?
   case $rc in
     0) ;;
