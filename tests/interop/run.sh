@@ -30,13 +30,13 @@
 #                    first $JSON_LINES_LIMIT classes of each, default 2000; 0 for all): each
 #                    object rebuilds its class byte for byte, validates against the schema, and
 #                    agrees with javap -v -p in its constants and instructions
+#  12. images.py   tessor -m over the runtime images (each JDK's lib/modules and jlink'ed
+#                    images with each compressor) against the classes jimage extract writes,
+#                    and classes by name with JAVA_HOME set to each JDK
 #  13. refs.py     tessor -m -o refs on a selection of the corpus and of each JDK (the first
 #                    $REFS_LIMIT classes of each, default 2000; 0 for all): strict TSV of nine
 #                    fields a row, and the rows with a pc one for one the constants javap 25
 #                    -c -p names in its code comments
-#  12. images.py   tessor -m over the runtime images (each JDK's lib/modules and jlink'ed
-#                    images with each compressor) against the classes jimage extract writes,
-#                    and classes by name with JAVA_HOME set to each JDK
 # The corpus and the JDKs' class files are kept between runs in the cache folder ($TESSOR_CACHE,
 # else $XDG_CACHE_HOME/tessor or ~/.cache/tessor), each under a key of what it was made from (the
 # jars with their sizes and times, the JDK's release file and module image): when that changes,
