@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "archive/inflate.h"
+#include "archive/inflate_stream.h"
+#include "base/tempfile.h"
 
 namespace tessor::archive {
 
@@ -508,9 +510,19 @@ Outcome ZipArchive::read(std::size_t k, const std::uint8_t** bytes, std::size_t*
     return outcomeOf(readEntry(i, bytes, n, warnings, &err), err, entries_[i]);
 }
 
-// The stored entry e as a window on the store: its bytes are read in pieces of a bounded
-// size for their CRC-32, and are not kept.
+// The stored entry e as a window on the store. When it holds an archive its bytes are read
+// in pieces of a bounded size for their CRC-32, and are not kept.
 ZipStatus ZipArchive::windowOf(const ZipEntry& e, ByteStore* inner, Warnings* warnings, int* err) {
+    *inner = store_;
+    inner->size = e.size;
+    inner->head = nullptr;
+    inner->headSize = 0;
+    if (store_.fd < 0)
+        inner->mem = store_.mem + e.offset;
+    else
+        inner->origin = store_.origin + e.offset;
+    if (!recognizes(*inner, err))
+        return *err != 0 ? ZipStatus::ReadError : ZipStatus::Ok; // what it holds is no concern then
     constexpr std::size_t PIECE = 1 << 20;
     std::uint8_t* piece = packed_.reserve(PIECE);
     std::uint32_t crc = 0;
@@ -523,26 +535,47 @@ ZipStatus ZipArchive::windowOf(const ZipEntry& e, ByteStore* inner, Warnings* wa
     }
     if (crc != e.crc)
         *warnings |= warningBit(Status::CrcMismatch);
-    *inner = store_;
-    inner->size = e.size;
-    inner->head = nullptr;
-    inner->headSize = 0;
-    if (store_.fd < 0)
-        inner->mem = store_.mem + e.offset;
-    else
-        inner->origin = store_.origin + e.offset;
     return ZipStatus::Ok;
+}
+
+// The deflated entry e inflated into a temporary file, which stays open until the next one.
+ZipStatus ZipArchive::spillOf(const ZipEntry& e, ByteStore* inner, Warnings* warnings, int* err) {
+    if (spill_ >= 0)
+        ::close(spill_);
+    spill_ = openTemporaryFile();
+    if (spill_ < 0) {
+        *err = errno;
+        return ZipStatus::ReadError;
+    }
+    std::uint32_t crc = 0;
+    switch (inflateToFile(store_, e.offset, e.compressedSize, spill_, e.size, &crc, err)) {
+    case StreamResult::Ok: break;
+    case StreamResult::Damaged: return ZipStatus::DamagedEntry;
+    case StreamResult::ReadError:
+    case StreamResult::WriteError: return ZipStatus::ReadError;
+    }
+    if (crc != e.crc)
+        *warnings |= warningBit(Status::CrcMismatch);
+    *inner = ByteStore{};
+    inner->fd = spill_;
+    inner->size = e.size;
+    return ZipStatus::Ok;
+}
+
+ZipArchive::~ZipArchive() {
+    if (spill_ >= 0)
+        ::close(spill_);
 }
 
 Outcome ZipArchive::storeOf(std::size_t k, ByteStore* inner, Warnings* warnings) {
     const std::size_t i = byName_[k];
     const ZipEntry& e = entries_[i];
-    if (e.method != 0)
+    if (e.method != 0 && e.size <= MAX_INFLATED_IN_MEMORY)
         return Archive::storeOf(k, inner, warnings);
     int err = 0;
     ZipStatus s = checkEntry(e);
     if (s == ZipStatus::Ok)
-        s = windowOf(e, inner, warnings, &err);
+        s = e.method == 0 ? windowOf(e, inner, warnings, &err) : spillOf(e, inner, warnings, &err);
     return outcomeOf(s, err, e);
 }
 
