@@ -125,9 +125,9 @@ def read_rows(text, stats, miss, first):
     if lines[0] != "\t".join(HEADER):
         miss("header", first, "first line %r" % lines[0][:100])
     rows = collections.defaultdict(list)
-    reader = csv.reader(io.StringIO("\n".join(lines[1:]) + "\n"), delimiter="\t", quoting=csv.QUOTE_NONE,
-                        strict=True, lineterminator="\n")
-    parsed = list(reader)
+    body = "".join(line + "\n" for line in lines[1:])
+    parsed = list(csv.reader(io.StringIO(body), delimiter="\t", quoting=csv.QUOTE_NONE, strict=True,
+                             lineterminator="\n"))
     if len(parsed) != len(lines) - 1:
         miss("tsv", first, "%d lines, the csv reader read %d rows" % (len(lines) - 1, len(parsed)))
     for line, fields in zip(lines[1:], parsed):
