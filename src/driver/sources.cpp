@@ -589,7 +589,8 @@ bool listStandardInputArchive(Input& in, ListStep list) {
         ::close(fd);
         return true;
     }
-    listArchiveFile(file, buf, Select::All, "", list);
+    const std::string name = buf; // buf names each entry in turn
+    listArchiveFile(file, name, Select::All, "", list);
     return true;
 }
 
