@@ -102,12 +102,10 @@ TEST(NestedArchives, DamageAndWarningsUnderTheFullName) {
 TEST(NestedArchives, DepthEightIsListedNineIsRefused) {
     TempDir dir;
     Bytes data = writeZip({{"p/A.class", A}});
-    std::string name = "n.jar";
-    std::vector<std::string> inner;
-    for (int depth = 1; depth <= 9; ++depth) {
-        data = writeZip({{"l" + std::to_string(depth) + ".jar", data, depth % 2 == 0}});
-        inner.push_back("l" + std::to_string(depth) + ".jar");
-        dir.write("n" + std::to_string(depth) + ".jar", data);
+    for (char depth = '1'; depth <= '9'; ++depth) {
+        const std::string level(1, depth);
+        data = writeZip({{"l" + level + ".jar", data, depth % 2 == 0}});
+        dir.write("n" + level + ".jar", data);
     }
     if (tessor::archive::canInflate()) {
         const auto eight = runTessor({"-m", "-f", "n8.jar"}, dir.path);
