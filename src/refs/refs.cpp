@@ -72,13 +72,12 @@ void constantFields(Writer& w, const ConstantView& v) {
 struct Rows {
     const RefsContext& c;
     const BootstrapMethodsAttribute* bootstrap;
-    std::string head;   // source and class, each ended by a tab: the same on every row
-    std::string member; // the member's name and descriptor, ended by a tab
+    std::string head; // source and class, then the member's name and descriptor, each ended by a tab
+    std::size_t memberAt = 0; // where the member begins in head
 
     // A row's first four fields; pc is written where the row comes from code.
     void begin(const u4* pc, std::string_view opcode) {
         text(c.w, head);
-        text(c.w, member);
         if (pc != nullptr)
             unsignedNumber(c.w, *pc);
         character(c.w, '\t');
@@ -204,11 +203,11 @@ void codeRows(Rows& rows, const CodeAttribute& code) {
 }
 
 void memberName(Rows& rows, const MemberInfo& m) {
-    rows.member.clear();
-    tsvField(rows.member, poolBytes(rows.c.cf, m.name_index));
-    rows.member += ':';
-    tsvField(rows.member, poolBytes(rows.c.cf, m.descriptor_index));
-    rows.member += '\t';
+    rows.head.resize(rows.memberAt);
+    tsvField(rows.head, poolBytes(rows.c.cf, m.name_index));
+    rows.head += ':';
+    tsvField(rows.head, poolBytes(rows.c.cf, m.descriptor_index));
+    rows.head += '\t';
 }
 
 } // namespace
@@ -217,12 +216,13 @@ void refsHeader(Writer& w) { text(w, "source\tclass\tmember\tpc\topcode\tkind\to
 
 StatusCode showClassFile_refs(const RefsContext& c) {
     const ClassFile& cf = c.cf;
-    Rows rows{c, findAttributeBody<BootstrapMethodsAttribute>(cf.attributes, AttributeKind::BootstrapMethods), {}, {}};
+    Rows rows{c, findAttributeBody<BootstrapMethodsAttribute>(cf.attributes, AttributeKind::BootstrapMethods), {}, 0};
     tsvField(rows.head, c.source);
     rows.head += '\t';
     tsvField(rows.head, resolveConstant(cf, cf.this_class).text);
     rows.head += '\t';
-    rows.member.push_back('\t'); // no member: the class's own rows
+    rows.memberAt = rows.head.size();
+    rows.head.push_back('\t'); // no member: the class's own rows
     annotationRows(rows, cf.attributes);
     for (const MemberInfo& f : cf.fields) {
         memberName(rows, f);
