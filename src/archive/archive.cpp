@@ -56,6 +56,18 @@ bool ByteStore::readAt(std::uint64_t off, std::uint8_t* dst, std::size_t n, int*
     return true;
 }
 
+std::size_t entryNamed(const Archive& a, std::string_view name) {
+    std::size_t lo = 0, hi = a.count();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (a.entry(mid).name <= name)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo > 0 && a.entry(lo - 1).name == name ? lo - 1 : a.count();
+}
+
 Outcome Archive::storeOf(std::size_t k, ByteStore* inner, Warnings* warnings) {
     const std::uint8_t* bytes = nullptr;
     std::size_t n = 0;

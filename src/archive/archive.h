@@ -87,6 +87,10 @@ public:
     virtual Outcome storeOf(std::size_t k, ByteStore* inner, Warnings* warnings);
 };
 
+// The entry named exactly name (the last of equal names, as a class loader takes it), in
+// listing order, or a.count(): the entries stand in byte order of their names.
+std::size_t entryNamed(const Archive& a, std::string_view name);
+
 // Archives stored inside archives are listed down to this depth (an archive inside a file
 // argument's archive is at depth 1).
 constexpr int MAX_ARCHIVE_NESTING = 8;

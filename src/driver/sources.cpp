@@ -254,26 +254,12 @@ void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveNam
     endOfFile();
 }
 
-// The entry named exactly name (the last of equal names, as a class loader takes it), or
-// count(): the entries stand in byte order of their names.
-std::size_t entryNamed(const archive::Archive& a, std::string_view name) {
-    std::size_t lo = 0, hi = a.count();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (a.entry(mid).name <= name)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo > 0 && a.entry(lo - 1).name == name ? lo - 1 : a.count();
-}
-
 // ARCHIVE!/INNER!/...: true when what begins with the name of an entry that is no class,
 // followed by "!/", after listing what the rest selects in that entry.
 bool listInsideEntry(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
                      ListStep list, const Nest& nest) {
     for (std::size_t at = what.find("!/"); at != std::string_view::npos; at = what.find("!/", at + 1)) {
-        const std::size_t k = entryNamed(a, what.substr(0, at));
+        const std::size_t k = archive::entryNamed(a, what.substr(0, at));
         if (k == a.count() || !a.entry(k).className.empty())
             continue;
         const archive::EntryInfo e = a.entry(k);
