@@ -25,7 +25,7 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from bench import ROOT, peak_rss_kib, run_lines  # noqa: E402
+from bench import ROOT, alternate, peak_rss_kib  # noqa: E402
 
 
 def digest(argv):
@@ -68,13 +68,7 @@ def main():
         for label, path in (("fat jar (stored)", fat), ("WAR (deflated)", war)):
             nested = [[a.tessor, "-m", path]]
             same = digest(nested[0]) == digest(alone[0])
-            ratios, t_alone, t_nested = [], [], []
-            for _ in range(a.reps):
-                t1 = run_lines(alone)
-                t2 = run_lines(nested)
-                t_alone.append(t1)
-                t_nested.append(t2)
-                ratios.append(t2 / t1)
+            t_alone, t_nested, ratios = alternate(alone, nested, a.reps)
             print(f"{label}: {len(jars)} inner jars, {os.path.getsize(path) / 1e6:.1f} MB; same listing as the jars "
                   f"alone: {'yes' if same else 'NO'}")
             print(f"  jars alone {statistics.median(t_alone):.3f} s, {label} {statistics.median(t_nested):.3f} s, "

@@ -8,7 +8,6 @@ output sizes and both runs' peak resident memory. Target: the median ratio at mo
 
     python3 bench/refs.py [--tessor PATH] [--reps N] [--lines N]
 """
-import argparse
 import os
 import statistics
 import subprocess
@@ -16,7 +15,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from bench import ROOT, chunks, corpus, peak_rss_kib, run_lines  # noqa: E402
+from bench import alternate, chunks, corpus_arguments, peak_rss_kib  # noqa: E402
 
 
 def output_size(lines):
@@ -24,24 +23,11 @@ def output_size(lines):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--tessor", default=os.path.join(ROOT, "build", "tessor"))
-    ap.add_argument("--reps", type=int, default=9)
-    ap.add_argument("--lines", type=int, default=3)
-    a = ap.parse_args()
-    cdir = corpus.default_dir()
-    corpus.build(cdir, corpus.DEFAULT_JAR_DIRS, quiet=True)
-    every = corpus.readable_files(cdir) + corpus.newer_files(cdir)
+    a, every = corpus_arguments(9)
     parts = chunks(every, a.lines)
     listing = [[a.tessor, "-m"] + p for p in parts]
     refs = [[a.tessor, "-m", "-o", "refs"] + p for p in parts]
-    ratios, t_listing, t_refs = [], [], []
-    for _ in range(a.reps):
-        t1 = run_lines(listing)
-        t2 = run_lines(refs)
-        t_listing.append(t1)
-        t_refs.append(t2)
-        ratios.append(t2 / t1)
+    t_listing, t_refs, ratios = alternate(listing, refs, a.reps)
     print(f"corpus: {len(every)} classes, {sum(os.path.getsize(f) for f in every) / 1e6:.1f} MB, "
           f"{a.lines} command lines, {a.reps} alternating rounds")
     print(f"output: {output_size(listing) / 1e6:.1f} MB (-m listing), {output_size(refs) / 1e6:.1f} MB (-m -o refs)")

@@ -4,8 +4,6 @@
 // the files of -d below the inner archive's path; and the early behaviour without -m.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "archive/inflate.h"
@@ -15,6 +13,7 @@
 namespace cli_tests {
 namespace {
 
+using testing_support::readFile;
 using testing_support::runTessor;
 using testing_support::TempDir;
 using testing_support::writeZip;
@@ -28,13 +27,6 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
         s.replace(at, from.size(), to);
     return s;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 Bytes innerJar() { return writeZip({{"p/A.class", A}, {"p/B.class", B, true}, {"README.txt", {'h', 'i'}}}); }

@@ -2,14 +2,13 @@
 // each file under -d), texts decoded and escaped so that every row is nine fields.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "cli/cli_helpers.h"
 
 namespace cli_tests {
 namespace {
 
+using testing_support::readFile;
 using testing_support::runTessor;
 using testing_support::TempDir;
 
@@ -57,13 +56,6 @@ std::string rowsOf(const std::string& source, const std::string& cls) {
            head + "main:([Ljava/lang/String;)V\t5\tinvokevirtual\tMethodref\tjava/io/PrintStream\tprintln\t(Ljava/lang/String;)V\n" +
            head + "main:([Ljava/lang/String;)V\t8\tldc2_w\tLong\t\t\t-5\n" +
            head + "main:([Ljava/lang/String;)V\t12\tldc\t\t\t\t\n";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 TEST(Refs, RowsOfEveryKindDecodedAndEscaped) {

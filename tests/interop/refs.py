@@ -22,13 +22,11 @@ import os
 import re
 import subprocess
 import sys
-from multiprocessing import Pool
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]
 import common  # noqa: E402
-import corpus  # noqa: E402
-from pytools import javap, jdks  # noqa: E402
+from pytools import javap  # noqa: E402
 
 HEADER = ["source", "class", "member", "pc", "opcode", "kind", "owner", "name", "descriptor"]
 ESCAPES = {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}
@@ -36,11 +34,6 @@ FIELD = re.compile(r"^(?:[^\\\t\n\r]|\\[tnr\\])*$")
 MEMBER_WORDS = {"Fieldref": "Field", "Methodref": "Method", "InterfaceMethodref": "InterfaceMethod"}
 NUMBER_SUFFIX = {"Integer": ("int", ""), "Long": ("long", "l"), "Float": ("float", "f"),
                  "Double": ("double", "d")}
-
-
-def javap25():
-    jdk = jdks.newest(25, tool="javap")
-    return jdk.tool("javap") if jdk is not None else None
 
 
 def unescape(field):
@@ -182,38 +175,8 @@ def check_batch(args):
 
 
 def main():
-    a = common.javap_check_arguments("refs", 100, jdk=True)
-    if isinstance(a, int):
-        return a
-    tool = javap25()
-    if tool is None:
-        if os.environ.get("CI") == "true":
-            common.log("refs: FAILED, the javap of JDK 25 not found")
-            return 1
-        common.log("refs: SKIPPED, the javap of JDK 25 not found")
-        return 77
-    files = a.files or corpus.readable_files(a.corpus) + corpus.newer_files(a.corpus)
-    if a.limit:
-        files = files[:a.limit]
-    covered = []
-    if not a.files:
-        for jdk in (a.jdk if a.jdk is not None else sorted(common.JDKS)):
-            if jdk:
-                chosen = common.jdk_files(jdk, a.limit)
-                files += chosen
-                covered.append("%s (%d classes)" % (common.jdk_label(jdk), len(chosen)))
-    stats, problems = collections.Counter(), []
-    with Pool(a.jobs) as pool:
-        for s, p in pool.imap_unordered(check_batch, [(a.tessor, tool, b) for b in common.chunks(files, a.batch)]):
-            stats.update(s)
-            problems.extend(p)
-    print("== References (-o refs) against javap 25 (-c -p), and as strict TSV")
-    for key in ("classes", "rows", "rows-outside-code", "references", "references-agree", "javap-failed"):
-        print("  %-28s %8d" % (key, stats.get(key, 0)))
-    if covered:
-        print("  JDK classes: %s" % ", ".join(covered))
-    mism = common.print_mismatches(stats, problems, a.show, a.corpus, 300)
-    return 1 if mism or stats.get("javap-failed") else 0
+    return common.javap25_sweep("refs", 100, check_batch, "== References (-o refs) against javap 25 (-c -p), and as strict TSV",
+                                ("classes", "rows", "rows-outside-code", "references", "references-agree", "javap-failed"))
 
 
 if __name__ == "__main__":
