@@ -345,6 +345,19 @@ def corpus_and_jdk_files(a):
     return files, covered
 
 
+class Findings:
+    """What one batch of a check found: its counts, and each mismatch (kind, file, what), also
+    counted as "mismatch:KIND"."""
+
+    def __init__(self):
+        import collections
+        self.stats, self.problems = collections.Counter(), []
+
+    def miss(self, kind, path, what):
+        self.stats["mismatch:" + kind] += 1
+        self.problems.append((kind, path, what))
+
+
 def javap25_sweep(name, batch, check_batch, title, keys):
     """The main of a check that compares tessor with the javap of JDK 25 over the corpus and
     the JDKs' classes: check_batch((tessor, javap, files)) gives (stats, problems) for a batch;

@@ -14,7 +14,6 @@ Usage: notation.py [--corpus DIR] [--jdk DIR]... [--tessor PATH] [--jobs N] [--b
   --limit N   at most N classes of the corpus and N of each JDK (CI takes a selection)
 Exit status: 0 when everything agrees, 1 on any mismatch, 77 when javap 25 is missing.
 """
-import collections
 import os
 import re
 import subprocess
@@ -128,11 +127,8 @@ def javap_run(tool, flags, files):
 
 def check_batch(args):
     tessor, tool, files = args
-    stats, problems = collections.Counter(), []
-
-    def miss(kind, f, what):
-        stats["mismatch:" + kind] += 1
-        problems.append((kind, f, what))
+    found = common.Findings()
+    stats, problems, miss = found.stats, found.problems, found.miss
 
     rc1, plain = javap_run(tool, ["-p"], files)
     rc2, code = javap_run(tool, ["-c", "-p"], files)

@@ -137,11 +137,8 @@ def read_rows(text, stats, miss, first):
 
 def check_batch(args):
     tessor, tool, files = args
-    stats, problems = collections.Counter(), []
-
-    def miss(kind, f, what):
-        stats["mismatch:" + kind] += 1
-        problems.append((kind, f, what))
+    found = common.Findings()
+    stats, problems, miss = found.stats, found.problems, found.miss
 
     run = subprocess.run([tessor, "-m", "-o", "refs"] + files, capture_output=True)
     rows = read_rows(run.stdout.decode("utf-8"), stats, miss, files[0])
