@@ -61,6 +61,7 @@ struct EntryInfo {
     std::string_view className; // what a class loader finds it by, ending in ".class"; empty
                                 // when the entry is no class (it is passed over)
     Warnings warnings = 0;      // what is odd about it, known once the archive is open
+    std::uint64_t size = 0;     // its bytes' declared size, where the kind gives one ahead
 };
 
 class Archive {
@@ -94,6 +95,10 @@ std::size_t entryNamed(const Archive& a, std::string_view name);
 // Archives stored inside archives are listed down to this depth (an archive inside a file
 // argument's archive is at depth 1).
 constexpr int MAX_ARCHIVE_NESTING = 8;
+// Every entry read inside the archives of a file argument's archive together (inner archives,
+// their classes and their other entries) comes to at most this many times its size: one
+// level of deflate's bound, so that archives deflated inside archives cannot multiply it.
+constexpr std::uint64_t MAX_NESTED_RATIO = 1032;
 
 // An archive of the kind that store holds, not yet opened, or null when store holds none (it
 // is then read as a class file). *err is set when the store could not be read.

@@ -491,7 +491,7 @@ EntryInfo ZipArchive::entry(std::size_t k) const {
     const ZipEntry& e = entries_[byName_[k]];
     const std::string_view n = name(byName_[k]);
     bool under = false;
-    return {n, classNameOf(n, e.size, &under), e.warnings};
+    return {n, classNameOf(n, e.size, &under), e.warnings, e.size};
 }
 
 std::size_t ZipArchive::find(std::string_view className) const {

@@ -194,7 +194,23 @@ enum class Select { All, Prefix, Entry };
 struct Nest {
     int depth = 0;
     std::string below;
+    // What the entries read from a file argument's archive and the archives inside it may
+    // still come to (MAX_NESTED_RATIO times its size); null until that archive is open.
+    std::uint64_t* budget = nullptr;
 };
+
+// Takes an entry's size from what the archives inside an archive may still read: false after
+// its error line when that is used up (a bomb of archives deflated inside archives).
+bool spend(const Nest& nest, const archive::EntryInfo& e) {
+    if (nest.budget == nullptr)
+        return true;
+    if (e.size > *nest.budget) {
+        archiveLine({archive::Status::DamagedEntry, 0, {}});
+        return false;
+    }
+    *nest.budget -= e.size;
+    return true;
+}
 
 void listArchive(archive::Archive& a, const archive::ByteStore& store, const std::string& archiveName, Select sel,
                  std::string_view what, ListStep list, const Nest& nest);
@@ -204,6 +220,8 @@ void listArchive(archive::Archive& a, const archive::ByteStore& store, const std
 // passed over as well, as it was when no entry but a class was read.
 void listNestedEntry(archive::Archive& a, std::size_t k, const archive::EntryInfo& e, ListStep list, const Nest& nest,
                      Select sel = Select::All, std::string_view what = {}) {
+    if (!spend(nest, e))
+        return;
     archive::ByteStore inner;
     archive::Warnings found = 0;
     int reason = 0;
@@ -219,7 +237,7 @@ void listNestedEntry(archive::Archive& a, std::size_t k, const archive::EntryInf
     archiveWarnings(e.warnings | found);
     archive::ZipArchive zip;
     const std::string name = buf;
-    listArchive(zip, inner, name, sel, what, list, {nest.depth + 1, nest.below + std::string(e.name) + "/"});
+    listArchive(zip, inner, name, sel, what, list, {nest.depth + 1, nest.below + std::string(e.name) + "/", nest.budget});
 }
 
 // One entry of an open archive (k in its listing order): its warnings, then its listing, or
@@ -236,6 +254,8 @@ void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveNam
     archiveWarnings(e.warnings);
     // With -d only the entry a class loader takes is written: the others would write its file.
     if (writingFiles() && (e.warnings & archive::warningBit(archive::Status::Shadowed)))
+        return;
+    if (!spend(nest, e))
         return;
     const std::uint8_t* bytes = nullptr;
     std::size_t n = 0;
@@ -306,7 +326,14 @@ void listArchive(archive::Archive& a, const archive::ByteStore& store, const std
         archiveLine(o);
         return;
     }
-    listEntries(a, archiveName, sel, what, list, nest);
+    if (nest.budget != nullptr) {
+        listEntries(a, archiveName, sel, what, list, nest);
+        return;
+    }
+    std::uint64_t budget = archive::MAX_NESTED_RATIO * store.size;
+    Nest top = nest;
+    top.budget = &budget;
+    listEntries(a, archiveName, sel, what, list, top);
 }
 
 // An open archive file: its store and its kind.

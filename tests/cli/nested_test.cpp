@@ -10,6 +10,10 @@
 #include "cli/cli_helpers.h"
 #include "support/zip_writer.h"
 
+#ifdef TESSOR_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 namespace cli_tests {
 namespace {
 
@@ -110,6 +114,43 @@ TEST(NestedArchives, DepthEightIsListedNineIsRefused) {
         EXPECT_EQ(nine.status, 2);
     }
 }
+
+#ifdef TESSOR_HAVE_LIBDEFLATE
+// A zip of one member deflated for real (the test writer's deflate only stores).
+Bytes compressedZip(const std::string& name, const Bytes& data) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(12);
+    Bytes packed(libdeflate_deflate_compress_bound(c, data.size()));
+    packed.resize(libdeflate_deflate_compress(c, data.data(), data.size(), packed.data(), packed.size()));
+    libdeflate_free_compressor(c);
+    const std::uint32_t crc = testing_support::zipCrc(data);
+    const auto n = static_cast<std::uint32_t>(packed.size()), size = static_cast<std::uint32_t>(data.size());
+    Bytes zip = testing_support::localHeader(name, 8, crc, n, size);
+    zip.insert(zip.end(), packed.begin(), packed.end());
+    const auto directoryAt = static_cast<std::uint32_t>(zip.size());
+    const Bytes record = testing_support::centralRecord(name, 8, crc, n, size, 0);
+    zip.insert(zip.end(), record.begin(), record.end());
+    const Bytes end = testing_support::endRecord(1, static_cast<std::uint32_t>(record.size()), directoryAt);
+    zip.insert(zip.end(), end.begin(), end.end());
+    return zip;
+}
+
+// Archives deflated inside archives multiply what deflate makes of a byte: everything read
+// below a file argument's archive comes to at most one level's bound of its size.
+TEST(NestedArchives, ABombOfDeflatedArchivesIsCutAtOneLevelsBound) {
+    TempDir dir;
+    const Bytes zeros(64u << 20, 0);
+    const Bytes inner = compressedZip("zeros.bin", zeros);
+    const Bytes outer = compressedZip("inner.jar", inner);
+    ASSERT_LT(1032 * outer.size(), zeros.size());
+    dir.write("bomb.jar", outer);
+    dir.write("inner.jar", inner);
+    const auto r = runTessor({"-m", "-v", "bomb.jar"}, dir.path);
+    EXPECT_EQ(r.err, "Error: Damaged entry \"bomb.jar!/inner.jar!/zeros.bin\"\n");
+    EXPECT_EQ(r.status, 2);
+    // Alone, the inner archive is within its own bound.
+    EXPECT_EQ(runTessor({"-m", "-v", "inner.jar"}, dir.path).err, "Passing over \"inner.jar!/zeros.bin\"\n");
+}
+#endif
 
 TEST(NestedArchives, OneEntryOrPrefixInsideAnInnerArchive) {
     if (!tessor::archive::canInflate())
