@@ -218,26 +218,28 @@ void listArchive(archive::Archive& a, const archive::ByteStore& store, const std
 // An entry that is no class: an archive stored in the archive (whatever its name) is listed
 // as one, below its full name; anything else is passed over. An entry that cannot be read is
 // passed over as well, as it was when no entry but a class was read.
-void listNestedEntry(archive::Archive& a, std::size_t k, const archive::EntryInfo& e, ListStep list, const Nest& nest,
-                     Select sel = Select::All, std::string_view what = {}) {
+// False, and nothing said, when a named entry (named) is no archive.
+bool listNestedEntry(archive::Archive& a, std::size_t k, const archive::EntryInfo& e, ListStep list, const Nest& nest,
+                     Select sel = Select::All, std::string_view what = {}, bool named = false) {
     if (!spend(nest, e))
-        return;
+        return true;
     archive::ByteStore inner;
     archive::Warnings found = 0;
     int reason = 0;
     if (!a.storeOf(k, &inner, &found).ok() || !archive::ZipArchive::recognizes(inner, &reason)) {
-        if (options & OPT_VERBOSE)
+        if (!named && (options & OPT_VERBOSE))
             progressLine("Passing over");
-        return;
+        return !named;
     }
     if (nest.depth >= archive::MAX_ARCHIVE_NESTING) {
         errorLine("Error: ", "Archive nested too deep", true);
-        return;
+        return true;
     }
     archiveWarnings(e.warnings | found);
     archive::ZipArchive zip;
     const std::string name = buf;
     listArchive(zip, inner, name, sel, what, list, {nest.depth + 1, nest.below + std::string(e.name) + "/", nest.budget});
+    return true;
 }
 
 // One entry of an open archive (k in its listing order): its warnings, then its listing, or
@@ -290,6 +292,18 @@ bool listInsideEntry(archive::Archive& a, const std::string& archiveName, Select
     return false;
 }
 
+// ARCHIVE!/INNER (".class" was added to what the argument names): the archive stored in the
+// entry INNER, which is no class, whole; false when there is none.
+bool listWholeInnerArchive(archive::Archive& a, const std::string& archiveName, std::string_view name, ListStep list,
+                           const Nest& nest) {
+    const std::size_t k = archive::entryNamed(a, name);
+    if (k == a.count() || !a.entry(k).className.empty())
+        return false;
+    const archive::EntryInfo e = a.entry(k);
+    buf = archiveName + "!/" + std::string(e.name);
+    return listNestedEntry(a, k, e, list, nest, Select::All, {}, true);
+}
+
 // The entries of an opened archive that sel and what choose, in listing order.
 void listEntries(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
                  ListStep list, const Nest& nest) {
@@ -299,7 +313,7 @@ void listEntries(archive::Archive& a, const std::string& archiveName, Select sel
         const std::size_t k = a.find(what);
         if (k < a.count()) {
             listEntry(a, k, archiveName, list, nest);
-        } else {
+        } else if (!listWholeInnerArchive(a, archiveName, what.substr(0, what.size() - 6), list, nest)) {
             buf = archiveName + "!/" + std::string(what);
             errorLine("Error: ", STATUS_CANT_OPEN, true);
         }

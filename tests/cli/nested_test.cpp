@@ -162,6 +162,8 @@ TEST(NestedArchives, OneEntryOrPrefixInsideAnInnerArchive) {
         {"fat.jar!/BOOT-INF/lib/inner.jar!/p/A", a, ""},
         {"fat.jar!/BOOT-INF/lib/inner.jar!/p/A.class", a, ""},
         {"fat.jar!/BOOT-INF/lib/inner.jar!/p/", all, ""},
+        {"fat.jar!/BOOT-INF/lib/inner.jar", all, ""},
+        {"fat.jar!/META-INF/MANIFEST.MF", "", "Error: Can't open file \"fat.jar!/META-INF/MANIFEST.MF.class\"\n"},
         {"app.war!/WEB-INF/lib/mid.jar!/lib/deep.jar!/q/C", runTessor({"-m", "deep.jar"}, s.dir.path).out, ""},
         {"fat.jar!/BOOT-INF/lib/inner.jar!/p/Z", "", "Error: Can't open file \"fat.jar!/BOOT-INF/lib/inner.jar!/p/Z.class\"\n"},
         {"fat.jar!/BOOT-INF/lib/other.jar!/p/A", "", "Error: Can't open file \"fat.jar!/BOOT-INF/lib/other.jar!/p/A.class\"\n"},
