@@ -1,4 +1,4 @@
-// The rows of one class: its own annotations, then each field (its constant, its annotations)
+// The rows of one class: its own annotations (its record components' among them), then each field (its constant, its annotations)
 // and each method (its annotations, then its code in pc order, an invokedynamic's or a dynamic
 // constant's row followed by the rows of its bootstrap method and arguments), all through the
 // view's resolution of the pool and its operand visitor, from the model as read.
@@ -224,6 +224,10 @@ StatusCode showClassFile_refs(const RefsContext& c) {
     rows.memberAt = rows.head.size();
     rows.head.push_back('\t'); // no member: the class's own rows
     annotationRows(rows, cf.attributes);
+    // A record's components are no members: their annotations are the class's own.
+    if (const auto* record = findAttributeBody<RecordAttribute>(cf.attributes, AttributeKind::Record))
+        for (const RecordComponentInfo& component : record->components())
+            annotationRows(rows, component.attributes());
     for (const MemberInfo& f : cf.fields) {
         memberName(rows, f);
         for (const AttributeSlot& slot : f.attributes)
