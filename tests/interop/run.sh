@@ -42,6 +42,9 @@
 #                    $REFS_LIMIT classes of each, default 2000; 0 for all): strict TSV of nine
 #                    fields a row, and the rows with a pc one for one the constants javap 25
 #                    -c -p names in its code comments
+#  15. nested.py   every corpus jar inside a fat jar, a WAR and a WAR two levels down: listed
+#                    as the jars alone, from standard input, by --files0-from, under -d below
+#                    the inner archive's path, and one entry of each through its full name
 # The corpus and the JDKs' class files are kept between runs in the cache folder ($TESSOR_CACHE,
 # else $XDG_CACHE_HOME/tessor or ~/.cache/tessor), each under a key of what it was made from (the
 # jars with their sizes and times, the JDK's release file and module image): when that changes,
@@ -92,7 +95,7 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines images class_path refs; do
+for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines images class_path refs nested; do
   rc=0
   limit=()
   [ "$check" = json_lines ] && limit=(--limit "${JSON_LINES_LIMIT:-2000}")
