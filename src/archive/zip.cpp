@@ -570,8 +570,11 @@ ZipArchive::~ZipArchive() {
 Outcome ZipArchive::storeOf(std::size_t k, ByteStore* inner, Warnings* warnings) {
     const std::size_t i = byName_[k];
     const ZipEntry& e = entries_[i];
-    if (e.method != 0 && e.size <= MAX_INFLATED_IN_MEMORY)
-        return Archive::storeOf(k, inner, warnings);
+    if (e.method != 0 && e.size <= MAX_INFLATED_IN_MEMORY) {
+        const Outcome o = Archive::storeOf(k, inner, warnings);
+        packed_ = Block{}; // the compressed copy is done with while the inner archive is listed
+        return o;
+    }
     int err = 0;
     ZipStatus s = checkEntry(e);
     if (s == ZipStatus::Ok)
