@@ -4,7 +4,11 @@
 // the files of -d below the inner archive's path; and the early behaviour without -m.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "archive/inflate.h"
 #include "cli/cli_helpers.h"
@@ -202,6 +206,41 @@ TEST(StandardInput, AnArchiveIsListedAsTheFileWouldBe) {
     EXPECT_EQ(runTessor({"-m", "-"}, s.dir.path, std::string(A.begin(), A.end())).out,
               runTessor({"-m", "inner.jar!/p/A"}, s.dir.path).out);
     EXPECT_EQ(runTessor({"-"}, s.dir.path, readFile(s.dir.path + "/inner.jar")).err, "Error: File is not a java class file\n");
+}
+
+// The spooled copy of standard input has no name in the file system from the first byte on:
+// nothing is left in $TMPDIR while the run reads, nor after a signal ends it.
+TEST(StandardInput, TheSpooledCopyLeavesNothingBehind) {
+    TempDir dir, tmp;
+    dir.write("inner.jar", innerJar());
+    const std::string jar = readFile(dir.path + "/inner.jar");
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("TMPDIR", tmp.path.c_str(), 1);
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    const int pid = testing_support::spawnTessor({"-m", "-"}, dir.path, in[0], out[1], out[1]);
+    if (before != nullptr)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ::close(in[0]);
+    ::close(out[1]);
+    ASSERT_EQ(::write(in[1], jar.data(), jar.size() / 2), static_cast<ssize_t>(jar.size() / 2));
+    ::usleep(100000); // the run has the first half and waits for the rest
+    const auto entries = [&] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.path))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(entries(), 0);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(testing_support::waitForExit(pid), 128 + SIGTERM);
+    EXPECT_EQ(entries(), 0);
+    ::close(in[1]);
+    ::close(out[0]);
 }
 
 TEST(NameLists, NamesFromAFileOrStandardInputAfterTheArguments) {
