@@ -33,7 +33,12 @@
 #  12. images.py   tessor -m over the runtime images (each JDK's lib/modules and jlink'ed
 #                    images with each compressor) against the classes jimage extract writes,
 #                    and classes by name with JAVA_HOME set to each JDK
-#  13. image_index.py  jlink'ed images with a few bytes of their index changed, against the
+#  13. class_path.py  classes by name against the JVM's system class loader
+#                    (tests/oracle/ClassPathOracle) under JDK 17 and JDK 25: made-up class paths
+#                    (fake JDK classes, wildcards, empty and missing elements, jmods, a directory
+#                    of the class's name, multi-release jars with every manifest shape); tessor
+#                    lists the bytes the JVM loads, or says "Class not found" where it finds none
+#  14. image_index.py  jlink'ed images with a few bytes of their index changed, against the
 #                    JDK's jimage list ($IMAGE_MUTATIONS per image, default 100): where jimage
 #                    refuses, "Damaged archive"; where both read, the same names; and a class
 #                    named beyond ASCII jlink'ed into an image, found by its names
@@ -87,7 +92,7 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines images image_index; do
+for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines images class_path image_index; do
   rc=0
   limit=()
   [ "$check" = json_lines ] && limit=(--limit "${JSON_LINES_LIMIT:-2000}")
