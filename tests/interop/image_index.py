@@ -74,8 +74,8 @@ def mutate(data, index, region, rnd):
         return struct.unpack_from(index.order + "I", data, at)[0]
 
     def bit(lo, hi):
-        at = rnd.randrange(lo, hi)
-        return "bit %d flipped at %d" % (at, at), [(at, bytes([data[at] ^ (1 << rnd.randrange(8))]))]
+        at, b = rnd.randrange(lo, hi), rnd.randrange(8)
+        return "bit %d of byte %d flipped" % (b, at), [(at, bytes([data[at] ^ (1 << b)]))]
 
     def byte(lo, hi, choices=None):
         at = rnd.randrange(lo, hi)
