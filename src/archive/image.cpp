@@ -245,7 +245,8 @@ bool ImageArchive::only(std::string_view name) {
     names_.clear();
     std::string full(1, '/');
     full += name;
-    const std::int64_t slot = slotOf(full);
+    // The name the location holds is the one asked for: well formed as the listing wants it.
+    const std::int64_t slot = wellFormedName(full) ? slotOf(full) : -1;
     Location loc;
     ImageResource r;
     if (slot < 0 || !location(static_cast<std::uint32_t>(slot), &loc) ||

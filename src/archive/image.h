@@ -42,8 +42,9 @@ public:
     // until only() fills it.
     Outcome openIndex(const ByteStore& store);
     // After openIndex: the listing becomes the one resource named MODULE/PATH, found through
-    // the hash (true), or stays empty (false). A lookup by name so checks what it reads of the
-    // index, not every location.
+    // the hash at a location of that name, which is a name the listing takes (true), or stays
+    // empty (false). A lookup by name so checks what it reads of the index, as the JDK's
+    // reader does, not every location.
     bool only(std::string_view name);
     std::size_t count() const override { return resources_.size(); }
     EntryInfo entry(std::size_t k) const override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -365,6 +366,48 @@ TEST(RuntimeImage, AnIndexThatMisnamesALocationIsDamaged) {
     }
 }
 
+// JAVA_HOME set to a folder for the runs of one scope, as it was afterwards.
+class JavaHome {
+public:
+    explicit JavaHome(const std::string& home) {
+        if (const char* old = std::getenv("JAVA_HOME"))
+            old_ = old;
+        ::setenv("JAVA_HOME", home.c_str(), 1);
+    }
+    ~JavaHome() {
+        if (old_)
+            ::setenv("JAVA_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("JAVA_HOME");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+// A JDK home in a fresh folder, its lib/modules the image w writes.
+struct JdkHome {
+    TempDir dir;
+    std::string image;
+    explicit JdkHome(ImageWriter& w) {
+        ::mkdir((dir.path + "/lib").c_str(), 0755);
+        image = dir.write("lib/modules", w.write());
+    }
+};
+
+// A lookup by name takes no location whose name the listing refuses: a package table that
+// names a module ".." finds no class there.
+TEST(RuntimeImage, ALookupByNameTakesOnlyAWellFormedName) {
+    const Bytes a = simpleClass("p/A");
+    ImageWriter w;
+    w.add("/../p/A.class", a);
+    w.package("p", {{"..", false}});
+    JdkHome jdk(w);
+    const JavaHome java(jdk.dir.path);
+    expectRun({"-m", "p.A"}, jdk.dir.path, {"", "Error: Class not found \"p.A\"\n", 2});
+    expectRun({"-m", "lib/modules"}, jdk.dir.path, {"", "Error: Damaged archive \"lib/modules\"\n", 2});
+}
+
 // Names of any character, in the image's modified UTF-8: hashed byte by byte, each byte
 // taken as unsigned, so that a class of a name beyond ASCII is found by its name.
 TEST(RuntimeImage, NamesBeyondAsciiAreFoundByName) {
@@ -378,23 +421,17 @@ TEST(RuntimeImage, NamesBeyondAsciiAreFoundByName) {
         w.add("/m/p/N\xC0\x80ul.class", nul);                // NUL in its two-byte form
         w.add("/m/p/\xED\xA0\xBD\xED\xB8\x80.class", pair); // a surrogate pair
         w.package("p", {{"m", false}});
-        TempDir home;
-        ::mkdir((home.path + "/lib").c_str(), 0755);
-        const std::string path = home.write("lib/modules", w.write());
+        JdkHome jdk(w);
+        const TempDir& home = jdk.dir;
+        const std::string& path = jdk.image;
         expectRun({"-m", "lib/modules"}, home.path, {modernListing(g) + modernListing(nul) + modernListing(pair), "", 0});
         expectRun({"-m", "lib/modules!/m/" + gruesse}, home.path, {modernListing(g), "", 0});
         expectRun({"-m", "-v", "lib/modules!/m/p/N\xC0\x80ul.class"}, home.path,
                   {modernListing(nul), "Disassembling \"lib/modules!/m/p/N\xC0\x80ul.class\"\n", 0});
         // By name, from the image of the JDK that JAVA_HOME names.
-        const char* oldHome = std::getenv("JAVA_HOME");
-        const std::string kept = oldHome != nullptr ? oldHome : "";
-        ::setenv("JAVA_HOME", home.path.c_str(), 1);
+        const JavaHome java(home.path);
         expectRun({"-m", "-v", "p.Gr\xC3\xBC\xC3\x9F" "e"}, home.path,
                   {modernListing(g), "Disassembling \"" + path + "!/m/" + gruesse + ".class\"\n", 0});
-        if (oldHome != nullptr)
-            ::setenv("JAVA_HOME", kept.c_str(), 1);
-        else
-            ::unsetenv("JAVA_HOME");
     }
 }
 
