@@ -78,7 +78,8 @@ bool modifiedUtf8(std::string_view s) {
     return true;
 }
 
-// Whether a full name is "/" and components none of which is empty, "." or "..".
+// Whether a full name is modified UTF-8 made of "/" and components, none of them empty, "."
+// or "..".
 bool wellFormedName(std::string_view full) {
     if (full.empty() || full[0] != '/' || !modifiedUtf8(full))
         return false;

@@ -5,8 +5,9 @@
 // used, as the JDK's own reader checks what it reads: every offset inside its table, every
 // string ending inside the strings table, and each location's name modified UTF-8 of
 // components neither empty, "." nor "..", that the hash leads back to the location's own
-// slot (so that every name listed is found again by that name); the resources are read one at a time with positioned reads, so memory follows the index and
-// the largest resource, never the image.
+// slot (so that every name listed is found again by that name); the resources are read one
+// at a time with positioned reads, so memory follows the index and the largest resource,
+// never the image.
 #pragma once
 #include <cstddef>
 #include <cstdint>
