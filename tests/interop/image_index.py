@@ -330,7 +330,7 @@ def main():
             jobs.append((label, "%s: %s" % (region, what), patch, limit))
     with Pool(max(1, args.jobs), initializer=prepare, initargs=(tessor, sources)) as pool:
         results = pool.map(check, jobs, chunksize=4)
-    tally = {}
+    tally, regions = {}, {}
     for label, what, jimage_reads, refused, probs in results:
         problems += ["%s, %s: %s" % (label, what, p) for p in probs]
         if what == "the image unchanged":
@@ -343,8 +343,14 @@ def main():
         t["tessor refuses"] += refused
         t["both read"] += bool(jimage_reads) and not refused
         t["only tessor refuses"] += bool(jimage_reads) and refused
+        r = regions.setdefault(label, {}).setdefault(what.split(":")[0], [0, 0, 0])
+        r[0] += 1
+        r[1] += jimage_reads is False
+        r[2] += refused
     for label, t in tally.items():
         print("image_index: %s: %s" % (label, ", ".join("%s %d" % kv for kv in t.items())))
+        print("  by part (mutations/jimage refuses/tessor refuses): %s" % ", ".join(
+            "%s %d/%d/%d" % (region, *counts) for region, counts in regions[label].items()))
     jdk25 = jdks.newest(major=25, tool="jlink")
     non_ascii_names(tessor, jdk25, problems)
     for p in problems[:40]:
