@@ -127,7 +127,7 @@ def mutate(data, index, region, rnd):
     return "string at %d begins %r" % (at, new), [(at, new)]
 
 
-def jimage_names(out, path):
+def jimage_names(out):
     """The full names (/MODULE/PATH) that jimage list printed."""
     names, module = [], None
     for line in out.split("\n"):
@@ -228,7 +228,7 @@ def check(job):
                 if l and "JAVA_TOOL_OPTIONS" not in l and not l.startswith("jimage: ")]
         problems.append("jimage list refuses it (%s), tessor reads it" % (said[:1] or [""])[0][:120])
     if jimage_reads and not refused:
-        a = sorted(n for n in jimage_names(j.stdout.decode("utf-8", "replace"), copy) if not tree(n))
+        a = sorted(n for n in jimage_names(j.stdout.decode("utf-8", "replace")) if not tree(n))
         b = sorted(n for n in tessor_names(err, copy) if not tree(n))
         if a != b:
             only_j = sorted(set(a) - set(b))[:2]
