@@ -308,6 +308,10 @@ def main():
         print("image_index: SKIPPED, no tessor binary (build it first)")
         return 77
     tessor = os.path.abspath(args.tessor)
+    if not os.access("/usr/bin/time", os.X_OK):
+        print("image_index: %s, /usr/bin/time is needed to measure peak memory (apt-get install time)"
+              % ("FAILED" if ci else "SKIPPED"))
+        return 1 if ci else 77
     sources, problems = {}, []
     for major, option in IMAGES:
         jdk = jdks.newest(major=major, tool="jlink")
