@@ -174,9 +174,10 @@ def peak_kib(cmd):
 WORK = {}
 
 
-def prepare(tessor, sources):
-    """In each worker: its own copy of every image, changed and restored by each job."""
-    folder = tempfile.mkdtemp(prefix="tessor-image-index-")
+def prepare(tessor, sources, parent):
+    """In each worker: its own copy of every image (in a folder below parent, which the run
+    removes at its end), changed and restored by each job."""
+    folder = tempfile.mkdtemp(dir=parent)
     WORK["folder"] = folder
     WORK["tessor"] = tessor
     for label, (path, jimage) in sources.items():
@@ -332,8 +333,12 @@ def main():
             region = REGIONS[k % len(REGIONS)]
             what, patch = mutate(data, index, region, rnd)
             jobs.append((label, "%s: %s" % (region, what), patch, limit))
-    with Pool(max(1, args.jobs), initializer=prepare, initargs=(tessor, sources)) as pool:
-        results = pool.map(check, jobs, chunksize=4)
+    parent = tempfile.mkdtemp(prefix="tessor-image-index-")
+    try:
+        with Pool(max(1, args.jobs), initializer=prepare, initargs=(tessor, sources, parent)) as pool:
+            results = pool.map(check, jobs, chunksize=4)
+    finally:
+        shutil.rmtree(parent, ignore_errors=True)
     tally, regions = {}, {}
     for label, what, jimage_reads, refused, probs in results:
         problems += ["%s, %s: %s" % (label, what, p) for p in probs]
