@@ -3,15 +3,15 @@
 
 namespace tessor {
 
-void print_usage() {
-    text(err, "Usage: Tessor [-fhmv] [-d <dir>] [[-n <info>]...] [-o <format>] [-]|[classfile ...]\n"
+void print_usage(Writer& stream) {
+    text(stream, "Usage: Tessor [-fhmv] [-d <dir>] [[-n <info>]...] [-o <format>] [-]|[classfile ...]\n"
               "  Output is to stdout.\n"
               "  Tessor -h for more detailed help.\n");
 }
 
-void print_help() {
-    print_info(err);
-    text(err, "Usage: Tessor [options] ClassFile[.class] ...\n"
+void print_help(Writer& stream) {
+    print_info(stream);
+    text(stream, "Usage: Tessor [options] ClassFile[.class] ...\n"
               "  If the first classfile is '-' then Tessor will read from stdin.\n"
               "        -d <dir>        Write each listing to a file under <dir>\n"
               "        -f              Fields only, don't display method bodies\n"

@@ -25,12 +25,6 @@ void showConstantFloat(const ClassFile& cf, u2 index);
 void showConstantDouble(const ClassFile& cf, u2 index);
 void showConstantNameAndType(const ClassFile& cf, u2 index);
 
-// A text as the listings show it, up to its first zero byte (a part of a ConstantView taken
-// with shownText); nothing for null data. abbreviate is the class-name switch of _showUtf8.
-inline void showText(std::string_view text, u2 abbreviate) {
-    if (text.data() != nullptr)
-        _showUtf8(reinterpret_cast<const u1*>(text.data()), text.size(), abbreviate);
-}
 // The text of the Utf8 (or Unicode) entry at index.
 void showConstantUtf8(const ClassFile& cf, u2 index, u2 abbreviate);
 
