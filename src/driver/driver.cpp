@@ -8,7 +8,7 @@
 #include <getopt.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "base/texts.h"
 #include "driver/formats.h"
 #include "driver/outdir.h"
@@ -21,7 +21,18 @@ namespace tessor {
 std::uint8_t options = OPT_LVT | OPT_LNT;
 std::string buf;
 
-StatusCode showClassFile(const ClassFile& cf, std::span<const u1> bytes) { return currentFormat().print(cf, bytes); }
+Mode modeOf(std::uint8_t bits) {
+    Mode mode;
+    mode.modern = bits & OPT_MODERN;
+    mode.localVariables = bits & OPT_LVT;
+    mode.lineNumbers = bits & OPT_LNT;
+    mode.fieldsOnly = bits & OPT_FIELDS_ONLY;
+    mode.poolIndices = !(bits & OPT_NO_POOL_INDEX);
+    mode.progress = bits & OPT_VERBOSE ? &err : nullptr;
+    return mode;
+}
+
+StatusCode showClassFile(const PrinterContext& cx, std::span<const u1> bytes) { return currentFormat().print(cx, bytes); }
 
 namespace {
 
@@ -36,7 +47,7 @@ int parseOptions(int argc, char** argv) {
         case 'd': setOutputDirectory(optarg); break;
         case 'f': options |= OPT_FIELDS_ONLY; break;
         case 'h':
-            print_help();
+            print_help(err);
             return 0;
         case 'm': options |= OPT_MODERN; break;
         case 'v': options |= OPT_VERBOSE; break;
@@ -52,7 +63,7 @@ int parseOptions(int argc, char** argv) {
             break;
         case 'o':
             if (const OutputFormat* f = formatNamed(optarg))
-                options = static_cast<std::uint8_t>((options & ~formatBits()) | f->bit);
+                chooseFormat(*f);
             else
                 ++usageErrors;
             break;
@@ -68,7 +79,7 @@ int parseOptions(int argc, char** argv) {
     if ((options & OPT_NO_POOL_INDEX) && !(options & OPT_MODERN))
         ++usageErrors;
     if (usageErrors != 0) {
-        print_usage();
+        print_usage(err);
         return 1;
     }
     return -1;
@@ -89,32 +100,31 @@ void listFiles(int first, int argc, char** argv) {
 
 namespace {
 
-// Lists the class that was read, on standard output (or into the writer's capture).
-void listClass(const ClassFile& cf, std::span<const u1> bytes) {
+// Lists the class that was read, to w: standard output, or the class's file under -d.
+void listClass(const ClassFile& cf, std::span<const u1> bytes, Writer& w) {
+    const bool modern = options & OPT_MODERN;
     if (options & OPT_VERBOSE) {
         text(err, "Disassembling \"");
-        errName(buf);
+        errName(buf, modern);
         text(err, "\"");
     }
-    const StatusCode s = showClassFile(cf, bytes);
+    const StatusCode s = showClassFile(PrinterContext(cf, w, modeOf(options), buf), bytes);
     // The early format ends each listing's line on standard error, progress line or not; with
     // -m only a progress line is ended, and an error line begins a line of its own.
-    const bool modern = options & OPT_MODERN;
     const bool progress = options & OPT_VERBOSE;
     if (s != STATUS_OK)
         errorLine(!modern || progress ? "\nError: " : "Error: ", s, false);
-    outChar('\n');
+    character(w, '\n');
     if (!modern || (progress && s == STATUS_OK))
         text(err, "\n");
 }
 
-// With -d: the same listing, through the same writer, into its own file as it is made.
+// With -d: the same listing, into its own file as it is made.
 void listClassToFile(const ClassFile& cf, std::span<const u1> bytes) {
     std::string name;
     if (!outputNameOf(cf, &name))
         return;
-    beginListingFile(name);
-    listClass(cf, bytes);
+    listClass(cf, bytes, beginListingFile(name));
     endListingFile();
 }
 
@@ -149,7 +159,7 @@ void listInput(Input& in) {
     if (writingFiles())
         listClassToFile(*cf, bytes);
     else
-        listClass(*cf, bytes);
+        listClass(*cf, bytes, out);
     freeClassFile(cf);
 }
 
@@ -159,10 +169,11 @@ int runTessor(int argc, char** argv) {
     startOutput();
     int status;
     if (argc <= 1) {
-        print_usage();
+        print_usage(err);
         status = 1;
     } else {
         options = OPT_LVT | OPT_LNT;
+        chooseFormat(defaultFormat());
         setOutputDirectory(nullptr);
         status = parseOptions(argc, argv);
         if (status < 0) {

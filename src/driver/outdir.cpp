@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/formats.h"
 #include "driver/report.h"
 #include "driver/written_tree.h"
@@ -43,6 +43,9 @@ struct Current {
     bool directoryFailed = false; // DIR itself could not be made
 };
 Current current;
+// The writer of the listing file being written, and its buffer.
+char listingBuffer[1 << 17];
+Writer listingFile = bufferedWriter(-1, listingBuffer, sizeof listingBuffer);
 volatile std::sig_atomic_t temporaryLive = 0;
 int temporaryDirFd = -1;
 char temporaryName[64];
@@ -315,7 +318,7 @@ bool outputNameOf(const ClassFile& cf, std::string* name) {
     return false;
 }
 
-void beginListingFile(const std::string& name) {
+Writer& beginListingFile(const std::string& name) {
     current.name = name;
     current.failure = 0;
     current.directoryFailed = false;
@@ -335,11 +338,13 @@ void beginListingFile(const std::string& name) {
     }
     // A file that cannot be made still gets its listing, into nothing, so that the lines on
     // standard error come as they would, and the one that ends the run after them.
-    redirectOutput(current.fd >= 0 ? current.fd : DISCARD);
+    listingFile = bufferedWriter(current.fd, listingBuffer, sizeof listingBuffer);
+    return listingFile;
 }
 
 void endListingFile() {
-    int e = redirectOutput(-1);
+    flush(listingFile);
+    int e = listingFile.error;
     if (current.failure != 0) {
         if (current.directoryFailed)
             cantWritePath(directory, current.failure);

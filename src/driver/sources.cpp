@@ -16,7 +16,7 @@
 #include "archive/archive.h"
 #include "archive/image.h"
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/classpath.h"
 #include "driver/driver.h"
 #include "driver/outdir.h"

@@ -14,20 +14,20 @@
 
 namespace tessor {
 
-void showConstant_jasmin(const ConstantView& v) {
+void showConstant_jasmin(const PrinterContext& cx, const ConstantView& v) {
     // Floating constants and class names have the assembler's own forms; every other
     // constant is written as the default listing writes it.
     if (v.tag == CONSTANT_Float)
-        outText(jasminFloatText(std::bit_cast<float>(static_cast<std::uint32_t>(v.value))).view());
+        text(cx.out, jasminFloatText(std::bit_cast<float>(static_cast<std::uint32_t>(v.value))).view());
     else if (v.tag == CONSTANT_Double)
-        outText(jasminDoubleText(std::bit_cast<double>(v.value)).view());
+        text(cx.out, jasminDoubleText(std::bit_cast<double>(v.value)).view());
     else if (v.tag == CONSTANT_Class)
-        showClassName_jasmin(v);
+        showClassName_jasmin(cx, v);
     else
-        showConstant(v);
+        showConstant(cx, v);
 }
 
-void showConstant_jasmin(const ClassFile& cf, u2 index) { showConstant_jasmin(resolveConstant(cf, index)); }
+void showConstant_jasmin(const PrinterContext& cx, u2 index) { showConstant_jasmin(cx, resolveConstant(cx.cf, index)); }
 
 bool lostNaNPayload_jasmin(const ConstantView& v) {
     if (v.tag == CONSTANT_Float) {
@@ -38,14 +38,14 @@ bool lostNaNPayload_jasmin(const ConstantView& v) {
            v.value != 0x7FF8000000000000u;
 }
 
-bool lostNaNPayload_jasmin(const ClassFile& cf, u2 index) { return lostNaNPayload_jasmin(resolveConstant(cf, index)); }
+bool lostNaNPayload_jasmin(const PrinterContext& cx, u2 index) { return lostNaNPayload_jasmin(resolveConstant(cx.cf, index)); }
 
-void showNaNPayload_jasmin(const ConstantView& v) {
-    outText("NaN payload 0x");
+void showNaNPayload_jasmin(const PrinterContext& cx, const ConstantView& v) {
+    text(cx.out, "NaN payload 0x");
     for (int shift = v.tag == CONSTANT_Double ? 48 : 16; shift >= 0; shift -= 16)
-        outHex4(static_cast<unsigned>(v.value >> shift) & 0xFFFFu);
+        hex4(cx.out, static_cast<unsigned>(v.value >> shift) & 0xFFFFu);
 }
 
-void showNaNPayload_jasmin(const ClassFile& cf, u2 index) { showNaNPayload_jasmin(resolveConstant(cf, index)); }
+void showNaNPayload_jasmin(const PrinterContext& cx, u2 index) { showNaNPayload_jasmin(cx, resolveConstant(cx.cf, index)); }
 
 } // namespace tessor

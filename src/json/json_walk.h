@@ -2,6 +2,7 @@
 // structure the reader checked (the model has the pool; the walk has every byte, so nothing
 // the reader passed over is lost), and the forms every part writes.
 #pragma once
+#include "view/context.h"
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -38,6 +39,7 @@ struct JsonWalk {
     std::unique_ptr<char[]> written;
     std::size_t writtenSize = 0;
     std::size_t writtenBound = 0;
+    Mode mode = {};            // of the context the walk was given: its -v progress and instruction set
 };
 
 // The status of a decoder run on k.in, kept when it is the first failure.

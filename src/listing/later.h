@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/lines.h"
+#include "listing/notation.h"
 #include "reader/classfile.h"
 
 namespace tessor {
@@ -14,7 +15,7 @@ using SectionLines = Lines;
 // by indent blanks. Each line begins with "\n" when lineOpen says that the line before it
 // still awaits its end, and the last line is left open. Returns whether a line is open
 // afterwards (lineOpen when nothing was printed).
-bool showLaterAttributes(const ClassFile& cf, std::span<const AttributeSlot> slots, int indent, bool lineOpen);
+bool showLaterAttributes(const ListingContext& cx, std::span<const AttributeSlot> slots, int indent, bool lineOpen);
 // True when slots hold an attribute of a later kind, which has a section of its own.
 inline bool hasLaterAttributes(std::span<const AttributeSlot> slots) {
     for (const AttributeSlot& slot : slots)
@@ -24,6 +25,6 @@ inline bool hasLaterAttributes(std::span<const AttributeSlot> slots) {
 }
 // The section of one annotation attribute (RuntimeVisible/Invisible(Parameter/Type)
 // Annotations, AnnotationDefault), its header at indent.
-void showAnnotationAttribute(const ClassFile& cf, const Attribute& a, SectionLines& lines, int indent);
+void showAnnotationAttribute(const ListingContext& cx, const Attribute& a, SectionLines& lines, int indent);
 
 } // namespace tessor

@@ -11,36 +11,33 @@
 
 #include "isa/opcodes.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 #include "view/instruction.h"
 
 namespace tessor {
 
+struct ListingContext;
+
 struct Notation {
     // The class line, up to the line end before "{".
-    void (*classLine)(const ClassFile& cf);
+    void (*classLine)(const ListingContext& cx);
     // A member's declaration (the summary line and the "Method" header, without ";").
-    void (*memberLine)(const ClassFile& cf, const MemberInfo& m, bool method);
+    void (*memberLine)(const ListingContext& cx, const MemberInfo& m, bool method);
     // What follows a member's declaration and its ";" (or its header).
-    void (*afterMember)(const ClassFile& cf, const MemberInfo& m, bool method);
+    void (*afterMember)(const ListingContext& cx, const MemberInfo& m, bool method);
     // A constant-pool index before the constant it names: " #12", or nothing.
-    void (*poolIndex)(unsigned index);
+    void (*poolIndex)(const ListingContext& cx, unsigned index);
     // The operands of invokeinterface: its method, argument count and fourth byte.
-    void (*interfaceCall)(const PoolOperand& method, u1 count, u1 fourth);
+    void (*interfaceCall)(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth);
 };
 
-// The notation of the run's mode.
-const Notation& listingNotation();
-// The listing of one class writes each method's declaration twice (the member summary and
-// the "Method" header); while one of these lives, today's notation builds each once and
-// writes the second from what it kept. Only one lives at a time, for the class in listing.
-class KeptDeclarations {
-public:
-    explicit KeptDeclarations(const ClassFile& cf);
-    ~KeptDeclarations();
-    KeptDeclarations(const KeptDeclarations&) = delete;
-    KeptDeclarations& operator=(const KeptDeclarations&) = delete;
+// The notation of a mode: today's with -m, the early one otherwise.
+const Notation& listingNotation(const Mode& mode);
 
-    const ClassFile& cf;
+// The listing of one class writes each method's declaration twice (the member summary and
+// the "Method" header); today's notation builds each once, keeps it here and writes the
+// second from what it kept.
+struct KeptDeclarations {
     // By method index: where its declaration, and the comment of its hidden flags after it,
     // stand in text; built = true once both do.
     struct Kept {
@@ -51,12 +48,16 @@ public:
     };
     std::vector<Kept> methods;
     std::string text; // the kept texts, one after the other
-
-private:
-    KeptDeclarations* previous;
 };
 
-// Whether the listing shows constant-pool indices: always, but with -m -n pool.
-bool showsPoolIndices();
+// What the default listing writes one class with: the printer's context, the notation of
+// its mode, and the declarations kept for the class (none where kept is null).
+struct ListingContext : PrinterContext {
+    const Notation& notation;
+    KeptDeclarations* kept;
+
+    explicit ListingContext(const PrinterContext& printer, KeptDeclarations* kept = nullptr)
+        : PrinterContext(printer), notation(listingNotation(printer.mode)), kept(kept) {}
+};
 
 } // namespace tessor

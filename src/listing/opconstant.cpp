@@ -8,7 +8,7 @@
 
 namespace tessor {
 
-void showOpConstant(const ConstantView& v) {
+void showOpConstant(const ListingContext& cx, const ConstantView& v) {
     // The kind word of each tag; null where no constant has that tag.
     static constexpr const char* kinds[] = {
         nullptr,         "\"",           "",          "Int ",           "Float ",
@@ -17,19 +17,19 @@ void showOpConstant(const ConstantView& v) {
         "MethodHandle ", "MethodType ",  "Dynamic ",  "InvokeDynamic ", "Module ",
         "Package "};
     const u1 tag = v.tag;
-    outChar('<');
+    character(cx.out, '<');
     if (tag < std::size(kinds) && kinds[tag] != nullptr) {
-        outText(kinds[tag]);
+        text(cx.out, kinds[tag]);
     } else {
-        outText("Unknown: ");
-        outU(tag);
+        text(cx.out, "Unknown: ");
+        decimal(cx.out, tag);
     }
-    showConstant(v);
+    showConstant(cx, v);
     if (tag == CONSTANT_Utf8)
-        outChar('"');
-    outChar('>');
+        character(cx.out, '"');
+    character(cx.out, '>');
 }
 
-void showOpConstant(const ClassFile& cf, u2 index) { showOpConstant(resolveConstant(cf, index)); }
+void showOpConstant(const ListingContext& cx, u2 index) { showOpConstant(cx, resolveConstant(cx.cf, index)); }
 
 } // namespace tessor

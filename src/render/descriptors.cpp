@@ -77,7 +77,7 @@ void showDescriptorNoArgs(Writer& out, bool modern, std::string_view whole) {
         showFieldType(out, modern, p, end);
         brackets(out, dims);
     } else if (p < end && *p == 'V') {
-        text(out, "void");
+        tessor::text(out, "void");
     } else {
         showText(out, modern, whole, 0);
     }

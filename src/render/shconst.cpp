@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "base/options.h"
+#include "view/context.h"
 #include "base/out.h"
 #include "render/descriptors.h"
 #include "render/lltoa.h"
@@ -15,97 +15,97 @@ namespace tessor {
 namespace {
 
 // A class name: an array class as its type ("int[][]"), any other as its abbreviated name.
-void showClassName(std::string_view name) {
+void showClassName(const PrinterContext& cx, std::string_view name) {
     if (!name.empty() && name[0] == '[')
-        showDescriptorNoArgs(name);
+        showDescriptorNoArgs(cx.out, cx.mode.modern, name);
     else
-        showText(name, 1);
+        showText(cx.out, cx.mode.modern, name, 1);
 }
 
 // The type part of a name-and-type: "(params)" for a method descriptor, then ":" and the
 // field or result type.
-void showTypeOfDescriptor(std::string_view descriptor) {
+void showTypeOfDescriptor(const PrinterContext& cx, std::string_view descriptor) {
     if (!descriptor.empty() && descriptor[0] == '(') {
-        outChar('(');
-        showDescriptorArgs(descriptor);
-        outChar(')');
+        character(cx.out, '(');
+        showDescriptorArgs(cx.out, cx.mode.modern, descriptor);
+        character(cx.out, ')');
     }
-    outChar(':');
-    showDescriptorNoArgs(descriptor);
+    character(cx.out, ':');
+    showDescriptorNoArgs(cx.out, cx.mode.modern, descriptor);
 }
 
 // "name:type" of the name and type the constant leads to; nothing when it leads to none.
-void showNameAndType(const ConstantView& v) {
+void showNameAndType(const PrinterContext& cx, const ConstantView& v) {
     if (v.nameAndType == 0)
         return;
-    showText(shownText(v.name, v.nameShown), 0);
-    showTypeOfDescriptor(shownText(v.descriptor, v.descriptorShown));
+    showText(cx.out, cx.mode.modern, shownText(v.name, v.nameShown), 0);
+    showTypeOfDescriptor(cx, shownText(v.descriptor, v.descriptorShown));
 }
 
 // "Class.name(params):type" of a field, method or interface method reference.
-void showMemberRef(const ConstantView& v) {
-    showClassName(shownText(v.owner, v.ownerShown));
-    outChar('.');
-    showNameAndType(v);
+void showMemberRef(const PrinterContext& cx, const ConstantView& v) {
+    showClassName(cx, shownText(v.owner, v.ownerShown));
+    character(cx.out, '.');
+    showNameAndType(cx, v);
 }
 
 // The UTF-16 units of a Unicode entry, up to the first zero unit.
-void showUnicode(std::string_view bytes) {
+void showUnicode(const PrinterContext& cx, std::string_view bytes) {
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const unsigned c = static_cast<unsigned>(static_cast<u1>(bytes[i]) << 8 | static_cast<u1>(bytes[i + 1]));
         if (c == 0)
             return;
         switch (c) {
-        case 0x08: outText("\\b"); continue;
-        case 0x09: outText("\\t"); continue;
-        case 0x0A: outText("\\n"); continue;
-        case 0x0C: outText("\\f"); continue;
-        case 0x0D: outText("\\r"); continue;
-        case 0x22: outText("\\\""); continue;
-        case 0x27: outText("\\'"); continue;
-        case 0x5C: outText("\\\\"); continue;
+        case 0x08: text(cx.out, "\\b"); continue;
+        case 0x09: text(cx.out, "\\t"); continue;
+        case 0x0A: text(cx.out, "\\n"); continue;
+        case 0x0C: text(cx.out, "\\f"); continue;
+        case 0x0D: text(cx.out, "\\r"); continue;
+        case 0x22: text(cx.out, "\\\""); continue;
+        case 0x27: text(cx.out, "\\'"); continue;
+        case 0x5C: text(cx.out, "\\\\"); continue;
         default: break;
         }
         if (c < 0x20 || c == 0x7F) {
-            if (options & OPT_MODERN) { // a control character cannot reach a terminal
-                outChar('\\');
-                outOctal3(c);
+            if (cx.mode.modern) { // a control character cannot reach a terminal
+                character(cx.out, '\\');
+                octal3(cx.out, c);
             } else {
-                outChar(static_cast<char>(c));
+                character(cx.out, static_cast<char>(c));
             }
         } else if (c < 0x80) {
-            outChar(static_cast<char>(c));
+            character(cx.out, static_cast<char>(c));
         } else if (c <= 0xFF) {
-            outText("\\x");
-            outHex2(c);
+            text(cx.out, "\\x");
+            hex2(cx.out, c);
         } else {
-            outText("\\u");
-            outHex4(c);
+            text(cx.out, "\\u");
+            hex4(cx.out, c);
         }
     }
 }
 
 // Floating constants: "%g" in the early format; in today's mode (OPT_MODERN) exactly, as
 // Java's Float.toString and Double.toString write them.
-void showFloat(std::uint32_t bits) {
+void showFloat(const PrinterContext& cx, std::uint32_t bits) {
     const float v = std::bit_cast<float>(bits);
-    if (options & OPT_MODERN)
-        outText(javaFloatText(v).view());
+    if (cx.mode.modern)
+        text(cx.out, javaFloatText(v).view());
     else
-        outFloatG(static_cast<double>(v));
+        floatG(cx.out, static_cast<double>(v));
 }
 
-void showDouble(std::uint64_t bits) {
+void showDouble(const PrinterContext& cx, std::uint64_t bits) {
     const double v = std::bit_cast<double>(bits);
-    if (options & OPT_MODERN)
-        outText(javaDoubleText(v).view());
+    if (cx.mode.modern)
+        text(cx.out, javaDoubleText(v).view());
     else
-        outFloatG(v);
+        floatG(cx.out, v);
 }
 
-void showLong(std::uint64_t bits) {
+void showLong(const PrinterContext& cx, std::uint64_t bits) {
     char digits[66];
-    outText(lltoa(static_cast<std::int64_t>(bits), digits, 10));
+    text(cx.out, lltoa(static_cast<std::int64_t>(bits), digits, 10));
 }
 
 constexpr std::string_view referenceKinds[] = {"",
@@ -121,63 +121,63 @@ constexpr std::string_view referenceKinds[] = {"",
 
 // "REF_kind Class.name(params):type"; the member only when the handle names a member
 // reference (the view follows no other kind, so a handle that names a handle cannot loop).
-void showMethodHandle(const ConstantView& v) {
+void showMethodHandle(const PrinterContext& cx, const ConstantView& v) {
     if (v.reference_kind >= 1 && v.reference_kind <= 9)
-        outText(referenceKinds[v.reference_kind]);
+        text(cx.out, referenceKinds[v.reference_kind]);
     else
-        outU(v.reference_kind);
-    outChar(' ');
+        decimal(cx.out, v.reference_kind);
+    character(cx.out, ' ');
     if (v.member != CONSTANT_Empty)
-        showMemberRef(v);
+        showMemberRef(cx, v);
 }
 
 } // namespace
 
-void showConstant(const ConstantView& v) {
+void showConstant(const PrinterContext& cx, const ConstantView& v) {
     switch (v.tag) {
     case CONSTANT_Utf8:
     case CONSTANT_Module:
-    case CONSTANT_Package: showText(shownText(v.text, v.textShown), 0); break;
-    case CONSTANT_Unicode: showUnicode(v.text); break;
-    case CONSTANT_Integer: outD(static_cast<std::int32_t>(static_cast<std::uint32_t>(v.value))); break;
-    case CONSTANT_Float: showFloat(static_cast<std::uint32_t>(v.value)); break;
-    case CONSTANT_Long: showLong(v.value); break;
-    case CONSTANT_Double: showDouble(v.value); break;
-    case CONSTANT_Class: showClassName(shownText(v.text, v.textShown)); break;
+    case CONSTANT_Package: showText(cx.out, cx.mode.modern, shownText(v.text, v.textShown), 0); break;
+    case CONSTANT_Unicode: showUnicode(cx, v.text); break;
+    case CONSTANT_Integer: signedNumber(cx.out, static_cast<std::int32_t>(static_cast<std::uint32_t>(v.value))); break;
+    case CONSTANT_Float: showFloat(cx, static_cast<std::uint32_t>(v.value)); break;
+    case CONSTANT_Long: showLong(cx, v.value); break;
+    case CONSTANT_Double: showDouble(cx, v.value); break;
+    case CONSTANT_Class: showClassName(cx, shownText(v.text, v.textShown)); break;
     case CONSTANT_String:
-        outChar('"');
-        showText(shownText(v.text, v.textShown), 0);
-        outChar('"');
+        character(cx.out, '"');
+        showText(cx.out, cx.mode.modern, shownText(v.text, v.textShown), 0);
+        character(cx.out, '"');
         break;
     case CONSTANT_Fieldref:
     case CONSTANT_Methodref:
-    case CONSTANT_InterfaceMethodref: showMemberRef(v); break;
-    case CONSTANT_NameAndType: showNameAndType(v); break;
-    case CONSTANT_MethodHandle: showMethodHandle(v); break;
-    case CONSTANT_MethodType: showTypeOfDescriptor(shownText(v.text, v.textShown)); break;
+    case CONSTANT_InterfaceMethodref: showMemberRef(cx, v); break;
+    case CONSTANT_NameAndType: showNameAndType(cx, v); break;
+    case CONSTANT_MethodHandle: showMethodHandle(cx, v); break;
+    case CONSTANT_MethodType: showTypeOfDescriptor(cx, shownText(v.text, v.textShown)); break;
     case CONSTANT_Dynamic:
     case CONSTANT_InvokeDynamic:
-        outChar('#');
-        outU(v.bootstrap);
-        outChar(':');
-        showNameAndType(v);
+        character(cx.out, '#');
+        decimal(cx.out, v.bootstrap);
+        character(cx.out, ':');
+        showNameAndType(cx, v);
         break;
     case CONSTANT_Empty: break;
     }
 }
 
-void showConstant(const ClassFile& cf, u2 index) { showConstant(resolveConstant(cf, index)); }
+void showConstant(const PrinterContext& cx, u2 index) { showConstant(cx, resolveConstant(cx.cf, index)); }
 
-void showConstantClass(const ClassFile& cf, u2 index) { showConstantOfKind(cf, index, CONSTANT_Class); }
-void showConstantLong(const ClassFile& cf, u2 index) { showConstantOfKind(cf, index, CONSTANT_Long); }
-void showConstantFloat(const ClassFile& cf, u2 index) { showConstantOfKind(cf, index, CONSTANT_Float); }
-void showConstantDouble(const ClassFile& cf, u2 index) { showConstantOfKind(cf, index, CONSTANT_Double); }
-void showConstantNameAndType(const ClassFile& cf, u2 index) { showConstantOfKind(cf, index, CONSTANT_NameAndType); }
+void showConstantClass(const PrinterContext& cx, u2 index) { showConstantOfKind(cx, index, CONSTANT_Class); }
+void showConstantLong(const PrinterContext& cx, u2 index) { showConstantOfKind(cx, index, CONSTANT_Long); }
+void showConstantFloat(const PrinterContext& cx, u2 index) { showConstantOfKind(cx, index, CONSTANT_Float); }
+void showConstantDouble(const PrinterContext& cx, u2 index) { showConstantOfKind(cx, index, CONSTANT_Double); }
+void showConstantNameAndType(const PrinterContext& cx, u2 index) { showConstantOfKind(cx, index, CONSTANT_NameAndType); }
 
-void showConstantUtf8(const ClassFile& cf, u2 index, u2 abbreviate) { showText(poolString(cf, index), abbreviate); }
+void showConstantUtf8(const PrinterContext& cx, u2 index, u2 abbreviate) { showText(cx.out, cx.mode.modern, poolString(cx.cf, index), abbreviate); }
 
-void showAttributeSourceFile(const ClassFile& cf, const SourceFileAttribute& a) {
-    showConstantUtf8(cf, a.sourcefile_index, 0);
+void showAttributeSourceFile(const PrinterContext& cx, const SourceFileAttribute& a) {
+    showConstantUtf8(cx, a.sourcefile_index, 0);
 }
 
 } // namespace tessor

@@ -3,6 +3,7 @@
 // once and hand it on. A reference outside the pool, or to an entry of the wrong kind, prints
 // nothing.
 #pragma once
+#include "view/context.h"
 #include "reader/classfile.h"
 #include "render/names.h"
 #include "view/constant.h"
@@ -12,23 +13,23 @@ namespace tessor {
 // The constant as its kind shows it: a text, a number, a class name, "Class.name(params):type"
 // of a member reference, "name:type", and of later class files "REF_kind member",
 // "(params):type", "#bootstrap:name(params):type".
-void showConstant(const ConstantView& v);
-void showConstant(const ClassFile& cf, u2 index);
+void showConstant(const PrinterContext& cx, const ConstantView& v);
+void showConstant(const PrinterContext& cx, u2 index);
 // The constant at index when it is of kind tag; nothing otherwise.
-inline void showConstantOfKind(const ClassFile& cf, u2 index, PoolTag tag) {
-    if (poolTag(cf, index) == tag)
-        showConstant(cf, index);
+inline void showConstantOfKind(const PrinterContext& cx, u2 index, PoolTag tag) {
+    if (poolTag(cx.cf, index) == tag)
+        showConstant(cx, index);
 }
-void showConstantClass(const ClassFile& cf, u2 index);
-void showConstantLong(const ClassFile& cf, u2 index);
-void showConstantFloat(const ClassFile& cf, u2 index);
-void showConstantDouble(const ClassFile& cf, u2 index);
-void showConstantNameAndType(const ClassFile& cf, u2 index);
+void showConstantClass(const PrinterContext& cx, u2 index);
+void showConstantLong(const PrinterContext& cx, u2 index);
+void showConstantFloat(const PrinterContext& cx, u2 index);
+void showConstantDouble(const PrinterContext& cx, u2 index);
+void showConstantNameAndType(const PrinterContext& cx, u2 index);
 
 // The text of the Utf8 (or Unicode) entry at index.
-void showConstantUtf8(const ClassFile& cf, u2 index, u2 abbreviate);
+void showConstantUtf8(const PrinterContext& cx, u2 index, u2 abbreviate);
 
 // The source-file name of a SourceFile attribute, as both listings print it.
-void showAttributeSourceFile(const ClassFile& cf, const SourceFileAttribute& a);
+void showAttributeSourceFile(const PrinterContext& cx, const SourceFileAttribute& a);
 
 } // namespace tessor

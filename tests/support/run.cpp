@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/driver.h"
 
 #ifndef TESSOR_BINARY
