@@ -23,7 +23,8 @@
 #include <unistd.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
+#include "driver/formats.h"
 #include "driver/driver.h"
 #include "driver/outdir.h"
 #include "driver/sources.h"
@@ -203,13 +204,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::uint8_t optionSets[] = {
-        tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT,
-        tessor::OPT_MODERN | tessor::OPT_FORMAT_JASMIN | tessor::OPT_VERBOSE,
-        tessor::OPT_MODERN | tessor::OPT_FORMAT_JSON,
+    const struct {
+        std::uint8_t bits;
+        std::string_view format;
+    } optionSets[] = {
+        {tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT, "default"},
+        {tessor::OPT_MODERN | tessor::OPT_VERBOSE, "jasmin"},
+        {tessor::OPT_MODERN, "json"},
     };
-    for (std::uint8_t o : optionSets) {
-        tessor::options = o;
+    for (const auto& o : optionSets) {
+        tessor::options = o.bits;
+        tessor::chooseFormat(*tessor::formatNamed(o.format));
         if (toFiles) {
             removeTree(target);
             tessor::startOutput(); // a failed write of the last input ended only that run

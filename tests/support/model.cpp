@@ -20,9 +20,16 @@ Model readModel(const Bytes& bytes, int* status) {
     return Model(cf);
 }
 
-OptionScope::OptionScope(std::uint8_t bits) : saved(tessor::options) { tessor::options = bits; }
+OptionScope::OptionScope(std::uint8_t bits, std::string_view format)
+    : saved(tessor::options), savedFormat(tessor::currentFormat()) {
+    tessor::options = bits;
+    tessor::chooseFormat(*tessor::formatNamed(format));
+}
 
-OptionScope::~OptionScope() { tessor::options = saved; }
+OptionScope::~OptionScope() {
+    tessor::options = saved;
+    tessor::chooseFormat(savedFormat);
+}
 
 std::string captured(const std::function<void(tessor::Writer&)>& print) {
     StringWriter w;

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "base/out.h"
+#include "base/options.h"
+#include "driver/driver.h"
+#include "driver/formats.h"
 #include "listing/notation.h"
 #include "reader/reclass.h"
 #include "support/builder.h"
@@ -22,11 +25,13 @@ using Model = std::unique_ptr<tessor::ClassFile, ModelDeleter>;
 // Reads bytes as a class file; status receives the reader's code (the model is null unless 0).
 Model readModel(const Bytes& bytes, int* status = nullptr);
 
-// The option bits for as long as it lives (the reader's mode, and the mode of the contexts
-// made below); the bits before it come back after.
+// The option bits and the output format (an -o word) for as long as it lives, as a command
+// line sets them: the reader's mode, the mode of the contexts made below, the format of
+// showClassFile. The bits and the format before it come back after.
 struct OptionScope {
     std::uint8_t saved;
-    explicit OptionScope(std::uint8_t bits);
+    const tessor::OutputFormat& savedFormat;
+    explicit OptionScope(std::uint8_t bits, std::string_view format = "default");
     ~OptionScope();
     OptionScope(const OptionScope&) = delete;
     OptionScope& operator=(const OptionScope&) = delete;

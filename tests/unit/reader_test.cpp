@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "reader/later_records.h"
 #include "support/model.h"
 
