@@ -1,31 +1,51 @@
 // The assembler listing's constant operands. The default listing's forms ("%g" numbers,
-// abbreviated class names) would assemble into other constants, so numbers and classes
-// are written here in forms that read back exactly; the rest goes to showConstant.
+// abbreviated class names) would assemble into other constants, so floating numbers and
+// classes are written here in forms that read back exactly; the rest as every constant's text.
 #include "jasmin/constants.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "base/out.h"
 #include "jasmin/refs.h"
 #include "render/javafloat.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 
-void showConstant_jasmin(const PrinterContext& cx, const ConstantView& v) {
-    // Floating constants and class names have the assembler's own forms; every other
-    // constant is written as the default listing writes it.
-    if (v.tag == CONSTANT_Float)
-        text(cx.out, jasminFloatText(std::bit_cast<float>(static_cast<std::uint32_t>(v.value))).view());
-    else if (v.tag == CONSTANT_Double)
-        text(cx.out, jasminDoubleText(std::bit_cast<double>(v.value)).view());
-    else if (v.tag == CONSTANT_Class)
-        showClassName_jasmin(cx, v);
-    else
-        showConstant(cx, v);
+namespace {
+
+// Finite values as Java writes them; the others as the assembler's words of the type.
+template <typename T>
+JavaNumberText jasminText(T v, std::string_view plusInfinity, std::string_view minusInfinity, std::string_view nan) {
+    if (std::isnan(v))
+        return numberText(nan);
+    if (std::isinf(v))
+        return numberText(v > 0 ? plusInfinity : minusInfinity);
+    return std::is_same_v<T, float> ? javaFloatText(v) : javaDoubleText(v);
 }
+
+struct AssemblerForms {
+    static void floating(const PrinterContext& cx, const ConstantView& v) {
+        if (v.tag == CONSTANT_Float)
+            text(cx.out, jasminFloatText(std::bit_cast<float>(static_cast<std::uint32_t>(v.value))).view());
+        else
+            text(cx.out, jasminDoubleText(std::bit_cast<double>(v.value)).view());
+    }
+    static void classConstant(const PrinterContext& cx, const ConstantView& v) { showClassName_jasmin(cx, v); }
+};
+
+} // namespace
+
+JavaNumberText jasminFloatText(float v) { return jasminText(v, "+FloatInfinity", "-FloatInfinity", "+FloatNaN"); }
+
+JavaNumberText jasminDoubleText(double v) {
+    return jasminText(v, "+DoubleInfinity", "-DoubleInfinity", "+DoubleNaN");
+}
+
+void showConstant_jasmin(const PrinterContext& cx, const ConstantView& v) { showConstantText<AssemblerForms>(cx, v); }
 
 void showConstant_jasmin(const PrinterContext& cx, u2 index) { showConstant_jasmin(cx, resolveConstant(cx.cf, index)); }
 

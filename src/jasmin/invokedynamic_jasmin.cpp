@@ -13,7 +13,7 @@
 #include "jasmin/refs.h"
 #include "render/javafloat.h"
 #include "render/joined.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 

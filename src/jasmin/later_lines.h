@@ -11,7 +11,7 @@
 #include "base/out.h"
 #include "jasmin/refs.h"
 #include "reader/classfile.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 #include "view/constant.h"
 
 namespace tessor {

@@ -8,7 +8,7 @@
 #include "jasmin/refs.h"
 #include "reader/annotation_records.h"
 #include "reader/later_records.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 

@@ -2,7 +2,7 @@
 #include "jasmin/refs.h"
 
 #include "base/out.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 

@@ -14,7 +14,7 @@
 #include "jasmin/refs.h"
 #include "jasmin/refusals.h"
 #include "jasmin/shlater_jasmin.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 #include "view/instruction.h"
 
 namespace tessor {
@@ -48,7 +48,7 @@ struct JasminOperands {
     }
     void dynamic(const PoolOperand& op, u2) {
         character(cx.out, ' ');
-        showConstant(cx, op.constant);
+        showConstant_jasmin(cx, op.constant);
     }
     void classRef(const PoolOperand& op) {
         character(cx.out, ' ');

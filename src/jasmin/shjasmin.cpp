@@ -8,7 +8,7 @@
 #include "jasmin/refusals.h"
 #include "jasmin/shlater_jasmin.h"
 #include "render/flag_words.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 

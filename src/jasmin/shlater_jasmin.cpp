@@ -22,7 +22,7 @@
 #include "reader/annotation_records.h"
 #include "reader/later_records.h"
 #include "render/flag_words.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 
@@ -454,7 +454,7 @@ bool showLaterInstruction_jasmin(const PrinterContext& cx, const Instruction& in
         text(cx.out, "; lost: invokedynamic with ");
         text(cx.out, why);
         text(cx.out, ", which the assembler cannot write\n    invokedynamic = ");
-        showConstant(cx, insn.index);
+        showConstant_jasmin(cx, insn.index);
         return true;
     }
     case Operands::PoolByte:
@@ -474,7 +474,7 @@ bool showLaterInstruction_jasmin(const PrinterContext& cx, const Instruction& in
         text(cx.out, " constant, which the assembler cannot write\n    ");
         text(cx.out, mnemonic(cx.instructions, insn.op));
         text(cx.out, " = ");
-        showConstant(cx, insn.index);
+        showConstant_jasmin(cx, insn.index);
         return true;
     }
     default: return false;

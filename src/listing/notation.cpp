@@ -11,7 +11,8 @@
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/names.h"
-#include "render/shconst.h"
+#include "listing/constants.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 

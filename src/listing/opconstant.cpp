@@ -4,7 +4,8 @@
 
 #include "base/out.h"
 #include "listing/listing.h"
-#include "render/shconst.h"
+#include "listing/constants.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 

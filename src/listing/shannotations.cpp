@@ -10,7 +10,8 @@
 #include "reader/annotation_records.h"
 #include "render/descriptors.h"
 #include "render/names.h"
-#include "render/shconst.h"
+#include "listing/constants.h"
+#include "render/constant_text.h"
 #include "view/mutf8.h"
 
 namespace tessor {

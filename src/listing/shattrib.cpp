@@ -7,7 +7,8 @@
 #include "listing/listing.h"
 #include "render/descriptors.h"
 #include "render/joined.h"
-#include "render/shconst.h"
+#include "listing/constants.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 

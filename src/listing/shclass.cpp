@@ -11,7 +11,8 @@
 #include "listing/notation.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
-#include "render/shconst.h"
+#include "listing/constants.h"
+#include "render/constant_text.h"
 #include "view/instruction.h"
 
 namespace tessor {

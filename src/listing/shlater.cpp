@@ -18,7 +18,8 @@
 #include "render/flag_words.h"
 #include "render/joined.h"
 #include "render/names.h"
-#include "render/shconst.h"
+#include "listing/constants.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 

@@ -14,7 +14,8 @@
 #include "jasmin/jasmin.h"
 #include "jasmin/refs.h"
 #include "render/javafloat.h"
-#include "render/shconst.h"
+#include "listing/constants.h"
+#include "render/constant_text.h"
 #include "support/model.h"
 
 using namespace testing_support;

@@ -14,7 +14,8 @@
 #include "render/joined.h"
 #include "render/lltoa.h"
 #include "render/names.h"
-#include "render/shconst.h"
+#include "listing/constants.h"
+#include "render/constant_text.h"
 #include "support/model.h"
 
 using namespace testing_support;
