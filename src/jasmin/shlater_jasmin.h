@@ -12,6 +12,12 @@
 
 namespace tessor {
 
+// The flags the assembler listing gives by their words (render/flag_words.h): every word the
+// Jasmin assembler reads, and of those the later ones, which follow the access words:
+// strictfp, annotation, enum.
+constexpr u2 ASSEMBLER_WORD_BITS = 0x6FFF;
+constexpr u2 LATER_WORD_BITS = 0x6800;
+
 // What the listing makes the assembler write for a class, found once per class by a walk of
 // its code: the version follows from invokedynamic, annotations and class literals; the
 // bootstrap methods that its invokedynamic lines use; and the call sites that the assembler

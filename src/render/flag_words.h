@@ -32,13 +32,9 @@ inline constexpr FlagWord module_flag_words[] = {{0x0020, "open"}, {0x1000, "syn
 inline constexpr FlagWord requires_flag_words[] = {
     {0x0020, "transitive"}, {0x0040, "static"}, {0x1000, "synthetic"}, {0x8000, "mandated"}};
 
-// The bits of member_flag_words that each printer gives.
-constexpr u2 ACCESS_WORD_BITS = 0x05FF;       // the early words: public ... native, abstract
-constexpr u2 LATER_WORD_BITS = 0x6800;        // strictfp, annotation, enum
-constexpr u2 INNER_CLASS_WORD_BITS = 0x75FF;  // the early words, synthetic, annotation, enum
-constexpr u2 ASSEMBLER_WORD_BITS = 0x6FFF;    // every word the Jasmin assembler reads
-// The bits of module_flag_words that an exports or opens entry gives: synthetic, mandated.
-constexpr u2 EXPORTS_WORD_BITS = 0x9000;
+// The bits of member_flag_words that showAccessFlags gives, the access words both listings
+// write: public ... native, abstract. Each output's other masks are in its own folder.
+constexpr u2 ACCESS_WORD_BITS = 0x05FF;
 
 // Where each word's blank stands.
 enum class FlagBlank : u1 { After, Before };

@@ -9,13 +9,15 @@
 
 #include "base/lines.h"
 #include "base/options.h"
+#include "jasmin/shlater_jasmin.h"
+#include "listing/constants.h"
+#include "listing/later.h"
+#include "render/constant_text.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/joined.h"
 #include "render/lltoa.h"
 #include "render/names.h"
-#include "listing/constants.h"
-#include "render/constant_text.h"
 #include "support/model.h"
 
 using namespace testing_support;
