@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/out.h"
+#include "view/mutf8.h"
 
 namespace tessor {
 
@@ -155,27 +156,25 @@ const char* escapeOf(u1 c, u2 abbreviate) {
         } else if (c < 0x80) {
             text(out, escapeOf(c, abbreviate));
             ++p;
-        } else if ((c & 0xE0) == 0xC0) {
-            if (end - p < 2)
+        } else {
+            // A form of two or three bytes by the bits it holds, whatever its other bytes are
+            // (a form of two that holds at most 0xFF as "\ooo"); a byte that begins no such
+            // form is passed over.
+            const Utf8Form f = utf8FormAt({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)}, 0);
+            if (!f.begins || f.length == 4) {
+                ++p;
+                continue;
+            }
+            if (!f.fits)
                 return; // cut short by the end of the text
-            unsigned v = (c & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-            if (v <= 0xFF) {
+            if (f.length == 2 && f.value <= 0xFF) {
                 character(out, '\\');
-                octal3(out, v);
+                octal3(out, f.value);
             } else {
                 text(out, "\\u");
-                hex4(out, v);
+                hex4(out, f.value);
             }
-            p += 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            if (end - p < 3)
-                return;
-            unsigned v = (c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            text(out, "\\u");
-            hex4(out, v);
-            p += 3;
-        } else {
-            ++p; // a byte that begins no character
+            p += f.length;
         }
     }
 }

@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"\xC0\x80", false, "\\000"}, Utf8Case{"\xC3\xA9", false, "\\351"},
         Utf8Case{"\xC3\xBF", false, "\\377"}, Utf8Case{"\xC4\x80", false, "\\u0100"}, Utf8Case{"\xE4\xB8\xAD", false, "\\u4E2D"},
         Utf8Case{"\xC1\x81", false, "\\101"},
+        // A form by the bits it holds, whatever its other bytes: of three bytes always as
+        // "\uXXXX", of two with a byte that continues nothing after the first.
+        Utf8Case{"\xE0\x81\x81", false, "\\u0041"}, Utf8Case{"\xC3\x41", false, "\\301"},
+        Utf8Case{"\xF0\x9F\x98\x80", false, ""},
         Utf8Case{"\x80" "A\xBF" "B\xF0" "C\xFF", false, "ABC"},
         // A multi-byte character cut short by the end of the text ends it.
         Utf8Case{"ab\xC3", false, "ab"}, Utf8Case{"ab\xE4\xB8", false, "ab"}));
