@@ -28,9 +28,9 @@ void showReserved(Writer& out, u1 reserved) {
     hex2(out, reserved);
 }
 
-// --- the early notation ---
+// --- the abbreviated notation: short class names, members as their descriptors read ---
 
-void earlyClassLine(const ListingContext& cx) {
+void abbreviatedClassLine(const ListingContext& cx) {
     showAccessFlags(cx.out, cx.cf.access_flags);
     text(cx.out, cx.cf.access_flags & ACC_INTERFACE ? "interface " : "class ");
     showConstant(cx, cx.cf.this_class);
@@ -46,7 +46,7 @@ void earlyClassLine(const ListingContext& cx) {
 }
 
 // Name and descriptor of a member as "type name(params)" (methods) or "type name" (fields).
-void earlyMemberLine(const ListingContext& cx, const MemberInfo& m, bool method) {
+void descriptorMemberLine(const ListingContext& cx, const MemberInfo& m, bool method) {
     showAccessFlags(cx.out, m.access_flags);
     showDescriptorNoArgs(cx.out, cx.mode.modern, cx.cf, m.descriptor_index);
     character(cx.out, ' ');
@@ -60,7 +60,7 @@ void earlyMemberLine(const ListingContext& cx, const MemberInfo& m, bool method)
 
 void nothingAfter(const ListingContext&, const MemberInfo&, bool) {}
 
-void earlyInterfaceCall(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth) {
+void argumentCountCall(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth) {
     text(cx.out, " (");
     decimal(cx.out, count);
     text(cx.out, count == 1 ? " arg)" : " args)");
@@ -70,7 +70,7 @@ void earlyInterfaceCall(const ListingContext& cx, const PoolOperand& method, u1 
     showReserved(cx.out, fourth);
 }
 
-// --- today's notation ---
+// --- the Java notation: declarations as Java writes them ---
 
 // A declaration's text, escaped as every name is.
 void showDeclaration(const ListingContext& cx, std::string_view text) {
@@ -84,7 +84,7 @@ std::string& scratchText() {
     return text;
 }
 
-void todaysClassLine(const ListingContext& cx) {
+void javaClassLine(const ListingContext& cx) {
     showDeclaration(cx, classDeclaration(cx.cf));
     text(cx.out, hiddenFlags(FlagOwner::Class, cx.cf.access_flags, classFlagsShown(cx.cf)));
 }
@@ -121,7 +121,7 @@ bool keptMethod(const ListingContext& cx, const MemberInfo& m, KeptTexts* texts)
     return true;
 }
 
-void todaysMemberLine(const ListingContext& cx, const MemberInfo& m, bool method) {
+void javaMemberLine(const ListingContext& cx, const MemberInfo& m, bool method) {
     KeptTexts k;
     if (method && keptMethod(cx, m, &k)) {
         showDeclaration(cx, k.declaration);
@@ -135,7 +135,7 @@ void todaysMemberLine(const ListingContext& cx, const MemberInfo& m, bool method
     showDeclaration(cx, text);
 }
 
-void todaysFlags(const ListingContext& cx, const MemberInfo& m, bool method) {
+void hiddenFlagsComment(const ListingContext& cx, const MemberInfo& m, bool method) {
     KeptTexts k;
     if (method && keptMethod(cx, m, &k)) {
         text(cx.out, k.flags);
@@ -151,15 +151,15 @@ void todaysFlags(const ListingContext& cx, const MemberInfo& m, bool method) {
 
 // With -n pool the constants speak for themselves, so that two builds differ only where
 // their code does.
-void todaysPoolIndex(const ListingContext& cx, unsigned index) {
+void poolIndexUnlessLeftOut(const ListingContext& cx, unsigned index) {
     if (cx.mode.poolIndices)
         showPoolIndex(cx, index);
 }
 
 // The count as javap gives it; the fourth byte, always zero in a valid class, only when it
 // is not.
-void todaysInterfaceCall(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth) {
-    todaysPoolIndex(cx, method.index);
+void countedInterfaceCall(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth) {
+    poolIndexUnlessLeftOut(cx, method.index);
     character(cx.out, ' ');
     showOpConstant(cx, method.constant);
     text(cx.out, " count ");
@@ -168,11 +168,11 @@ void todaysInterfaceCall(const ListingContext& cx, const PoolOperand& method, u1
         showReserved(cx.out, fourth);
 }
 
-constexpr Notation early = {earlyClassLine, earlyMemberLine, nothingAfter, showPoolIndex, earlyInterfaceCall};
-constexpr Notation today = {todaysClassLine, todaysMemberLine, todaysFlags, todaysPoolIndex, todaysInterfaceCall};
+constexpr Notation abbreviatedNotation = {abbreviatedClassLine, descriptorMemberLine, nothingAfter, showPoolIndex, argumentCountCall};
+constexpr Notation javaNotation = {javaClassLine, javaMemberLine, hiddenFlagsComment, poolIndexUnlessLeftOut, countedInterfaceCall};
 
 } // namespace
 
-const Notation& listingNotation(const Mode& mode) { return mode.modern ? today : early; }
+const Notation& listingNotation(const Mode& mode) { return mode.modern ? javaNotation : abbreviatedNotation; }
 
 } // namespace tessor

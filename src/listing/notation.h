@@ -1,9 +1,10 @@
-// A notation: the few choices the default listing makes one way or the other. The early
-// notation is the listing as first specified (shortened names, the early declarations); today's
-// (-m) reads as javap 25 -p does: Java declarations with the flags they do not show in a
-// comment, invokeinterface with its count, and with -n pool no constant-pool indices.
-// Instruction names come from the instruction set of the mode (isa/opcodes.h), class names
-// from the name printer (render/names.h).
+// A notation: the few choices the default listing makes one way or the other. The abbreviated
+// notation is the listing as first specified: shortened class names, members by their
+// descriptors, invokeinterface with its argument count. The Java notation (-m) reads as javap
+// 25 -p does: Java declarations with the flags they do not show in a comment, invokeinterface
+// with its count, and with -n pool no constant-pool indices. Instruction names come from the
+// instruction set of the mode (isa/opcodes.h), class names from the name printer
+// (render/names.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -31,11 +32,11 @@ struct Notation {
     void (*interfaceCall)(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth);
 };
 
-// The notation of a mode: today's with -m, the early one otherwise.
+// The notation of a mode: the Java notation with -m, the abbreviated one otherwise.
 const Notation& listingNotation(const Mode& mode);
 
 // The listing of one class writes each method's declaration twice (the member summary and
-// the "Method" header); today's notation builds each once, keeps it here and writes the
+// the "Method" header); the Java notation builds each once, keeps it here and writes the
 // second from what it kept.
 struct KeptDeclarations {
     // By method index: where its declaration, and the comment of its hidden flags after it,
