@@ -24,8 +24,8 @@
 
 #include "base/options.h"
 #include "base/streams.h"
-#include "driver/formats.h"
 #include "driver/driver.h"
+#include "driver/formats.h"
 #include "driver/outdir.h"
 #include "driver/sources.h"
 

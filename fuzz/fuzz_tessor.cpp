@@ -13,8 +13,8 @@
 
 #include "base/options.h"
 #include "base/streams.h"
-#include "driver/formats.h"
 #include "driver/driver.h"
+#include "driver/formats.h"
 #include "json_syntax.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"

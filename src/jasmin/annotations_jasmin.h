@@ -2,12 +2,12 @@
 // .runtime_invisible_annotation blocks with their .elem values, parameter annotations and
 // annotation defaults, or the loss of an attribute when one of its values cannot be written.
 #pragma once
-#include "view/context.h"
 #include <string_view>
 #include <vector>
 
 #include "jasmin/later_lines.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 

@@ -10,8 +10,8 @@
 
 #include "base/out.h"
 #include "jasmin/refs.h"
-#include "render/javafloat.h"
 #include "render/constant_text.h"
+#include "render/javafloat.h"
 
 namespace tessor {
 

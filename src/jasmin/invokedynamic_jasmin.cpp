@@ -11,9 +11,9 @@
 #include "base/out.h"
 #include "jasmin/later_lines.h"
 #include "jasmin/refs.h"
+#include "render/constant_text.h"
 #include "render/javafloat.h"
 #include "render/joined.h"
-#include "render/constant_text.h"
 
 namespace tessor {
 

@@ -2,13 +2,13 @@
 // method is a static method returning java/lang/invoke/CallSite with constant arguments
 // (numbers, classes and strings without a comma), and builds BootstrapMethods itself.
 #pragma once
-#include "view/context.h"
 #include <string_view>
 #include <vector>
 
 #include "reader/classfile.h"
 #include "reader/later_records.h"
 #include "view/constant.h"
+#include "view/context.h"
 
 namespace tessor {
 

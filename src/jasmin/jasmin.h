@@ -1,10 +1,10 @@
 // The assembler listing, in the source syntax of the Jasmin assembler.
 #pragma once
-#include "view/context.h"
 #include "base/status.h"
 #include "isa/opcodes.h"
 #include "jasmin/directives.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 

@@ -19,13 +19,13 @@
 // walk passes over; tests/unit/jasmin_kinds_test.cpp walks over every kind on every owner it
 // may stand on and finds the directive of each row, those written elsewhere too, or the loss.
 #pragma once
-#include "view/context.h"
 #include <array>
 #include <cstddef>
 #include <span>
 
 #include "jasmin/later_lines.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 

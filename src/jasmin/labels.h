@@ -1,8 +1,8 @@
 // The label table of one method: every code offset that a branch, a switch, an exception
 // entry or a local variable range names, numbered from 1 in ascending order.
 #pragma once
-#include "view/context.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 

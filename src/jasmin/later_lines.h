@@ -2,7 +2,6 @@
 // of one part with their "\n" and indentation prefixes, the "; lost: " comment that opens a
 // loss, its counts, and the quoted texts and names of the constant pool.
 #pragma once
-#include "view/context.h"
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "reader/classfile.h"
 #include "render/constant_text.h"
 #include "view/constant.h"
+#include "view/context.h"
 
 namespace tessor {
 

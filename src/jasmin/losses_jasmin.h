@@ -2,13 +2,13 @@
 // it cannot write, with what the attribute held (a count of its entries or the class or
 // text it names), and the losses of the attributes that an owner's part does not write.
 #pragma once
-#include "view/context.h"
 #include <cstdint>
 #include <vector>
 
 #include "jasmin/kinds_jasmin.h"
 #include "jasmin/later_lines.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 

@@ -2,11 +2,11 @@
 // form, nothing abbreviated, every character that the assembler would not read back as itself
 // written as \uXXXX, and a name that no form can bring back written so that assembling fails.
 #pragma once
-#include "view/context.h"
 #include <string_view>
 
 #include "reader/classfile.h"
 #include "view/constant.h"
+#include "view/context.h"
 #include "view/mutf8.h"
 
 namespace tessor {

@@ -5,11 +5,11 @@
 #include <iterator>
 #include <string_view>
 
-#include "view/context.h"
 #include "base/out.h"
 #include "jasmin/later_lines.h"
 #include "jasmin/refs.h"
 #include "view/constant.h"
+#include "view/context.h"
 #include "view/mutf8.h"
 
 namespace tessor {
@@ -161,8 +161,8 @@ void showInstructionRefusal_jasmin(const PrinterContext& cx, const Instruction& 
         case InstructionRefusal::None: break;
         case InstructionRefusal::OtherMethodKind:
             text(cx.out, insn.operands == Operands::InterfaceRef
-                        ? " of a method of a class, which the assembler writes as an interface method"
-                        : " of an interface method, which the assembler writes as a method of a class");
+                             ? " of a method of a class, which the assembler writes as an interface method"
+                             : " of an interface method, which the assembler writes as a method of a class");
             break;
         case InstructionRefusal::ConstantKind:
             text(cx.out, " of ");
@@ -279,7 +279,7 @@ void showDebugOutsideCode_jasmin(const PrinterContext& cx, const CodeAttribute& 
             text(cx.out, directive == ".line = " ? " at pc " : " from pc ");
             decimal(cx.out, pc);
             text(cx.out, directive == ".line = " ? ", outside the code, which the JVM refuses\n    "
-                                            : ", reaching outside the code, which the JVM refuses\n    ");
+                                                 : ", reaching outside the code, which the JVM refuses\n    ");
         }
         text(cx.out, directive);
         decimal(cx.out, value);

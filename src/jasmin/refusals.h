@@ -5,12 +5,12 @@
 // JVM refuses never comes back as one it accepts. Names the assembler cannot take back are
 // the other half of this rule (writableName_jasmin).
 #pragma once
-#include "view/context.h"
 #include <span>
 #include <string_view>
 
 #include "isa/opcodes.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 

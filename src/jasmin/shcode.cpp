@@ -3,7 +3,6 @@
 #include <memory>
 #include <new>
 
-#include "view/context.h"
 #include "base/out.h"
 #include "isa/opcodes.h"
 #include "jasmin/constants.h"
@@ -15,6 +14,7 @@
 #include "jasmin/refusals.h"
 #include "jasmin/shlater_jasmin.h"
 #include "render/constant_text.h"
+#include "view/context.h"
 #include "view/instruction.h"
 
 namespace tessor {

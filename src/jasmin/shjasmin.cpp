@@ -1,5 +1,4 @@
 // The assembler listing of a class: header comment, class directives, fields and methods.
-#include "view/context.h"
 #include "base/out.h"
 #include "base/texts.h"
 #include "jasmin/constants.h"
@@ -7,8 +6,9 @@
 #include "jasmin/refs.h"
 #include "jasmin/refusals.h"
 #include "jasmin/shlater_jasmin.h"
-#include "render/flag_words.h"
 #include "render/constant_text.h"
+#include "render/flag_words.h"
+#include "view/context.h"
 
 namespace tessor {
 

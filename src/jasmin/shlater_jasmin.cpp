@@ -21,8 +21,8 @@
 #include "jasmin/refs.h"
 #include "reader/annotation_records.h"
 #include "reader/later_records.h"
-#include "render/flag_words.h"
 #include "render/constant_text.h"
+#include "render/flag_words.h"
 
 namespace tessor {
 

@@ -3,12 +3,12 @@
 // "; lost: NAME facts" comment in the part of the listing that belongs to its owner. An
 // instruction it cannot write is written so that assembling stops at that very line.
 #pragma once
-#include "view/context.h"
 #include <vector>
 
 #include "isa/opcodes.h"
 #include "jasmin/refs.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 

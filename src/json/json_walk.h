@@ -2,7 +2,6 @@
 // structure the reader checked (the model has the pool; the walk has every byte, so nothing
 // the reader passed over is lost), and the forms every part writes.
 #pragma once
-#include "view/context.h"
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -13,6 +12,7 @@
 #include "reader/classfile.h"
 #include "reader/getbytes.h"
 #include "view/constant.h"
+#include "view/context.h"
 
 namespace tessor {
 

@@ -1,7 +1,7 @@
 // The default, source-like listing of a class and of its methods' code.
 #pragma once
-#include "reader/classfile.h"
 #include "listing/notation.h"
+#include "reader/classfile.h"
 #include "view/constant.h"
 
 namespace tessor {

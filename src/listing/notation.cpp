@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "listing/notation.h"
 #include "base/out.h"
+#include "listing/constants.h"
 #include "listing/listing.h"
+#include "listing/notation.h"
+#include "render/constant_text.h"
 #include "render/declarations.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/names.h"
-#include "listing/constants.h"
-#include "render/constant_text.h"
 
 namespace tessor {
 

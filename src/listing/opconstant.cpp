@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "base/out.h"
-#include "listing/listing.h"
 #include "listing/constants.h"
+#include "listing/listing.h"
 #include "render/constant_text.h"
 
 namespace tessor {

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "base/out.h"
+#include "listing/constants.h"
 #include "listing/later.h"
 #include "reader/annotation_records.h"
+#include "render/constant_text.h"
 #include "render/descriptors.h"
 #include "render/names.h"
-#include "listing/constants.h"
-#include "render/constant_text.h"
 #include "view/mutf8.h"
 
 namespace tessor {

@@ -2,13 +2,13 @@
 // section with its exception, line number and local variable tables.
 #include <cstring>
 
-#include "listing/notation.h"
 #include "base/out.h"
+#include "listing/constants.h"
 #include "listing/listing.h"
+#include "listing/notation.h"
+#include "render/constant_text.h"
 #include "render/descriptors.h"
 #include "render/joined.h"
-#include "listing/constants.h"
-#include "render/constant_text.h"
 
 namespace tessor {
 

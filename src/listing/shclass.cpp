@@ -2,17 +2,16 @@
 // instruction with its decoded operands and absolute targets.
 #include <iterator>
 
-#include "listing/notation.h"
 #include "base/out.h"
 #include "base/texts.h"
 #include "isa/opcodes.h"
+#include "listing/constants.h"
 #include "listing/later.h"
 #include "listing/listing.h"
 #include "listing/notation.h"
+#include "render/constant_text.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
-#include "listing/constants.h"
-#include "render/constant_text.h"
 #include "view/instruction.h"
 
 namespace tessor {

@@ -7,19 +7,18 @@
 #include <string_view>
 #include <type_traits>
 
-#include "listing/notation.h"
 #include "base/out.h"
+#include "listing/constants.h"
 #include "listing/later.h"
-#include "listing/sections.h"
 #include "listing/listing.h"
 #include "listing/notation.h"
+#include "listing/sections.h"
 #include "reader/later_records.h"
+#include "render/constant_text.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/joined.h"
 #include "render/names.h"
-#include "listing/constants.h"
-#include "render/constant_text.h"
 
 namespace tessor {
 
@@ -83,7 +82,7 @@ struct FramePrinter {
             text(cx.out, "same");
         } else if (type <= SAME_LOCALS_1_STACK_ITEM_LAST || type == SAME_LOCALS_1_STACK_ITEM_EXTENDED) {
             text(cx.out, type == SAME_LOCALS_1_STACK_ITEM_EXTENDED ? "same_locals_1_stack_item_extended"
-                                                              : "same_locals_1_stack_item");
+                                                                   : "same_locals_1_stack_item");
         } else if (type >= CHOP_FRAME_FIRST && type <= CHOP_FRAME_LAST) {
             text(cx.out, "chop k=");
             decimal(cx.out, SAME_FRAME_EXTENDED - type);

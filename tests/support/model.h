@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "base/out.h"
 #include "base/options.h"
+#include "base/out.h"
 #include "driver/driver.h"
 #include "driver/formats.h"
 #include "listing/notation.h"

@@ -13,9 +13,9 @@
 #include "jasmin/constants.h"
 #include "jasmin/jasmin.h"
 #include "jasmin/refs.h"
-#include "render/javafloat.h"
 #include "listing/constants.h"
 #include "render/constant_text.h"
+#include "render/javafloat.h"
 #include "support/model.h"
 
 using namespace testing_support;

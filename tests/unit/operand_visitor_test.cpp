@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/options.h"
-#include "view/instruction.h"
 #include "support/model.h"
+#include "view/instruction.h"
 
 using namespace testing_support;
 using namespace tessor;
