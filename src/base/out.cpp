@@ -97,8 +97,7 @@ void flush(Writer& w) {
 void writeSlow(Writer& w, const char* p, std::size_t n) {
     if (w.flushFirst != nullptr) {
         Writer& first = *w.flushFirst;
-        if (merged && !outTerminal && w.fd == 2 && first.fd == 1 && w.capture == nullptr &&
-            first.capture == nullptr) {
+        if (merged && !outTerminal && w.fd == 2 && first.fd == 1 && w.capture == nullptr && first.capture == nullptr) {
             text(first, p, n);
             return;
         }

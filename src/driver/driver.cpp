@@ -32,7 +32,9 @@ Mode modeOf(std::uint8_t bits) {
     return mode;
 }
 
-StatusCode showClassFile(const PrinterContext& cx, std::span<const u1> bytes) { return currentFormat().print(cx, bytes); }
+StatusCode showClassFile(const PrinterContext& cx, std::span<const u1> bytes) {
+    return currentFormat().print(cx, bytes);
+}
 
 namespace {
 

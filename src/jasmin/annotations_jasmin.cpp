@@ -197,7 +197,8 @@ struct Elements {
 };
 
 // count annotations from in, as one block.
-void showAnnotationBlock(const PrinterContext& cx, JasminLines& lines, bool visible, StoredBytes& in, std::size_t count) {
+void showAnnotationBlock(const PrinterContext& cx, JasminLines& lines, bool visible, StoredBytes& in,
+                         std::size_t count) {
     lines.begin();
     text(cx.out, visible ? ".runtime_visible_annotation" : ".runtime_invisible_annotation");
     Elements elements{cx, lines};

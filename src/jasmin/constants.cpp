@@ -41,9 +41,7 @@ struct AssemblerForms {
 
 JavaNumberText jasminFloatText(float v) { return jasminText(v, "+FloatInfinity", "-FloatInfinity", "+FloatNaN"); }
 
-JavaNumberText jasminDoubleText(double v) {
-    return jasminText(v, "+DoubleInfinity", "-DoubleInfinity", "+DoubleNaN");
-}
+JavaNumberText jasminDoubleText(double v) { return jasminText(v, "+DoubleInfinity", "-DoubleInfinity", "+DoubleNaN"); }
 
 void showConstant_jasmin(const PrinterContext& cx, const ConstantView& v) { showConstantText<AssemblerForms>(cx, v); }
 
@@ -58,7 +56,9 @@ bool lostNaNPayload_jasmin(const ConstantView& v) {
            v.value != 0x7FF8000000000000u;
 }
 
-bool lostNaNPayload_jasmin(const PrinterContext& cx, u2 index) { return lostNaNPayload_jasmin(resolveConstant(cx.cf, index)); }
+bool lostNaNPayload_jasmin(const PrinterContext& cx, u2 index) {
+    return lostNaNPayload_jasmin(resolveConstant(cx.cf, index));
+}
 
 void showNaNPayload_jasmin(const PrinterContext& cx, const ConstantView& v) {
     text(cx.out, "NaN payload 0x");
@@ -66,6 +66,8 @@ void showNaNPayload_jasmin(const PrinterContext& cx, const ConstantView& v) {
         hex4(cx.out, static_cast<unsigned>(v.value >> shift) & 0xFFFFu);
 }
 
-void showNaNPayload_jasmin(const PrinterContext& cx, u2 index) { showNaNPayload_jasmin(cx, resolveConstant(cx.cf, index)); }
+void showNaNPayload_jasmin(const PrinterContext& cx, u2 index) {
+    showNaNPayload_jasmin(cx, resolveConstant(cx.cf, index));
+}
 
 } // namespace tessor

@@ -217,7 +217,8 @@ std::string_view callSiteProblem_jasmin(const PrinterContext& cx, u2 index, u2 r
         if (const std::string_view why = argumentForm(tag).problem; !why.empty())
             return why;
         if (tag == CONSTANT_Class || tag == CONSTANT_String)
-            if (const std::string_view why = argumentTextProblem(cx, poolEntry(cx.cf, arg)->index1, tag == CONSTANT_Class);
+            if (const std::string_view why =
+                    argumentTextProblem(cx, poolEntry(cx.cf, arg)->index1, tag == CONSTANT_Class);
                 !why.empty())
                 return why;
     }
@@ -225,7 +226,6 @@ std::string_view callSiteProblem_jasmin(const PrinterContext& cx, u2 index, u2 r
         return "the name, type and bootstrap method of a call site with other arguments (the assembler merges them)";
     return "";
 }
-
 
 void showCallSite_jasmin(const PrinterContext& cx, const JasminCallSite& site) {
     text(cx.out, "invokedynamic ");

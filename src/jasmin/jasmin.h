@@ -17,7 +17,8 @@ struct AssembledClass;
 StatusCode showMethods_jasmin(const PrinterContext& cx, const AssembledClass* assembled = nullptr);
 StatusCode showAttributeCode_jasmin(const PrinterContext& cx, const CodeAttribute& code,
                                     const AssembledClass* assembled = nullptr);
-StatusCode showCode_jasmin(const PrinterContext& cx, const CodeAttribute& code, const AssembledClass* assembled = nullptr);
+StatusCode showCode_jasmin(const PrinterContext& cx, const CodeAttribute& code,
+                           const AssembledClass* assembled = nullptr);
 
 // The .line, .var and .catch directives of one instruction offset, looked up in the
 // method's directive index; they are called for ascending offsets. With -m the line numbers
@@ -27,6 +28,7 @@ void printLineNumberTableEntry(const PrinterContext& cx, const CodeAttribute& co
                                DirectiveIndex& directives);
 void printLocalVariableTableEntry(const PrinterContext& cx, const CodeAttribute& code, u4 offset,
                                   DirectiveIndex& directives);
-void printExceptionTableEntry(const PrinterContext& cx, const CodeAttribute& code, u4 offset, DirectiveIndex& directives);
+void printExceptionTableEntry(const PrinterContext& cx, const CodeAttribute& code, u4 offset,
+                              DirectiveIndex& directives);
 
 } // namespace tessor

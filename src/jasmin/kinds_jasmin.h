@@ -79,10 +79,14 @@ struct JasminRow {
 inline constexpr JasminWriter WRITTEN_ELSEWHERE = nullptr;
 
 // The writers of the rows (shlater_jasmin.cpp).
-void showSynthetic_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute&, std::span<const AttributeSlot>);
-void showSyntheticOnLine_jasmin(const PrinterContext& cx, JasminLines&, const Attribute&, std::span<const AttributeSlot>);
-void showDeprecated_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute&, std::span<const AttributeSlot>);
-void showSignature_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a, std::span<const AttributeSlot>);
+void showSynthetic_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute&,
+                          std::span<const AttributeSlot>);
+void showSyntheticOnLine_jasmin(const PrinterContext& cx, JasminLines&, const Attribute&,
+                                std::span<const AttributeSlot>);
+void showDeprecated_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute&,
+                           std::span<const AttributeSlot>);
+void showSignature_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
+                          std::span<const AttributeSlot>);
 void showInnerClasses_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
                              std::span<const AttributeSlot>);
 void showEnclosingMethod_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,

@@ -37,12 +37,13 @@ void collectLabels(const PrinterContext& cx, const CodeAttribute& code, Add&& ad
         }
     });
     if (cx.mode.localVariables)
-        forEachWrittenTable<LocalVariableTableAttribute>(code, AttributeKind::LocalVariableTable, cx.mode.modern, [&](const auto& t) {
-            for (const LocalVariableTableEntry& e : t.local_variable_table()) {
-                add(e.start_pc);
-                add(static_cast<u4>(e.start_pc) + e.length);
-            }
-        });
+        forEachWrittenTable<LocalVariableTableAttribute>(
+            code, AttributeKind::LocalVariableTable, cx.mode.modern, [&](const auto& t) {
+                for (const LocalVariableTableEntry& e : t.local_variable_table()) {
+                    add(e.start_pc);
+                    add(static_cast<u4>(e.start_pc) + e.length);
+                }
+            });
 }
 
 } // namespace

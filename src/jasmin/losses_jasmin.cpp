@@ -16,7 +16,8 @@ namespace {
 
 // ", N one" or ", N many": the number of entries of a's body of type T, read by count.
 template <typename T, typename Count>
-void showEntries(const PrinterContext& cx, const Attribute& a, std::string_view one, std::string_view many, Count count) {
+void showEntries(const PrinterContext& cx, const Attribute& a, std::string_view one, std::string_view many,
+                 Count count) {
     const T* t = attributeBody<T>(a);
     showCount_jasmin(cx, t != nullptr ? static_cast<std::uint64_t>(count(*t)) : 0, one, many);
 }
@@ -37,14 +38,16 @@ void countFrames_jasmin(const PrinterContext& cx, const Attribute& a) {
 }
 
 void countBootstrapMethods_jasmin(const PrinterContext& cx, const Attribute& a) {
-    showEntries<BootstrapMethodsAttribute>(cx, a, "method", "methods", [](const auto& t) { return t.num_bootstrap_methods; });
+    showEntries<BootstrapMethodsAttribute>(cx, a, "method", "methods",
+                                           [](const auto& t) { return t.num_bootstrap_methods; });
 }
 
 void countClasses_jasmin(const PrinterContext& cx, const Attribute& a) {
     if (a.kind == AttributeKind::NestMembers)
         showEntries<NestMembersAttribute>(cx, a, "class", "classes", [](const auto& t) { return t.number_of_classes; });
     else
-        showEntries<PermittedSubclassesAttribute>(cx, a, "class", "classes", [](const auto& t) { return t.number_of_classes; });
+        showEntries<PermittedSubclassesAttribute>(cx, a, "class", "classes",
+                                                  [](const auto& t) { return t.number_of_classes; });
 }
 
 void countInnerClasses_jasmin(const PrinterContext& cx, const Attribute& a) {
@@ -56,7 +59,8 @@ void countComponents_jasmin(const PrinterContext& cx, const Attribute& a) {
 }
 
 void countBytes_jasmin(const PrinterContext& cx, const Attribute& a) {
-    showEntries<SourceDebugExtensionAttribute>(cx, a, "byte", "bytes", [&](const auto& t) { return debugExtension(a, t).size(); });
+    showEntries<SourceDebugExtensionAttribute>(cx, a, "byte", "bytes",
+                                               [&](const auto& t) { return debugExtension(a, t).size(); });
 }
 
 void countEntries_jasmin(const PrinterContext& cx, const Attribute& a) {
@@ -65,19 +69,23 @@ void countEntries_jasmin(const PrinterContext& cx, const Attribute& a) {
 }
 
 void countAnnotations_jasmin(const PrinterContext& cx, const Attribute& a) {
-    showEntries<AnnotationsAttribute>(cx, a, "annotation", "annotations", [](const auto& t) { return t.num_annotations(); });
+    showEntries<AnnotationsAttribute>(cx, a, "annotation", "annotations",
+                                      [](const auto& t) { return t.num_annotations(); });
 }
 
 void countParameterAnnotations_jasmin(const PrinterContext& cx, const Attribute& a) {
-    showEntries<ParameterAnnotationsAttribute>(cx, a, "parameter", "parameters", [](const auto& t) { return t.num_parameters(); });
+    showEntries<ParameterAnnotationsAttribute>(cx, a, "parameter", "parameters",
+                                               [](const auto& t) { return t.num_parameters(); });
 }
 
 void countTypeAnnotations_jasmin(const PrinterContext& cx, const Attribute& a) {
-    showEntries<TypeAnnotationsAttribute>(cx, a, "annotation", "annotations", [](const auto& t) { return t.num_annotations(); });
+    showEntries<TypeAnnotationsAttribute>(cx, a, "annotation", "annotations",
+                                          [](const auto& t) { return t.num_annotations(); });
 }
 
 void countParameters_jasmin(const PrinterContext& cx, const Attribute& a) {
-    showEntries<MethodParametersAttribute>(cx, a, "parameter", "parameters", [](const auto& t) { return t.parameters_count; });
+    showEntries<MethodParametersAttribute>(cx, a, "parameter", "parameters",
+                                           [](const auto& t) { return t.parameters_count; });
 }
 
 void countPackages_jasmin(const PrinterContext& cx, const Attribute& a) {

@@ -159,7 +159,9 @@ void showName_jasmin(const PrinterContext& cx, std::string_view name, NameUse us
         });
 }
 
-void showName_jasmin(const PrinterContext& cx, u2 textIndex, NameUse use) { showName_jasmin(cx, poolBytes(cx.cf, textIndex), use); }
+void showName_jasmin(const PrinterContext& cx, u2 textIndex, NameUse use) {
+    showName_jasmin(cx, poolBytes(cx.cf, textIndex), use);
+}
 
 void showClassName_jasmin(const PrinterContext& cx, const ConstantView& v, NameUse use) {
     if (v.tag == CONSTANT_Class)

@@ -104,7 +104,8 @@ void showOperands_jasmin(const PrinterContext& cx, const Instruction& insn) {
 
 } // namespace
 
-StatusCode showAttributeCode_jasmin(const PrinterContext& cx, const CodeAttribute& code, const AssembledClass* assembled) {
+StatusCode showAttributeCode_jasmin(const PrinterContext& cx, const CodeAttribute& code,
+                                    const AssembledClass* assembled) {
     // A second attribute that the JVM refuses makes the first .limit line fail.
     const AttributeKind twice = secondRefused_jasmin(cx, code.attributes, ON_CODE);
     text(cx.out, "    ");

@@ -85,7 +85,8 @@ void showNameLossText(const PrinterContext& cx, u2 nameIndex) {
 
 // The loss comment of a class name that a directive (.class, .super, .implements, .throws)
 // cannot write.
-void showClassNameLoss(const PrinterContext& cx, JasminLines& lines, u2 classIndex, NameUse use = NameUse::ClassDirective) {
+void showClassNameLoss(const PrinterContext& cx, JasminLines& lines, u2 classIndex,
+                       NameUse use = NameUse::ClassDirective) {
     if (writableClassName_jasmin(cx, classIndex, use))
         return;
     lines.begin();
@@ -209,7 +210,8 @@ void showInnerClassEntries(const PrinterContext& cx, JasminLines& lines, const I
             character(cx.out, ' ');
             text(cx.out, why);
         } else if (e.inner_class_access_flags & UNWRITABLE_FLAGS) {
-            lost_jasmin(cx, lines, e.inner_class_access_flags & 0x1000 ? "synthetic flag of inner class "
+            lost_jasmin(cx, lines,
+                        e.inner_class_access_flags & 0x1000 ? "synthetic flag of inner class "
                                                             : "flag 0x8000 of inner class ");
             showClassName_jasmin(cx, e.inner_class_info_index);
         }
@@ -229,21 +231,25 @@ void showRows(const PrinterContext& cx, JasminLines& lines, std::span<const Attr
 
 // ------------------------------------------------------------------ the directives
 
-void showSynthetic_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute&, std::span<const AttributeSlot>) {
+void showSynthetic_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute&,
+                          std::span<const AttributeSlot>) {
     lines.begin();
     text(cx.out, ".synthetic");
 }
 
-void showSyntheticOnLine_jasmin(const PrinterContext& cx, JasminLines&, const Attribute&, std::span<const AttributeSlot>) {
+void showSyntheticOnLine_jasmin(const PrinterContext& cx, JasminLines&, const Attribute&,
+                                std::span<const AttributeSlot>) {
     text(cx.out, " .synthetic");
 }
 
-void showDeprecated_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute&, std::span<const AttributeSlot>) {
+void showDeprecated_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute&,
+                           std::span<const AttributeSlot>) {
     lines.begin();
     text(cx.out, ".deprecated");
 }
 
-void showSignature_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a, std::span<const AttributeSlot>) {
+void showSignature_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
+                          std::span<const AttributeSlot>) {
     if (const auto* t = attributeBody<SignatureAttribute>(a)) {
         lines.begin();
         text(cx.out, ".signature_attr ");
@@ -343,7 +349,9 @@ void showVersionLoss_jasmin(const PrinterContext& cx, const AssembledClass& a) {
     }
 }
 
-void showLaterFlags_jasmin(const PrinterContext& cx, u2 flags) { showFlagWords(cx.out, flags & LATER_WORD_BITS, member_flag_words); }
+void showLaterFlags_jasmin(const PrinterContext& cx, u2 flags) {
+    showFlagWords(cx.out, flags & LATER_WORD_BITS, member_flag_words);
+}
 
 void showClassAttributes_jasmin(const PrinterContext& cx, const AssembledClass& assembled, bool lineOpen) {
     JasminLines lines{cx.out, lineOpen, 0};
@@ -363,7 +371,7 @@ void showClassAttributes_jasmin(const PrinterContext& cx, const AssembledClass& 
     if (unused != 0) {
         lost_jasmin(cx, lines, "BootstrapMethods");
         showCount_jasmin(cx, static_cast<std::uint64_t>(unused), "method that no invokedynamic line writes",
-                  "methods that no invokedynamic line writes");
+                         "methods that no invokedynamic line writes");
     }
 }
 

@@ -38,6 +38,8 @@ void showConstantClass(const PrinterContext& cx, u2 index) { showConstantOfKind(
 void showConstantLong(const PrinterContext& cx, u2 index) { showConstantOfKind(cx, index, CONSTANT_Long); }
 void showConstantFloat(const PrinterContext& cx, u2 index) { showConstantOfKind(cx, index, CONSTANT_Float); }
 void showConstantDouble(const PrinterContext& cx, u2 index) { showConstantOfKind(cx, index, CONSTANT_Double); }
-void showConstantNameAndType(const PrinterContext& cx, u2 index) { showConstantOfKind(cx, index, CONSTANT_NameAndType); }
+void showConstantNameAndType(const PrinterContext& cx, u2 index) {
+    showConstantOfKind(cx, index, CONSTANT_NameAndType);
+}
 
 } // namespace tessor

@@ -168,8 +168,10 @@ void countedInterfaceCall(const ListingContext& cx, const PoolOperand& method, u
         showReserved(cx.out, fourth);
 }
 
-constexpr Notation abbreviatedNotation = {abbreviatedClassLine, descriptorMemberLine, nothingAfter, showPoolIndex, argumentCountCall};
-constexpr Notation javaNotation = {javaClassLine, javaMemberLine, hiddenFlagsComment, poolIndexUnlessLeftOut, countedInterfaceCall};
+constexpr Notation abbreviatedNotation = {abbreviatedClassLine, descriptorMemberLine, nothingAfter, showPoolIndex,
+                                          argumentCountCall};
+constexpr Notation javaNotation = {javaClassLine, javaMemberLine, hiddenFlagsComment, poolIndexUnlessLeftOut,
+                                   countedInterfaceCall};
 
 } // namespace
 

@@ -139,7 +139,8 @@ void showLocalVariableTypeTable(const ListingContext& cx, const LocalVariableTyp
     }
 }
 
-void showMethodParameters(const ListingContext& cx, const MethodParametersAttribute& t, SectionLines& lines, int indent) {
+void showMethodParameters(const ListingContext& cx, const MethodParametersAttribute& t, SectionLines& lines,
+                          int indent) {
     lines.newLine(indent);
     text(cx.out, "MethodParameters:");
     const std::span<const MethodParameter> parameters = t.parameters();
@@ -158,7 +159,8 @@ void showMethodParameters(const ListingContext& cx, const MethodParametersAttrib
 
 // ---------------------------------------------------------------- class sections
 
-void showBootstrapMethods(const ListingContext& cx, const BootstrapMethodsAttribute& t, SectionLines& lines, int indent) {
+void showBootstrapMethods(const ListingContext& cx, const BootstrapMethodsAttribute& t, SectionLines& lines,
+                          int indent) {
     lines.newLine(indent);
     text(cx.out, "BootstrapMethods:");
     const std::span<const BootstrapMethod> methods = t.bootstrap_methods();

@@ -20,16 +20,16 @@
 namespace tessor {
 
 // The parts of a constant, each as the constant of its kind shows it.
-void showTextOf(const PrinterContext& cx, const ConstantView& v);          // Utf8, Module, Package
-void showUnicodeText(const PrinterContext& cx, std::string_view bytes);     // Unicode: its UTF-16 units
-void showLongText(const PrinterContext& cx, std::uint64_t bits);            // Long
-void showClassNameText(const PrinterContext& cx, std::string_view name);    // a class or array class
-void showStringText(const PrinterContext& cx, const ConstantView& v);       // String, in quotes
-void showMemberText(const PrinterContext& cx, const ConstantView& v);       // member references
-void showNameAndTypeText(const PrinterContext& cx, const ConstantView& v);  // "name:type"
-void showMethodHandleText(const PrinterContext& cx, const ConstantView& v); // "REF_kind member"
+void showTextOf(const PrinterContext& cx, const ConstantView& v);                 // Utf8, Module, Package
+void showUnicodeText(const PrinterContext& cx, std::string_view bytes);           // Unicode: its UTF-16 units
+void showLongText(const PrinterContext& cx, std::uint64_t bits);                  // Long
+void showClassNameText(const PrinterContext& cx, std::string_view name);          // a class or array class
+void showStringText(const PrinterContext& cx, const ConstantView& v);             // String, in quotes
+void showMemberText(const PrinterContext& cx, const ConstantView& v);             // member references
+void showNameAndTypeText(const PrinterContext& cx, const ConstantView& v);        // "name:type"
+void showMethodHandleText(const PrinterContext& cx, const ConstantView& v);       // "REF_kind member"
 void showTypeOfDescriptor(const PrinterContext& cx, std::string_view descriptor); // "(params):type"
-void showDynamicText(const PrinterContext& cx, const ConstantView& v);      // "#bootstrap:name:type"
+void showDynamicText(const PrinterContext& cx, const ConstantView& v);            // "#bootstrap:name:type"
 
 // The constant v as its kind shows it; Forms gives floating(cx, v) for Float and Double and
 // classConstant(cx, v) for Class.

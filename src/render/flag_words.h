@@ -20,10 +20,10 @@ using FlagWords = std::span<const FlagWord>;
 // 0x0100), interface, abstract, strictfp, synthetic, annotation, enum. A bit has one word
 // whatever its owner, so 0x0020 is "synchronized" on a class too.
 inline constexpr FlagWord member_flag_words[] = {
-    {0x0001, "public"},    {0x0002, "private"},   {0x0004, "protected"},  {0x0008, "static"},
-    {0x0010, "final"},     {0x0020, "synchronized"}, {0x0040, "volatile"}, {0x0080, "transient"},
-    {0x0100, "native"},    {0x0200, "interface"}, {0x0400, "abstract"},   {0x0800, "strictfp"},
-    {0x1000, "synthetic"}, {0x2000, "annotation"}, {0x4000, "enum"}};
+    {0x0001, "public"},    {0x0002, "private"},      {0x0004, "protected"}, {0x0008, "static"},
+    {0x0010, "final"},     {0x0020, "synchronized"}, {0x0040, "volatile"},  {0x0080, "transient"},
+    {0x0100, "native"},    {0x0200, "interface"},    {0x0400, "abstract"},  {0x0800, "strictfp"},
+    {0x1000, "synthetic"}, {0x2000, "annotation"},   {0x4000, "enum"}};
 // The flags of a method parameter: final, synthetic, mandated.
 inline constexpr FlagWord parameter_flag_words[] = {{0x0010, "final"}, {0x1000, "synthetic"}, {0x8000, "mandated"}};
 // The flags of a module, and of its exports and opens entries: open, synthetic, mandated.

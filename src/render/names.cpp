@@ -139,7 +139,8 @@ const char* escapeOf(u1 c, u2 abbreviate) {
 
 // The text from p on, byte by byte with its escapes: the rest of a text whose first bytes
 // went out in one piece. Kept out of line, so that the common case needs no stack frame.
-[[gnu::noinline]] void showRest(Writer& out, const u1* p, const u1* end, u2 abbreviate, const std::array<u1, 256>& byteClass) {
+[[gnu::noinline]] void showRest(Writer& out, const u1* p, const u1* end, u2 abbreviate,
+                                const std::array<u1, 256>& byteClass) {
     while (p < end) {
         const u1* run = p; // bytes that print as themselves go out in one piece
         while (p < end && byteClass[*p] == 0)

@@ -13,12 +13,12 @@ namespace tessor {
 
 // The choices of the command line that a printer follows.
 struct Mode {
-    bool modern = false;         // -m: later class files, today's notation, the later instruction set
-    bool localVariables = true;  // local variable tables (-n lvt leaves them out)
-    bool lineNumbers = true;     // line number tables (-n lnt leaves them out)
-    bool fieldsOnly = false;     // -f: the default listing without method bodies
-    bool poolIndices = true;     // constant-pool indices in the default listing (-m -n pool leaves them out)
-    Writer* progress = nullptr;  // -v: where a "." goes as each method begins; null for none
+    bool modern = false;        // -m: later class files, today's notation, the later instruction set
+    bool localVariables = true; // local variable tables (-n lvt leaves them out)
+    bool lineNumbers = true;    // line number tables (-n lnt leaves them out)
+    bool fieldsOnly = false;    // -f: the default listing without method bodies
+    bool poolIndices = true;    // constant-pool indices in the default listing (-m -n pool leaves them out)
+    Writer* progress = nullptr; // -v: where a "." goes as each method begins; null for none
 };
 
 struct PrinterContext {

@@ -43,7 +43,7 @@ TEST(TodaysMode, StatusLinesAndExitStatus) {
     // Today's listing: no banner, and the class line as Java declares it.
     std::string good = f.goodEarly.substr(kBanner.size());
     good.replace(good.find("public class Good extends Object"), 32, "public class Good");
-    expectRuns({
+    const std::vector<testing_support::RunCase> cases = {
         {{"-m", "Good"}, "", good, "", 0},
         {{"-m", "-v", "Good"}, "", good, "Disassembling \"Good.class\".\n", 0},
         {{"-m", "Good", "Missing.class"}, "", good,
@@ -69,7 +69,8 @@ TEST(TodaysMode, StatusLinesAndExitStatus) {
         {{"Plain"}, "", "", "Error: Unexpected EOF\n", 0},
         {{"Dir"}, "", "", "Error: Cannot read file\n", 0},
         {{"-m", "-x", "Good"}, "", "", "tessor: invalid option -- 'x'\n" + kUsage, 1},
-    }, f.dir.path);
+    };
+    expectRuns(cases, f.dir.path);
 }
 
 // -m -n pool: every instruction that names a pool entry (a constant, a field, a method, an

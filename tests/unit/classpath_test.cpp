@@ -38,14 +38,14 @@ TEST(ClassPath, MultiReleaseManifests) {
         {"Manifest-Version: 1.0\r\nmulti-release: TRUE\r\n\r\n", true},
         {"Multi-Release: true", true},
         {"Manifest-Version: 1.0\nMulti-Release: false\n", false},
-        {"Manifest-Version: 1.0\nMulti-Release:true\n", false},           // no ": ", the reader refuses it
-        {"Manifest-Version: 1.0\nMulti-Release: true \n", false},         // "true " is no "true"
+        {"Manifest-Version: 1.0\nMulti-Release:true\n", false},             // no ": ", the reader refuses it
+        {"Manifest-Version: 1.0\nMulti-Release: true \n", false},           // "true " is no "true"
         {"Manifest-Version: 1.0\n\nName: x\nMulti-Release: true\n", false}, // not in the main section
-        {"Multi-Release: true\nMulti-Release: false\n", false},           // the last one counts
+        {"Multi-Release: true\nMulti-Release: false\n", false},             // the last one counts
         {"Multi-Release: false\nMulti-Release: true\n", true},
-        {"Multi-Release: tr\n ue\n", false},                               // true, but never written whole
-        {"Multi-Release: true\n X-Note: y\n", false},                      // the continuation joins its value
-        {"Manifest-Version 1.0\nMulti-Release: true\n", false},           // a line the reader refuses
+        {"Multi-Release: tr\n ue\n", false},                    // true, but never written whole
+        {"Multi-Release: true\n X-Note: y\n", false},           // the continuation joins its value
+        {"Manifest-Version 1.0\nMulti-Release: true\n", false}, // a line the reader refuses
         {"", false},
     };
     for (const Case& c : cases)
