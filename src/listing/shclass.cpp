@@ -115,7 +115,10 @@ void showClassFile_default(const PrinterContext& printer) {
     text(cx.out, "\n\n");
     cx.notation.classLine(cx);
     text(cx.out, "\n{\n");
-    if (cx.cf.fields_count != 0) {
+    // The member summary: in the early listing only for a class with fields, today for
+    // methods alone too.
+    const bool summary = cx.cf.fields_count != 0 || (modern && cx.cf.methods_count != 0);
+    if (summary) {
         showFields(cx);
         character(cx.out, '\n');
     }
@@ -126,7 +129,7 @@ void showClassFile_default(const PrinterContext& printer) {
     }
     // The class's own sections, set apart from the members by an empty line (none right
     // after the opening brace); the last one's line end comes before the closing brace.
-    const bool afterMembers = cx.cf.fields_count != 0 || (!cx.mode.fieldsOnly && cx.cf.methods_count != 0);
+    const bool afterMembers = summary || (!cx.mode.fieldsOnly && cx.cf.methods_count != 0);
     if (modern && hasLaterAttributes(cx.cf.attributes) && showLaterAttributes(cx, cx.cf.attributes, 0, afterMembers))
         character(cx.out, '\n');
     text(cx.out, "}\n");
@@ -157,9 +160,15 @@ void showFields(const ListingContext& cx) {
         if (cx.mode.modern)
             showLaterAttributes(cx, f.attributes, 8, true);
     }
-    character(cx.out, '\n');
+    // The methods set apart from the fields by an empty line; without fields they come first.
+    const char* before = "    ";
+    if (!cx.cf.fields.empty()) {
+        character(cx.out, '\n');
+        before = "\n    ";
+    }
     for (const MemberInfo& m : cx.cf.methods) {
-        text(cx.out, "\n    ");
+        text(cx.out, before);
+        before = "\n    ";
         cx.notation.memberLine(cx, m, true);
         character(cx.out, ';');
         cx.notation.afterMember(cx, m, true);

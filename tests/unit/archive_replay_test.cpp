@@ -41,9 +41,9 @@ TEST(ArchiveReplay, EveryCommittedArchive) {
         const bool damaged = name.rfind("bad_", 0) == 0 || name == "method14.zip" || name == "same_offset.zip" ||
                              name == "lying_zip64.zip";
         for (const bool jasmin : {false, true}) {
-            const testing_support::OptionScope scope(jasmin ? tessor::OPT_MODERN | tessor::OPT_VERBOSE
-                                                            : tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT,
-                                                     jasmin ? "jasmin" : "default");
+            const testing_support::OptionScope scope(
+                jasmin ? tessor::OPT_MODERN | tessor::OPT_VERBOSE : tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT,
+                jasmin ? "jasmin" : "default");
             listed = 0;
             tessor::discardOutput(true);
             tessor::listArchiveBytes(name, bytes.data(), bytes.size(), countAndList);

@@ -238,36 +238,24 @@ TEST(JasminCode, OperandForms) {
               "    getfield = / \n"
               "    return");
     EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showCode(cx, *c); }),
-              "    0 getstatic #" + std::to_string(field) +
-                  " <Field System.out:PrintStream>\n"
-                  "    3 invokevirtual #" +
-                  std::to_string(method) +
-                  " <Method PrintStream.println(int):void>\n"
-                  "    6 invokeinterface (1 arg) #" +
-                  std::to_string(iface) +
+              "    0 getstatic #" + std::to_string(field) + " <Field System.out:PrintStream>\n"
+              "    3 invokevirtual #" + std::to_string(method) + " <Method PrintStream.println(int):void>\n"
+              "    6 invokeinterface (1 arg) #" + std::to_string(iface) +
                   " <InterfaceMethod List.size():int> reserved val: \\x00\n"
-                  "   11 new #" +
-                  std::to_string(cls) +
-                  " <Class String>\n"
-                  "   14 multianewarray #" +
-                  std::to_string(arr) +
-                  " dim 2 <Class int[][]>\n"
-                  "   18 newarray boolean\n"
-                  "   20 newarray *unknown type*\n"
-                  "   22 ldc #" +
-                  std::to_string(str) +
-                  " <String \"hi\\n\">\n"
-                  "   24 bipush -1\n"
-                  "   26 iinc local255 by -1\n"
-                  "   29 iload local255\n"
-                  "   31 wide\n"
-                  "   32 iinc local300 by -1000\n"
-                  "   37 wide\n"
-                  "   38 iload local300\n"
-                  "   41 getfield #" +
-                  std::to_string(number) +
-                  " <Int 1>\n"
-                  "   44 return");
+              "   11 new #" + std::to_string(cls) + " <Class String>\n"
+              "   14 multianewarray #" + std::to_string(arr) + " dim 2 <Class int[][]>\n"
+              "   18 newarray boolean\n"
+              "   20 newarray *unknown type*\n"
+              "   22 ldc #" + std::to_string(str) + " <String \"hi\\n\">\n"
+              "   24 bipush -1\n"
+              "   26 iinc local255 by -1\n"
+              "   29 iload local255\n"
+              "   31 wide\n"
+              "   32 iinc local300 by -1000\n"
+              "   37 wide\n"
+              "   38 iload local300\n"
+              "   41 getfield #" + std::to_string(number) + " <Int 1>\n"
+              "   44 return");
 }
 
 TEST(DefaultCode, KindWordForIndexOutsideThePool) {

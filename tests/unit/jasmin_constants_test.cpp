@@ -122,10 +122,8 @@ TEST_P(JasminConstants, ReadBackAsTheSameConstant) {
     const unsigned index = GetParam().add(b);
     Model m = readModel(b.build());
     ASSERT_TRUE(m);
-    EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant_jasmin(cx, static_cast<u2>(index)); }),
-              GetParam().jasmin);
-    EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, static_cast<u2>(index)); }),
-              GetParam().shared);
+    EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant_jasmin(cx, static_cast<u2>(index)); }), GetParam().jasmin);
+    EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, static_cast<u2>(index)); }), GetParam().shared);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,10 +194,8 @@ TEST(JasminConstants, MemberReferenceParts) {
     for (const auto& c : cases) {
         const u2 index = static_cast<u2>(c.index);
         const ConstantView v = resolveConstant(*m, index);
-        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showMemberRef_jasmin(cx, index, c.field); }), c.printed)
-            << c.index;
-        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showMemberRef_jasmin(cx, v, c.field); }), c.printed)
-            << c.index;
+        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showMemberRef_jasmin(cx, index, c.field); }), c.printed) << c.index;
+        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showMemberRef_jasmin(cx, v, c.field); }), c.printed) << c.index;
         EXPECT_EQ(writableMemberRef_jasmin(cx, index, c.field), c.writable) << c.index;
         EXPECT_EQ(writableMemberRef_jasmin(v, c.field), c.writable) << c.index;
     }

@@ -28,11 +28,9 @@ Bytes sample(const std::string& name, const std::string& method, unsigned major)
     b.fields.push_back({0x0002, b.utf8("count"), b.utf8("I"), {}});
     b.fields.push_back({0x0019, b.utf8("NAME"), b.utf8("Ljava/lang/String;"), {}});
     b.methods.push_back({0x0001, b.utf8(method), b.utf8("(I)I"), {b.code(2, 2, {0x1B, 0x04, 0x60, 0xAC})}});
-    b.methods.push_back({0x0001,
-                         b.utf8("run"),
-                         b.utf8("()V"),
+    b.methods.push_back({0x0001, b.utf8("run"), b.utf8("()V"),
                          {b.code(2, 1,
-                                 {0x2A, 0xB4, 0, static_cast<std::uint8_t>(field),               // aload_0, getfield
+                                 {0x2A, 0xB4, 0, static_cast<std::uint8_t>(field),              // aload_0, getfield
                                   0x2A, 0x10, 7, 0xB6, 0, static_cast<std::uint8_t>(call), 0x57, // invokevirtual, pop
                                   0x12, static_cast<std::uint8_t>(text), 0x57, 0xB1})}});        // ldc, pop, return
     b.attributes = {b.sourceFile(name + ".java")};
@@ -80,7 +78,7 @@ TEST(PrinterContext, TwoClassesAtOnceEachIntoItsOwnWriter) {
         showMethods(ListingContext(PrinterContext(*b, mb.writer, mode), &kb));
         showMethods(ListingContext(PrinterContext(*a, ma.writer, mode), &ka));
         for (const auto& [part, whole] : {std::pair{fa.written(), alphaAlone}, std::pair{ma.written(), alphaAlone},
-                                          std::pair{fb.written(), betaAlone}, std::pair{mb.written(), betaAlone}}) {
+                                           std::pair{fb.written(), betaAlone}, std::pair{mb.written(), betaAlone}}) {
             EXPECT_GT(part.size(), 20u);
             EXPECT_NE(whole.find(part), std::string::npos) << part;
         }

@@ -27,8 +27,8 @@ namespace {
 
 std::string utf8(const std::string& text, bool abbreviate) {
     return captured([&](Writer& out) {
-        _showUtf8(out, (options & OPT_MODERN) != 0, reinterpret_cast<const u1*>(text.data()),
-                  static_cast<u2>(text.size()), abbreviate ? 1 : 0);
+        _showUtf8(out, (options & OPT_MODERN) != 0, reinterpret_cast<const u1*>(text.data()), static_cast<u2>(text.size()),
+                  abbreviate ? 1 : 0);
     });
 }
 
@@ -48,26 +48,25 @@ TEST_P(Utf8Rendering, PrintsEscapedAscii) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf8Rendering,
     ::testing::Values(
-        Utf8Case{"", true, ""}, Utf8Case{"", false, ""}, Utf8Case{"java/lang/String", true, "String"},
-        Utf8Case{"java/lang/String", false, "java/lang/String"},
+        Utf8Case{"", true, ""}, Utf8Case{"", false, ""},
+        Utf8Case{"java/lang/String", true, "String"}, Utf8Case{"java/lang/String", false, "java/lang/String"},
         Utf8Case{"java/lang/reflect/Method", true, "reflect.Method"},
-        Utf8Case{"java/awt/image/ColorModel", true, "image.ColorModel"}, Utf8Case{"java/util/", true, ""},
-        Utf8Case{"java/awt/java/io/File", true, "File"}, Utf8Case{"java/io/java/awt/Frame", true, "java.awt.Frame"},
+        Utf8Case{"java/awt/image/ColorModel", true, "image.ColorModel"},
+        Utf8Case{"java/util/", true, ""},
+        Utf8Case{"java/awt/java/io/File", true, "File"},
+        Utf8Case{"java/io/java/awt/Frame", true, "java.awt.Frame"},
         Utf8Case{"mypkg/sub/Thing", true, "mypkg.sub.Thing"}, Utf8Case{"mypkg/sub/Thing", false, "mypkg/sub/Thing"},
-        Utf8Case{"a\tb\nc\"d\\e/f", false, "a\\tb\\nc\\\"d\\\\e/f"}, Utf8Case{"\b\f\r'", false, "\\b\\f\\r\\'"},
-        Utf8Case{std::string("\x01\x7f", 2), false, std::string("\x01\x7f", 2)}, Utf8Case{"\xC0\x80", false, "\\000"},
-        Utf8Case{"\xC3\xA9", false, "\\351"}, Utf8Case{"\xC3\xBF", false, "\\377"},
-        Utf8Case{"\xC4\x80", false, "\\u0100"}, Utf8Case{"\xE4\xB8\xAD", false, "\\u4E2D"},
+        Utf8Case{"a\tb\nc\"d\\e/f", false, "a\\tb\\nc\\\"d\\\\e/f"},
+        Utf8Case{"\b\f\r'", false, "\\b\\f\\r\\'"},
+        Utf8Case{std::string("\x01\x7f", 2), false, std::string("\x01\x7f", 2)},
+        Utf8Case{"\xC0\x80", false, "\\000"}, Utf8Case{"\xC3\xA9", false, "\\351"},
+        Utf8Case{"\xC3\xBF", false, "\\377"}, Utf8Case{"\xC4\x80", false, "\\u0100"}, Utf8Case{"\xE4\xB8\xAD", false, "\\u4E2D"},
         Utf8Case{"\xC1\x81", false, "\\101"},
         // A form by the bits it holds, whatever its other bytes: of three bytes always as
         // "\uXXXX", of two with a byte that continues nothing after the first.
         Utf8Case{"\xE0\x81\x81", false, "\\u0041"}, Utf8Case{"\xC3\x41", false, "\\301"},
         Utf8Case{"\xF0\x9F\x98\x80", false, ""},
-        Utf8Case{"\x80"
-                 "A\xBF"
-                 "B\xF0"
-                 "C\xFF",
-                 false, "ABC"},
+        Utf8Case{"\x80" "A\xBF" "B\xF0" "C\xFF", false, "ABC"},
         // A multi-byte character cut short by the end of the text ends it.
         Utf8Case{"ab\xC3", false, "ab"}, Utf8Case{"ab\xE4\xB8", false, "ab"}));
 
@@ -106,8 +105,7 @@ TEST(Utf8Rendering, EveryPlaceInTextsOfEveryLength) {
                             for (std::size_t i = at; i < length; ++i)
                                 after += static_cast<char>('0' + i % 10);
                             const std::string text = "x" + before + sp.bytes + after;
-                            _showUtf8(out, today, reinterpret_cast<const u1*>(text.data()), text.size(),
-                                      abbreviate ? 1 : 0);
+                            _showUtf8(out, today, reinterpret_cast<const u1*>(text.data()), text.size(), abbreviate ? 1 : 0);
                             const std::string& form = sp.bytes == "/" && abbreviate ? "." : today ? sp.today : sp.early;
                             expected += "x" + before + form + after;
                         }
@@ -146,14 +144,9 @@ TEST_P(Descriptors, ResultTypeAndParameters) {
     Pool p;
     unsigned d = p.b.utf8(GetParam().descriptor);
     const ClassFile& cf = *p.load();
-    EXPECT_EQ(
-        captured([&](Writer& out) { showDescriptorNoArgs(out, (options & OPT_MODERN) != 0, cf, static_cast<u2>(d)); }),
-        GetParam().result);
+    EXPECT_EQ(captured([&](Writer& out) { showDescriptorNoArgs(out, (options & OPT_MODERN) != 0, cf, static_cast<u2>(d)); }), GetParam().result);
     if (GetParam().descriptor[0] == '(') {
-        EXPECT_EQ(captured([&](Writer& out) {
-                      showDescriptorArgs(out, (options & OPT_MODERN) != 0, cf, static_cast<u2>(d));
-                  }),
-                  GetParam().args);
+        EXPECT_EQ(captured([&](Writer& out) { showDescriptorArgs(out, (options & OPT_MODERN) != 0, cf, static_cast<u2>(d)); }), GetParam().args);
     }
 }
 
@@ -179,8 +172,7 @@ TEST(Descriptors, IndexWithoutTextPrintsNothing) {
     p.b.integer(7);
     const ClassFile& cf = *p.load();
     for (u2 index : {0, 1, 2, 500}) {
-        EXPECT_EQ(captured([&](Writer& out) { showDescriptorNoArgs(out, (options & OPT_MODERN) != 0, cf, index); }),
-                  "");
+        EXPECT_EQ(captured([&](Writer& out) { showDescriptorNoArgs(out, (options & OPT_MODERN) != 0, cf, index); }), "");
         EXPECT_EQ(captured([&](Writer& out) { showDescriptorArgs(out, (options & OPT_MODERN) != 0, cf, index); }), "");
     }
 }
@@ -251,8 +243,7 @@ TEST(Lines, PrefixesAfterAnOpenLine) {
 TEST(Joined, SeparatorBeforeEveryItemButTheFirst) {
     const std::pair<std::size_t, std::string_view> commas[] = {{0, ""}, {1, "x"}, {3, "x,x,x"}};
     for (const auto& [count, printed] : commas)
-        EXPECT_EQ(captured([&](Writer& out) { showJoined(out, count, [&] { character(out, 'x'); }); }), printed)
-            << count;
+        EXPECT_EQ(captured([&](Writer& out) { showJoined(out, count, [&] { character(out, 'x'); }); }), printed) << count;
     EXPECT_EQ(captured([](Writer& out) {
                   Separator lines{",\n "};
                   for (char c : {'a', 'b', 'c'}) {
@@ -363,8 +354,7 @@ TEST(Constants, EveryKindThroughShowConstant) {
         unsigned index = c.add(b);
         Model m = readModel(b.build());
         ASSERT_TRUE(m) << c.name;
-        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, static_cast<u2>(index)); }), c.printed)
-            << c.name;
+        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, static_cast<u2>(index)); }), c.printed) << c.name;
     }
 }
 
@@ -430,12 +420,9 @@ TEST(Constants, PartsThatCannotBeReached) {
     }();
     ASSERT_TRUE(m);
     for (const auto& [index, expected] : cases) {
-        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, static_cast<u2>(index)); }), expected)
-            << index;
-        EXPECT_EQ(
-            printed(*m,
-                    [&](const ListingContext& cx) { showConstant(cx, resolveConstant(*m, static_cast<u2>(index))); }),
-            expected)
+        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, static_cast<u2>(index)); }), expected) << index;
+        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, resolveConstant(*m, static_cast<u2>(index))); }),
+                  expected)
             << index;
     }
 }
