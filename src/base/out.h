@@ -44,8 +44,9 @@ inline Writer bufferedWriter(int fd, char* buffer, std::size_t size, std::string
     return {fd, buffer, 0, size, nullptr, false, capture, 0, false, size};
 }
 
-// True when w takes n more bytes straight into its buffer.
-inline bool takesInPlace(const Writer& w, std::size_t n) { return w.len + n <= w.inPlace && w.inPlace != 0; }
+// True when w takes n more bytes straight into its buffer (never, for n above 0, where
+// inPlace is 0).
+inline bool takesInPlace(const Writer& w, std::size_t n) { return w.len + n <= w.inPlace; }
 
 void flush(Writer& w);
 void writeSlow(Writer& w, const char* p, std::size_t n);

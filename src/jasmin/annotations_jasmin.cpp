@@ -131,16 +131,17 @@ struct Elements {
     u2 name = 0;
 
     void value(const ElementValue& v) {
+        Writer& out = cx.out;
         lines.begin();
-        text(cx.out, prefix);
+        text(out, prefix);
         prefix = "";
-        text(cx.out, ".elem ");
-        text(cx.out, elementKind(v.tag));
-        character(cx.out, ' ');
+        text(out, ".elem ");
+        text(out, elementKind(v.tag));
+        character(out, ' ');
         if (name != 0)
             showQuoted_jasmin(cx, name);
         else
-            text(cx.out, "\"\"");
+            text(out, "\"\"");
         const ConstantPoolEntry* c = poolEntry(cx.cf, v.const_value_index);
         switch (v.tag) {
         case 'B':
@@ -148,30 +149,30 @@ struct Elements {
         case 'I':
         case 'S':
         case 'Z':
-            character(cx.out, ' ');
-            signedNumber(cx.out, static_cast<std::int32_t>(static_cast<u4>(c->value)));
+            character(out, ' ');
+            signedNumber(out, static_cast<std::int32_t>(static_cast<u4>(c->value)));
             return;
         case 'J':
-            character(cx.out, ' ');
-            signedNumber(cx.out, static_cast<std::int64_t>(c->value));
+            character(out, ' ');
+            signedNumber(out, static_cast<std::int64_t>(c->value));
             return;
         case 'F':
         case 'D':
-            character(cx.out, ' ');
+            character(out, ' ');
             showConstant_jasmin(cx, v.const_value_index);
             return;
         case 's':
-            character(cx.out, ' ');
+            character(out, ' ');
             showQuoted_jasmin(cx, v.const_value_index);
             return;
         case 'e':
-            character(cx.out, ' ');
+            character(out, ' ');
             showQuoted_jasmin(cx, v.enum_const_value.type_name_index);
-            character(cx.out, ' ');
+            character(out, ' ');
             showQuoted_jasmin(cx, v.enum_const_value.const_name_index);
             return;
         case 'c':
-            character(cx.out, ' ');
+            character(out, ' ');
             showQuoted_jasmin(cx, v.class_info_index);
             return;
         default: return; // an annotation or an array: what it holds follows
@@ -199,13 +200,14 @@ struct Elements {
 // count annotations from in, as one block.
 void showAnnotationBlock(const PrinterContext& cx, JasminLines& lines, bool visible, StoredBytes& in,
                          std::size_t count) {
+                             Writer& out = cx.out;
     lines.begin();
-    text(cx.out, visible ? ".runtime_visible_annotation" : ".runtime_invisible_annotation");
+    text(out, visible ? ".runtime_visible_annotation" : ".runtime_invisible_annotation");
     Elements elements{cx, lines};
     for (std::size_t i = 0; i < count; ++i)
         walkAnnotation(in, 1, elements);
     lines.begin();
-    text(cx.out, ".end .annotation_attr");
+    text(out, ".end .annotation_attr");
 }
 
 // Why an annotations attribute cannot be written on its owner, or empty: the owner's
@@ -242,6 +244,7 @@ bool isVisible(AttributeKind kind) {
 
 void showAnnotations_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute* a, bool method,
                             std::string_view obstacle) {
+                                Writer& out = cx.out;
     if (a == nullptr)
         return;
     const auto* t = attributeBody<AnnotationsAttribute>(*a);
@@ -250,8 +253,8 @@ void showAnnotations_jasmin(const PrinterContext& cx, JasminLines& lines, const 
     const std::string_view why = annotationsAttributeProblem(cx, *t, method, obstacle);
     if (!why.empty()) {
         showAttributeLoss_jasmin(cx, lines, *a);
-        text(cx.out, ", ");
-        text(cx.out, why);
+        text(out, ", ");
+        text(out, why);
         return;
     }
     StoredBytes in = t->annotations();
@@ -259,19 +262,20 @@ void showAnnotations_jasmin(const PrinterContext& cx, JasminLines& lines, const 
 }
 
 void showParameterAnnotations_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute* a) {
+    Writer& out = cx.out;
     const auto* t = a != nullptr ? attributeBody<ParameterAnnotationsAttribute>(*a) : nullptr;
     if (t == nullptr)
         return;
     const std::string_view why = parameterAnnotationsProblem(cx, *t);
     if (!why.empty()) {
         showAttributeLoss_jasmin(cx, lines, *a);
-        text(cx.out, ", ");
-        text(cx.out, why);
+        text(out, ", ");
+        text(out, why);
         return;
     }
     const bool visible = isVisible(a->kind);
     lines.begin();
-    text(cx.out, visible ? ".param .runtime_visible_annotation" : ".param .runtime_invisible_annotation");
+    text(out, visible ? ".param .runtime_visible_annotation" : ".param .runtime_invisible_annotation");
     StoredBytes in = t->parameter_annotations();
     for (u1 p = 0; p < t->num_parameters(); ++p) {
         u2 count;
@@ -279,10 +283,11 @@ void showParameterAnnotations_jasmin(const PrinterContext& cx, JasminLines& line
         showAnnotationBlock(cx, lines, visible, in, count);
     }
     lines.begin();
-    text(cx.out, ".end .param");
+    text(out, ".end .param");
 }
 
 void showAnnotationDefault_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute* a) {
+    Writer& out = cx.out;
     if (a == nullptr)
         return;
     if (const auto* t = attributeBody<AnnotationDefaultAttribute>(*a)) {
@@ -290,14 +295,14 @@ void showAnnotationDefault_jasmin(const PrinterContext& cx, JasminLines& lines, 
         std::string_view why = elementProblem(cx, check, Place::Default);
         if (!why.empty()) {
             showAttributeLoss_jasmin(cx, lines, *a);
-            text(cx.out, ", ");
-            text(cx.out, why);
+            text(out, ", ");
+            text(out, why);
         } else {
             StoredBytes in = t->default_value();
             Elements elements{cx, lines, ".annotation_default "};
             walkElementValue(in, 1, elements);
             lines.begin();
-            text(cx.out, ".end .annotation_default");
+            text(out, ".end .annotation_default");
         }
     }
 }

@@ -29,10 +29,11 @@ JavaNumberText jasminText(T v, std::string_view plusInfinity, std::string_view m
 
 struct AssemblerForms {
     static void floating(const PrinterContext& cx, const ConstantView& v) {
+        Writer& out = cx.out;
         if (v.tag == CONSTANT_Float)
-            text(cx.out, jasminFloatText(std::bit_cast<float>(static_cast<std::uint32_t>(v.value))).view());
+            text(out, jasminFloatText(std::bit_cast<float>(static_cast<std::uint32_t>(v.value))).view());
         else
-            text(cx.out, jasminDoubleText(std::bit_cast<double>(v.value)).view());
+            text(out, jasminDoubleText(std::bit_cast<double>(v.value)).view());
     }
     static void classConstant(const PrinterContext& cx, const ConstantView& v) { showClassName_jasmin(cx, v); }
 };
@@ -61,9 +62,10 @@ bool lostNaNPayload_jasmin(const PrinterContext& cx, u2 index) {
 }
 
 void showNaNPayload_jasmin(const PrinterContext& cx, const ConstantView& v) {
-    text(cx.out, "NaN payload 0x");
+    Writer& out = cx.out;
+    text(out, "NaN payload 0x");
     for (int shift = v.tag == CONSTANT_Double ? 48 : 16; shift >= 0; shift -= 16)
-        hex4(cx.out, static_cast<unsigned>(v.value >> shift) & 0xFFFFu);
+        hex4(out, static_cast<unsigned>(v.value >> shift) & 0xFFFFu);
 }
 
 void showNaNPayload_jasmin(const PrinterContext& cx, u2 index) {

@@ -142,17 +142,18 @@ bool sameArguments(const PrinterContext& cx, const BootstrapMethod& a, const Boo
 
 // An argument that callSiteProblem_jasmin lets through: a number, a Class or a String.
 void showBootstrapArgument(const PrinterContext& cx, const ConstantView& c) {
-    text(cx.out, argumentForm(c.tag).type);
+    Writer& out = cx.out;
+    text(out, argumentForm(c.tag).type);
     if (c.tag == CONSTANT_Integer)
-        signedNumber(cx.out, static_cast<std::int32_t>(static_cast<u4>(c.value)));
+        signedNumber(out, static_cast<std::int32_t>(static_cast<u4>(c.value)));
     else if (c.tag == CONSTANT_Long)
-        signedNumber(cx.out, static_cast<std::int64_t>(c.value));
+        signedNumber(out, static_cast<std::int64_t>(c.value));
     else if (c.tag == CONSTANT_Float)
-        text(cx.out, javaFloatText(std::bit_cast<float>(static_cast<u4>(c.value))).view());
+        text(out, javaFloatText(std::bit_cast<float>(static_cast<u4>(c.value))).view());
     else if (c.tag == CONSTANT_Double)
-        text(cx.out, javaDoubleText(std::bit_cast<double>(c.value)).view());
+        text(out, javaDoubleText(std::bit_cast<double>(c.value)).view());
     else
-        showArgumentText(cx.out, shownText(c.text, c.textShown));
+        showArgumentText(out, shownText(c.text, c.textShown));
 }
 
 } // namespace
@@ -228,22 +229,23 @@ std::string_view callSiteProblem_jasmin(const PrinterContext& cx, u2 index, u2 r
 }
 
 void showCallSite_jasmin(const PrinterContext& cx, const JasminCallSite& site) {
-    text(cx.out, "invokedynamic ");
+    Writer& out = cx.out;
+    text(out, "invokedynamic ");
     showQuoted_jasmin(cx, site.site.nameIndex);
-    character(cx.out, ' ');
+    character(out, ' ');
     showName_jasmin(cx, site.site.descriptor, NameUse::MethodDescriptor);
-    character(cx.out, ' ');
+    character(out, ' ');
     showName_jasmin(cx, site.method.owner, NameUse::MethodOwner);
-    character(cx.out, '/');
+    character(out, '/');
     showName_jasmin(cx, site.method.name, NameUse::MethodMember);
     showName_jasmin(cx, site.method.descriptor, NameUse::MethodDescriptor);
-    character(cx.out, '(');
+    character(out, '(');
     Separator comma;
     for (u2 arg : site.bootstrap->bootstrap_arguments()) {
-        comma.next(cx.out);
+        comma.next(out);
         showBootstrapArgument(cx, resolveConstant(cx.cf, arg));
     }
-    character(cx.out, ')');
+    character(out, ')');
 }
 
 } // namespace tessor

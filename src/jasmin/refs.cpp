@@ -118,6 +118,7 @@ bool writableName_jasmin(std::string_view name, NameUse use) {
 }
 
 void showName_jasmin(const PrinterContext& cx, std::string_view name, NameUse use) {
+    Writer& out = cx.out;
     if (name.data() == nullptr)
         return;
     // The leading bytes that stand as themselves; a name of such bytes alone, none of them
@@ -136,8 +137,8 @@ void showName_jasmin(const PrinterContext& cx, std::string_view name, NameUse us
                          (forbidden.paren && plainPart.find('(') != std::string_view::npos);
     const bool badDescriptor = use == NameUse::MethodDescriptor && !name.starts_with('(');
     if (forbids || badDescriptor || (plain != name.size() && !writableName_jasmin(name, use)))
-        character(cx.out, '=');
-    text(cx.out, plainPart);
+        character(out, '=');
+    text(out, plainPart);
     if (plain == name.size())
         return;
     bool first = plain == 0;
@@ -146,16 +147,16 @@ void showName_jasmin(const PrinterContext& cx, std::string_view name, NameUse us
         name.substr(plain),
         [&](unsigned c) {
             if (plainInName(c, first)) {
-                character(cx.out, static_cast<char>(c));
+                character(out, static_cast<char>(c));
             } else {
-                text(cx.out, "\\u");
-                hex4(cx.out, c);
+                text(out, "\\u");
+                hex4(out, c);
             }
             first = false;
         },
         [&](unsigned char b) {
-            text(cx.out, "\\x");
-            hex2(cx.out, b);
+            text(out, "\\x");
+            hex2(out, b);
         });
 }
 
@@ -181,14 +182,15 @@ bool writableClassName_jasmin(const PrinterContext& cx, u2 index, NameUse use) {
 }
 
 void showMemberRef_jasmin(const PrinterContext& cx, const ConstantView& v, bool field) {
+    Writer& out = cx.out;
     const ConstantView& ref = memberRef(v);
     const MemberUses uses = memberUses(field);
-    character(cx.out, ' ');
+    character(out, ' ');
     showName_jasmin(cx, ref.owner, uses.owner);
-    character(cx.out, '/');
+    character(out, '/');
     showName_jasmin(cx, ref.name, uses.member);
     if (field)
-        character(cx.out, ' ');
+        character(out, ' ');
     showName_jasmin(cx, ref.descriptor, uses.descriptor);
 }
 

@@ -154,57 +154,58 @@ InstructionRefusal refusedInstruction_jasmin(const PrinterContext& cx, const Ins
 }
 
 void showInstructionRefusal_jasmin(const PrinterContext& cx, const Instruction& insn, InstructionRefusal why) {
+    Writer& out = cx.out;
     if (cx.mode.modern) {
-        text(cx.out, "; lost: ");
-        text(cx.out, mnemonic(cx.instructions, insn.widened ? insn.opcode : insn.op));
+        text(out, "; lost: ");
+        text(out, mnemonic(cx.instructions, insn.widened ? insn.opcode : insn.op));
         switch (why) {
         case InstructionRefusal::None: break;
         case InstructionRefusal::OtherMethodKind:
-            text(cx.out, insn.operands == Operands::InterfaceRef
+            text(out, insn.operands == Operands::InterfaceRef
                              ? " of a method of a class, which the assembler writes as an interface method"
                              : " of an interface method, which the assembler writes as a method of a class");
             break;
         case InstructionRefusal::ConstantKind:
-            text(cx.out, " of ");
-            text(cx.out, constantKind(cx, insn.index));
-            text(cx.out, ", which the JVM refuses");
+            text(out, " of ");
+            text(out, constantKind(cx, insn.index));
+            text(out, ", which the JVM refuses");
             break;
         case InstructionRefusal::FourthByte:
-            text(cx.out, " whose fourth byte is ");
-            decimal(cx.out, insn.reserved);
-            text(cx.out, ", not 0, which the JVM refuses");
+            text(out, " whose fourth byte is ");
+            decimal(out, insn.reserved);
+            text(out, ", not 0, which the JVM refuses");
             break;
         case InstructionRefusal::Padding:
-            text(cx.out, " with alignment bytes that are not zero, which the JVM refuses");
+            text(out, " with alignment bytes that are not zero, which the JVM refuses");
             break;
         case InstructionRefusal::Unwidenable:
-            text(cx.out, " before ");
-            text(cx.out, mnemonic(cx.instructions, insn.op));
-            text(cx.out, ", which it cannot widen and the JVM refuses");
+            text(out, " before ");
+            text(out, mnemonic(cx.instructions, insn.op));
+            text(out, ", which it cannot widen and the JVM refuses");
             break;
         case InstructionRefusal::ArrayType:
-            text(cx.out, " of type ");
-            decimal(cx.out, insn.count);
-            text(cx.out, ", which names no array type and the JVM refuses");
+            text(out, " of type ");
+            decimal(out, insn.count);
+            text(out, ", which names no array type and the JVM refuses");
             break;
         case InstructionRefusal::StringText:
-            text(cx.out, " of a String constant whose text is no modified UTF-8, which the JVM refuses");
+            text(out, " of a String constant whose text is no modified UTF-8, which the JVM refuses");
             break;
         }
-        text(cx.out, "\n    ");
+        text(out, "\n    ");
     }
     if (insn.widened) {
-        text(cx.out, "wide = ");
-        text(cx.out, mnemonic(cx.instructions, insn.op));
+        text(out, "wide = ");
+        text(out, mnemonic(cx.instructions, insn.op));
         return;
     }
-    text(cx.out, mnemonic(cx.instructions, insn.op));
-    text(cx.out, " =");
+    text(out, mnemonic(cx.instructions, insn.op));
+    text(out, " =");
     // The assembler finds the "=" at the word after it: a lookupswitch's pairs begin on the
     // next line, so its count stands here.
     if (insn.operands == Operands::LookupSwitch) {
-        character(cx.out, ' ');
-        decimal(cx.out, static_cast<std::uint64_t>(insn.sw.count));
+        character(out, ' ');
+        decimal(out, static_cast<std::uint64_t>(insn.sw.count));
     }
 }
 
@@ -220,16 +221,17 @@ ConstantRefusal refusedFieldConstant_jasmin(const PrinterContext& cx, const Memb
 }
 
 void showFieldConstantRefusal_jasmin(const PrinterContext& cx, const MemberInfo& field, ConstantRefusal why) {
+    Writer& out = cx.out;
     if (why == ConstantRefusal::Second) {
         showSecondAttribute_jasmin(cx, AttributeKind::ConstantValue);
         return;
     }
     const auto* cv = findAttributeBody<ConstantValueAttribute>(field.attributes, AttributeKind::ConstantValue);
-    text(cx.out, "; lost: ConstantValue of ");
-    text(cx.out, constantKind(cx, cv->constantvalue_index));
-    text(cx.out, " for a field of type ");
+    text(out, "; lost: ConstantValue of ");
+    text(out, constantKind(cx, cv->constantvalue_index));
+    text(out, " for a field of type ");
     showName_jasmin(cx, field.descriptor_index, NameUse::Free);
-    text(cx.out, ", which the JVM refuses");
+    text(out, ", which the JVM refuses");
 }
 
 bool secondAttribute_jasmin(std::span<const AttributeSlot> slots, AttributeKind kind) {
@@ -261,28 +263,30 @@ AttributeKind secondRefused_jasmin(const PrinterContext& cx, std::span<const Att
 }
 
 void showSecondRefused_jasmin(const PrinterContext& cx, AttributeKind kind, std::string_view indent) {
+    Writer& out = cx.out;
     if (kind == AttributeKind::Unknown || !cx.mode.modern)
         return;
     showSecondAttribute_jasmin(cx, kind);
-    character(cx.out, '\n');
-    text(cx.out, indent);
+    character(out, '\n');
+    text(out, indent);
 }
 
 void showDebugOutsideCode_jasmin(const PrinterContext& cx, const CodeAttribute& code) {
+    Writer& out = cx.out;
     // Every table counts, also those the listing without -m does not write: the JVM reads them all.
     const auto refuse = [&](std::string_view lost, u4 pc, std::string_view directive, u2 value) {
-        text(cx.out, "\n    ");
+        text(out, "\n    ");
         if (cx.mode.modern) {
-            text(cx.out, "; lost: ");
-            text(cx.out, lost);
-            decimal(cx.out, value);
-            text(cx.out, directive == ".line = " ? " at pc " : " from pc ");
-            decimal(cx.out, pc);
-            text(cx.out, directive == ".line = " ? ", outside the code, which the JVM refuses\n    "
+            text(out, "; lost: ");
+            text(out, lost);
+            decimal(out, value);
+            text(out, directive == ".line = " ? " at pc " : " from pc ");
+            decimal(out, pc);
+            text(out, directive == ".line = " ? ", outside the code, which the JVM refuses\n    "
                                                  : ", reaching outside the code, which the JVM refuses\n    ");
         }
-        text(cx.out, directive);
-        decimal(cx.out, value);
+        text(out, directive);
+        decimal(out, value);
     };
     if (cx.mode.lineNumbers)
         for (const AttributeSlot& a : code.attributes)
@@ -301,9 +305,10 @@ void showDebugOutsideCode_jasmin(const PrinterContext& cx, const CodeAttribute& 
 }
 
 void showSecondAttribute_jasmin(const PrinterContext& cx, AttributeKind kind) {
-    text(cx.out, "; lost: a second ");
-    text(cx.out, kindName_jasmin(kind));
-    text(cx.out, ", which the JVM refuses");
+    Writer& out = cx.out;
+    text(out, "; lost: a second ");
+    text(out, kindName_jasmin(kind));
+    text(out, ", which the JVM refuses");
 }
 
 } // namespace tessor

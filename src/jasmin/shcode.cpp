@@ -22,8 +22,9 @@ namespace tessor {
 namespace {
 
 void showLabel(const PrinterContext& cx, u4 offset) {
-    text(cx.out, "Label");
-    decimal(cx.out, static_cast<std::uint64_t>(getLabel(labels, num_labels, offset)));
+    Writer& out = cx.out;
+    text(out, "Label");
+    decimal(out, static_cast<std::uint64_t>(getLabel(labels, num_labels, offset)));
 }
 
 // The assembler listing's operands: constants and references as the assembler reads them,
@@ -32,8 +33,9 @@ struct JasminOperands {
     const PrinterContext& cx;
 
     void immediate(std::int32_t value) {
-        character(cx.out, ' ');
-        signedNumber(cx.out, value);
+        Writer& out = cx.out;
+        character(out, ' ');
+        signedNumber(out, value);
     }
     void constant(const PoolOperand& op) {
         character(cx.out, ' ');
@@ -42,9 +44,10 @@ struct JasminOperands {
     void field(const PoolOperand& op) { showMemberRef_jasmin(cx, op.constant, true); }
     void method(const PoolOperand& op) { showMemberRef_jasmin(cx, op.constant, false); }
     void interfaceMethod(const PoolOperand& op, u1 count, u1) {
+        Writer& out = cx.out;
         showMemberRef_jasmin(cx, op.constant, false);
-        character(cx.out, ' ');
-        decimal(cx.out, count);
+        character(out, ' ');
+        decimal(out, count);
     }
     void dynamic(const PoolOperand& op, u2) {
         character(cx.out, ' ');
@@ -56,43 +59,47 @@ struct JasminOperands {
     }
     void newArray(u1 code) { text(cx.out, arrayTypeWord(code)); }
     void multiArray(const PoolOperand& op, u1 dimensions) {
-        character(cx.out, ' ');
+        Writer& out = cx.out;
+        character(out, ' ');
         showClassName_jasmin(cx, op.constant);
-        character(cx.out, ' ');
-        decimal(cx.out, dimensions);
+        character(out, ' ');
+        decimal(out, dimensions);
     }
     void local(u2 slot) {
-        character(cx.out, ' ');
-        decimal(cx.out, slot);
+        Writer& out = cx.out;
+        character(out, ' ');
+        decimal(out, slot);
     }
     void ret(u2 slot) { local(slot); }
     void increment(u2 slot, std::int32_t by) {
+        Writer& out = cx.out;
         local(slot);
-        character(cx.out, ' ');
-        signedNumber(cx.out, by);
+        character(out, ' ');
+        signedNumber(out, by);
     }
     void branch(u4 target) {
         character(cx.out, ' ');
         showLabel(cx, target);
     }
     void switchTable(const SwitchOperands& s) {
+        Writer& out = cx.out;
         if (s.sw.table) {
-            character(cx.out, ' ');
-            signedNumber(cx.out, s.sw.low);
-            text(cx.out, "  ;high = ");
-            signedNumber(cx.out, s.sw.high);
+            character(out, ' ');
+            signedNumber(out, s.sw.low);
+            text(out, "  ;high = ");
+            signedNumber(out, s.sw.high);
         }
         for (std::int64_t k = 0; k < s.sw.count; ++k) {
             if (s.sw.table) {
-                text(cx.out, "\n          ");
+                text(out, "\n          ");
             } else {
-                text(cx.out, "\n        ");
-                signedNumber(cx.out, s.key(k), 5);
-                text(cx.out, " : ");
+                text(out, "\n        ");
+                signedNumber(out, s.key(k), 5);
+                text(out, " : ");
             }
             showLabel(cx, s.target(k));
         }
-        text(cx.out, "\n        default : ");
+        text(out, "\n        default : ");
         showLabel(cx, s.defaultTarget());
     }
 };
@@ -106,21 +113,23 @@ void showOperands_jasmin(const PrinterContext& cx, const Instruction& insn) {
 
 StatusCode showAttributeCode_jasmin(const PrinterContext& cx, const CodeAttribute& code,
                                     const AssembledClass* assembled) {
+                                        Writer& out = cx.out;
     // A second attribute that the JVM refuses makes the first .limit line fail.
     const AttributeKind twice = secondRefused_jasmin(cx, code.attributes, ON_CODE);
-    text(cx.out, "    ");
+    text(out, "    ");
     showSecondRefused_jasmin(cx, twice, "    ");
-    text(cx.out, twice != AttributeKind::Unknown ? ".limit stack = " : ".limit stack ");
-    decimal(cx.out, code.max_stack);
-    text(cx.out, "\n    .limit locals ");
-    decimal(cx.out, code.max_locals);
-    character(cx.out, '\n');
+    text(out, twice != AttributeKind::Unknown ? ".limit stack = " : ".limit stack ");
+    decimal(out, code.max_stack);
+    text(out, "\n    .limit locals ");
+    decimal(out, code.max_locals);
+    character(out, '\n');
     if (cx.mode.modern)
         showCodeAttributes_jasmin(cx, code);
     return showCode_jasmin(cx, code, assembled);
 }
 
 StatusCode showCode_jasmin(const PrinterContext& cx, const CodeAttribute& code, const AssembledClass* assembled) {
+    Writer& out = cx.out;
     AssembledClass found;
     if (cx.mode.modern && assembled == nullptr) {
         found = assembledClass_jasmin(cx);
@@ -145,7 +154,7 @@ StatusCode showCode_jasmin(const PrinterContext& cx, const CodeAttribute& code, 
 
     walkCode(cx.instructions, code.code.data(), code.code_length, [&](const Instruction& insn) {
         if (insn.offset != 0)
-            character(cx.out, '\n');
+            character(out, '\n');
         if (cx.mode.lineNumbers)
             printLineNumberTableEntry(cx, code, insn, directives);
         if (cx.mode.localVariables)
@@ -153,11 +162,11 @@ StatusCode showCode_jasmin(const PrinterContext& cx, const CodeAttribute& code, 
         printExceptionTableEntry(cx, code, insn.offset, directives);
         if (getLabel(labels, num_labels, insn.offset) != 0) {
             showLabel(cx, insn.offset);
-            text(cx.out, ":\n");
+            text(out, ":\n");
         }
-        text(cx.out, "    ");
+        text(out, "    ");
         if (!insn.fits) {
-            text(cx.out, mnemonic(cx.instructions, insn.opcode));
+            text(out, mnemonic(cx.instructions, insn.opcode));
             return;
         }
         if (const InstructionRefusal why = refusedInstruction_jasmin(cx, insn); why != InstructionRefusal::None) {
@@ -170,14 +179,14 @@ StatusCode showCode_jasmin(const PrinterContext& cx, const CodeAttribute& code, 
             if (showLaterInstruction_jasmin(cx, insn, *assembled))
                 return;
         }
-        text(cx.out, mnemonic(cx.instructions, insn.op));
+        text(out, mnemonic(cx.instructions, insn.op));
         showOperands_jasmin(cx, insn);
     });
     showDebugOutsideCode_jasmin(cx, code);
     if (getLabel(labels, num_labels, code.code_length) != 0) {
-        character(cx.out, '\n');
+        character(out, '\n');
         showLabel(cx, code.code_length);
-        character(cx.out, ':');
+        character(out, ':');
     }
     labels = nullptr;
     num_labels = 0;
@@ -186,10 +195,11 @@ StatusCode showCode_jasmin(const PrinterContext& cx, const CodeAttribute& code, 
 
 void printLineNumberTableEntry(const PrinterContext& cx, const CodeAttribute&, const Instruction& insn,
                                DirectiveIndex& directives) {
+                                   Writer& out = cx.out;
     const auto showLine = [&](u2 line) {
-        text(cx.out, ".line ");
-        decimal(cx.out, line);
-        character(cx.out, '\n');
+        text(out, ".line ");
+        decimal(out, line);
+        character(out, '\n');
     };
     const std::span<const LineNumberTableEntry> entries{directives.lines};
     bool onStart = false;
@@ -205,11 +215,11 @@ void printLineNumberTableEntry(const PrinterContext& cx, const CodeAttribute&, c
         showLine(directives.carriedLine);
     directives.carryLine = false;
     directivesBefore(directives.lineOrder, entries, insn.offset + insn.length, [&](const LineNumberTableEntry& e) {
-        text(cx.out, "; lost: line ");
-        decimal(cx.out, e.line_number);
-        text(cx.out, " at pc ");
-        decimal(cx.out, e.start_pc);
-        text(cx.out, ", inside an instruction\n");
+        text(out, "; lost: line ");
+        decimal(out, e.line_number);
+        text(out, " at pc ");
+        decimal(out, e.start_pc);
+        text(out, ", inside an instruction\n");
         directives.carryLine = true;
         directives.carriedLine = e.line_number;
     });
@@ -217,6 +227,7 @@ void printLineNumberTableEntry(const PrinterContext& cx, const CodeAttribute&, c
 
 void printLocalVariableTableEntry(const PrinterContext& cx, const CodeAttribute&, u4 offset,
                                   DirectiveIndex& directives) {
+                                      Writer& out = cx.out;
     directivesAt(directives.varOrder, std::span<const LocalVariableTableEntry>{directives.vars}, offset,
              [&](const LocalVariableTableEntry& e) {
                  // A name the assembler cannot read loses its entry rather than the class.
@@ -224,42 +235,43 @@ void printLocalVariableTableEntry(const PrinterContext& cx, const CodeAttribute&
                      showNameLoss_jasmin(cx, e.name_index);
                      return;
                  }
-                 text(cx.out, ".var ");
-                 decimal(cx.out, e.index);
-                 text(cx.out, " is ");
+                 text(out, ".var ");
+                 decimal(out, e.index);
+                 text(out, " is ");
                  showName_jasmin(cx, e.name_index, NameUse::Free);
-                 character(cx.out, ' ');
+                 character(out, ' ');
                  showName_jasmin(cx, e.descriptor_index, NameUse::Free);
-                 text(cx.out, " from ");
+                 text(out, " from ");
                  showLabel(cx, e.start_pc);
-                 text(cx.out, " to ");
+                 text(out, " to ");
                  showLabel(cx, static_cast<u4>(e.start_pc) + e.length);
-                 character(cx.out, '\n');
+                 character(out, '\n');
              });
 }
 
 void printExceptionTableEntry(const PrinterContext& cx, const CodeAttribute& code, u4 offset,
                               DirectiveIndex& directives) {
+                                  Writer& out = cx.out;
     directivesAt(directives.catchOrder, code.exception_table(), offset, [&](const ExceptionTableEntry& e) {
         // The assembler reads the word all as "any exception": a class of that name cannot be
         // written, and its line is made to fail.
         const bool namedAll = e.catch_type != 0 && classNameAt(cx.cf, e.catch_type) == "all";
         if (namedAll && cx.mode.modern)
-            text(cx.out, "; lost: .catch of a class named all, which the assembler reads as any exception\n");
-        text(cx.out, ".catch ");
+            text(out, "; lost: .catch of a class named all, which the assembler reads as any exception\n");
+        text(out, ".catch ");
         if (namedAll)
-            character(cx.out, '=');
+            character(out, '=');
         if (e.catch_type != 0)
             showClassName_jasmin(cx, e.catch_type, NameUse::ClassDirective);
         else
-            text(cx.out, "all");
-        text(cx.out, " from ");
+            text(out, "all");
+        text(out, " from ");
         showLabel(cx, e.start_pc);
-        text(cx.out, " to ");
+        text(out, " to ");
         showLabel(cx, e.end_pc);
-        text(cx.out, " using ");
+        text(out, " using ");
         showLabel(cx, e.handler_pc);
-        character(cx.out, '\n');
+        character(out, '\n');
     });
 }
 

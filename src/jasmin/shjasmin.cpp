@@ -13,56 +13,57 @@
 namespace tessor {
 
 StatusCode showClassFile_jasmin(const PrinterContext& cx) {
-    print_info_jasmin(cx.out);
-    text(cx.out, "\n;Classfile version:\n;    Major: ");
-    signedNumber(cx.out, cx.cf.major_version);
-    text(cx.out, "\n;    Minor: ");
-    signedNumber(cx.out, cx.cf.minor_version);
+    Writer& out = cx.out;
+    print_info_jasmin(out);
+    text(out, "\n;Classfile version:\n;    Major: ");
+    signedNumber(out, cx.cf.major_version);
+    text(out, "\n;    Minor: ");
+    signedNumber(out, cx.cf.minor_version);
     const bool modern = cx.mode.modern;
     const AssembledClass assembled = modern ? assembledClass_jasmin(cx) : AssembledClass{};
     if (modern)
         showVersionLoss_jasmin(cx, assembled);
-    text(cx.out, "\n\n");
+    text(out, "\n\n");
     if (const auto* sf = findAttributeBody<SourceFileAttribute>(cx.cf.attributes, AttributeKind::SourceFile)) {
         const bool second = secondAttribute_jasmin(cx.cf.attributes, AttributeKind::SourceFile);
         if (second && modern) {
             showSecondAttribute_jasmin(cx, AttributeKind::SourceFile);
-            character(cx.out, '\n');
+            character(out, '\n');
         }
-        text(cx.out, second ? ".source = " : ".source ");
+        text(out, second ? ".source = " : ".source ");
         showAttributeSourceFile(cx, *sf);
     }
     // A second attribute that the JVM refuses makes the class's directive fail.
     const AttributeKind twice = secondRefused_jasmin(cx, cx.cf.attributes, ON_CLASS);
-    character(cx.out, '\n');
+    character(out, '\n');
     showSecondRefused_jasmin(cx, twice, "");
-    text(cx.out, cx.cf.access_flags & ACC_INTERFACE ? ".interface " : ".class  ");
+    text(out, cx.cf.access_flags & ACC_INTERFACE ? ".interface " : ".class  ");
     if (twice != AttributeKind::Unknown)
-        text(cx.out, "= ");
-    showAccessFlags(cx.out, cx.cf.access_flags);
+        text(out, "= ");
+    showAccessFlags(out, cx.cf.access_flags);
     if (modern)
         showLaterFlags_jasmin(cx, cx.cf.access_flags);
     showClassName_jasmin(cx, cx.cf.this_class, NameUse::ThisClass);
-    text(cx.out, "\n.super  ");
+    text(out, "\n.super  ");
     if (cx.cf.super_class != 0)
         showClassName_jasmin(cx, cx.cf.super_class, NameUse::ClassDirective);
     else
-        text(cx.out, "java/lang/Object");
-    character(cx.out, '\n');
+        text(out, "java/lang/Object");
+    character(out, '\n');
     if (cx.cf.interfaces_count != 0)
         showInterfaces_jasmin(cx);
     if (modern)
         showClassAttributes_jasmin(cx, assembled, cx.cf.interfaces_count != 0);
-    text(cx.out, "\n\n");
+    text(out, "\n\n");
     if (cx.cf.fields_count != 0) {
         showFields_jasmin(cx);
-        character(cx.out, '\n');
+        character(out, '\n');
     }
     if (cx.cf.methods_count != 0) {
-        character(cx.out, '\n');
+        character(out, '\n');
         if (StatusCode s = showMethods_jasmin(cx, modern ? &assembled : nullptr))
             return s;
-        character(cx.out, '\n');
+        character(out, '\n');
     }
     return STATUS_OK;
 }
@@ -75,26 +76,27 @@ void showInterfaces_jasmin(const PrinterContext& cx) {
 }
 
 void showFields_jasmin(const PrinterContext& cx) {
+    Writer& out = cx.out;
     for (std::size_t i = 0; i < cx.cf.fields.size(); ++i) {
         const MemberInfo& f = cx.cf.fields[i];
         const ConstantRefusal refused = refusedFieldConstant_jasmin(cx, f);
         const AttributeKind twice = secondRefused_jasmin(cx, f.attributes, ON_FIELD);
         if (i != 0)
-            character(cx.out, '\n');
+            character(out, '\n');
         if (refused != ConstantRefusal::None && cx.mode.modern) {
             showFieldConstantRefusal_jasmin(cx, f, refused);
-            character(cx.out, '\n');
+            character(out, '\n');
         }
         showSecondRefused_jasmin(cx, twice, "");
-        text(cx.out, twice != AttributeKind::Unknown ? ".field = " : ".field ");
-        showAccessFlags(cx.out, f.access_flags);
+        text(out, twice != AttributeKind::Unknown ? ".field = " : ".field ");
+        showAccessFlags(out, f.access_flags);
         if (cx.mode.modern)
             showLaterFlags_jasmin(cx, f.access_flags);
         showName_jasmin(cx, f.name_index, NameUse::Free);
-        character(cx.out, ' ');
+        character(out, ' ');
         showName_jasmin(cx, f.descriptor_index, NameUse::Free);
         if (const auto* cv = findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue)) {
-            text(cx.out, refused != ConstantRefusal::None ? " = = " : " = ");
+            text(out, refused != ConstantRefusal::None ? " = = " : " = ");
             showConstant_jasmin(cx, cv->constantvalue_index);
         }
         if (cx.mode.modern)
@@ -103,16 +105,17 @@ void showFields_jasmin(const PrinterContext& cx) {
 }
 
 StatusCode showMethods_jasmin(const PrinterContext& cx, const AssembledClass* assembled) {
+    Writer& out = cx.out;
     for (std::size_t i = 0; i < cx.cf.methods.size(); ++i) {
         const MemberInfo& m = cx.cf.methods[i];
         methodProgress(cx.mode);
-        text(cx.out, i == 0 ? "; >> METHOD " : "\n\n; >> METHOD ");
-        decimal(cx.out, i + 1);
-        text(cx.out, " <<\n");
+        text(out, i == 0 ? "; >> METHOD " : "\n\n; >> METHOD ");
+        decimal(out, i + 1);
+        text(out, " <<\n");
         const AttributeKind twice = secondRefused_jasmin(cx, m.attributes, ON_METHOD);
         showSecondRefused_jasmin(cx, twice, "");
-        text(cx.out, twice != AttributeKind::Unknown ? ".method = " : ".method ");
-        showAccessFlags(cx.out, m.access_flags);
+        text(out, twice != AttributeKind::Unknown ? ".method = " : ".method ");
+        showAccessFlags(out, m.access_flags);
         if (cx.mode.modern)
             showLaterFlags_jasmin(cx, m.access_flags);
         showName_jasmin(cx, m.name_index, NameUse::MethodName);
@@ -122,30 +125,30 @@ StatusCode showMethods_jasmin(const PrinterContext& cx, const AssembledClass* as
             // line fail (a line of its own when the first attribute names no class).
             const bool second = secondAttribute_jasmin(m.attributes, AttributeKind::Exceptions);
             if (second && cx.mode.modern) {
-                text(cx.out, "\n    ");
+                text(out, "\n    ");
                 showSecondAttribute_jasmin(cx, AttributeKind::Exceptions);
             }
             if (second && ex->exception_index_table().empty())
-                text(cx.out, "\n    .throws = =");
+                text(out, "\n    .throws = =");
             bool refuse = second;
             for (u2 e : ex->exception_index_table()) {
-                text(cx.out, refuse ? "\n    .throws = " : "\n    .throws ");
+                text(out, refuse ? "\n    .throws = " : "\n    .throws ");
                 refuse = false;
                 showClassName_jasmin(cx, e, NameUse::ClassDirective);
             }
-            character(cx.out, '\n');
+            character(out, '\n');
         }
-        character(cx.out, '\n');
+        character(out, '\n');
         if (cx.mode.modern)
             showMethodAttributes_jasmin(cx, m);
         if (!(m.access_flags & ACC_ABSTRACT)) {
             if (const auto* code = findAttributeBody<CodeAttribute>(m.attributes, AttributeKind::Code)) {
                 if (StatusCode s = showAttributeCode_jasmin(cx, *code, assembled))
                     return s;
-                character(cx.out, '\n');
+                character(out, '\n');
             }
         }
-        text(cx.out, ".end method");
+        text(out, ".end method");
     }
     return STATUS_OK;
 }

@@ -78,9 +78,10 @@ bool isKeyword(std::string_view s) {
 }
 
 void showNameLossText(const PrinterContext& cx, u2 nameIndex) {
-    text(cx.out, "; lost: name ");
+    Writer& out = cx.out;
+    text(out, "; lost: name ");
     showName_jasmin(cx, nameIndex, NameUse::Free);
-    text(cx.out, ", which the assembler cannot read as a name");
+    text(out, ", which the assembler cannot read as a name");
 }
 
 // The loss comment of a class name that a directive (.class, .super, .implements, .throws)
@@ -173,42 +174,43 @@ std::string_view innerClassProblem(const PrinterContext& cx, const InnerClassEnt
 }
 
 void showInnerClassEntries(const PrinterContext& cx, JasminLines& lines, const InnerClassesAttribute& t) {
+    Writer& out = cx.out;
     bool any = false;
     for (const InnerClassEntry& e : t.classes())
         any = any || innerClassProblem(cx, e).empty();
     if (any) {
         lines.begin();
-        text(cx.out, ".inner_class_attr");
+        text(out, ".inner_class_attr");
         for (const InnerClassEntry& e : t.classes()) {
             if (!innerClassProblem(cx, e).empty())
                 continue;
             lines.begin();
-            text(cx.out, ".inner_class_spec_attr ");
+            text(out, ".inner_class_spec_attr ");
             showQuotedClass_jasmin(cx, e.inner_class_info_index);
-            character(cx.out, ' ');
+            character(out, ' ');
             if (e.outer_class_info_index != 0)
                 showQuotedClass_jasmin(cx, e.outer_class_info_index);
             else
-                text(cx.out, "\"null\"");
-            character(cx.out, ' ');
+                text(out, "\"null\"");
+            character(out, ' ');
             if (e.inner_name_index != 0)
                 showQuoted_jasmin(cx, e.inner_name_index);
             else
-                text(cx.out, "\"null\"");
-            character(cx.out, ' ');
-            showFlagWords(cx.out, e.inner_class_access_flags & ASSEMBLER_WORD_BITS, member_flag_words);
-            text(cx.out, ".end .inner_class_spec_attr");
+                text(out, "\"null\"");
+            character(out, ' ');
+            showFlagWords(out, e.inner_class_access_flags & ASSEMBLER_WORD_BITS, member_flag_words);
+            text(out, ".end .inner_class_spec_attr");
         }
         lines.begin();
-        text(cx.out, ".end .inner_class_attr");
+        text(out, ".end .inner_class_attr");
     }
     for (const InnerClassEntry& e : t.classes()) {
         std::string_view why = innerClassProblem(cx, e);
         if (!why.empty()) {
             lost_jasmin(cx, lines, "InnerClasses entry ");
             showClassName_jasmin(cx, e.inner_class_info_index);
-            character(cx.out, ' ');
-            text(cx.out, why);
+            character(out, ' ');
+            text(out, why);
         } else if (e.inner_class_access_flags & UNWRITABLE_FLAGS) {
             lost_jasmin(cx, lines,
                         e.inner_class_access_flags & 0x1000 ? "synthetic flag of inner class "
@@ -269,18 +271,19 @@ void showInnerClasses_jasmin(const PrinterContext& cx, JasminLines& lines, const
 
 void showEnclosingMethod_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
                                 std::span<const AttributeSlot>) {
+                                    Writer& out = cx.out;
     if (const auto* t = attributeBody<EnclosingMethodAttribute>(a)) {
         const ConstantPoolEntry* nt = poolEntryOfKind(cx.cf, t->method_index, CONSTANT_NameAndType);
         if (poolEntryOfKind(cx.cf, t->class_index, CONSTANT_Class) == nullptr || nt == nullptr) {
             showAttributeLoss_jasmin(cx, lines, a);
-            text(cx.out, t->method_index == 0 ? ", outside any method" : ", without its method");
+            text(out, t->method_index == 0 ? ", outside any method" : ", without its method");
         } else {
             lines.begin();
-            text(cx.out, ".enclosing_method_attr ");
+            text(out, ".enclosing_method_attr ");
             showQuotedClass_jasmin(cx, t->class_index);
-            character(cx.out, ' ');
+            character(out, ' ');
             showQuoted_jasmin(cx, nt->index1);
-            character(cx.out, ' ');
+            character(out, ' ');
             showQuoted_jasmin(cx, nt->index2);
         }
     }
@@ -316,18 +319,19 @@ void showMethodAnnotationDefault_jasmin(const PrinterContext& cx, JasminLines& l
 // ------------------------------------------------------------------ the parts
 
 void showVersionLoss_jasmin(const PrinterContext& cx, const AssembledClass& a) {
+    Writer& out = cx.out;
     const int major = a.invokedynamic ? 51 : a.annotations || a.classLiteral ? 49 : 46;
     if (cx.cf.major_version == major && cx.cf.minor_version == 0)
         return;
-    text(cx.out, "\n; lost: class-file version ");
-    decimal(cx.out, cx.cf.major_version);
-    character(cx.out, '.');
-    decimal(cx.out, cx.cf.minor_version);
-    text(cx.out, ", the assembler writes ");
-    decimal(cx.out, static_cast<std::uint64_t>(major));
-    text(cx.out, ".0");
+    text(out, "\n; lost: class-file version ");
+    decimal(out, cx.cf.major_version);
+    character(out, '.');
+    decimal(out, cx.cf.minor_version);
+    text(out, ", the assembler writes ");
+    decimal(out, static_cast<std::uint64_t>(major));
+    text(out, ".0");
     if (major == 51 && anyCodeHas(cx, AttributeKind::StackMapTable))
-        text(cx.out, ", and without StackMapTable the JVM's verifier rejects its methods with branches");
+        text(out, ", and without StackMapTable the JVM's verifier rejects its methods with branches");
     if (major >= 49)
         return;
     // The JVM reads these attributes only from version 49.0 on.
@@ -341,11 +345,11 @@ void showVersionLoss_jasmin(const PrinterContext& cx, const AssembledClass& a) {
         ignored[n++] = "AnnotationDefault";
     if (n == 0)
         return;
-    text(cx.out, ", and below 49.0 the JVM ignores ");
+    text(out, ", and below 49.0 the JVM ignores ");
     for (std::size_t i = 0; i < n; ++i) {
         if (i != 0)
-            text(cx.out, i + 1 == n ? " and " : ", ");
-        text(cx.out, ignored[i]);
+            text(out, i + 1 == n ? " and " : ", ");
+        text(out, ignored[i]);
     }
 }
 
@@ -437,20 +441,22 @@ bool writableOperands(const PrinterContext& cx, const Instruction& insn) {
 } // namespace
 
 void showInstructionLosses_jasmin(const PrinterContext& cx, const Instruction& insn) {
+    Writer& out = cx.out;
     if (!writableOperands(cx, insn)) {
-        text(cx.out, "; lost: ");
-        text(cx.out, mnemonic(cx.instructions, insn.op));
-        text(cx.out, " of a name that the assembler cannot read back\n    ");
+        text(out, "; lost: ");
+        text(out, mnemonic(cx.instructions, insn.op));
+        text(out, " of a name that the assembler cannot read back\n    ");
     }
     if ((insn.operands == Operands::PoolByte || insn.operands == Operands::PoolShort) &&
         lostNaNPayload_jasmin(cx, insn.index)) {
-        text(cx.out, "; lost: ");
+        text(out, "; lost: ");
         showNaNPayload_jasmin(cx, insn.index);
-        text(cx.out, "\n    ");
+        text(out, "\n    ");
     }
 }
 
 bool showLaterInstruction_jasmin(const PrinterContext& cx, const Instruction& insn, const AssembledClass& assembled) {
+    Writer& out = cx.out;
     switch (insn.operands) {
     case Operands::InvokeDynamic: {
         JasminCallSite site;
@@ -459,9 +465,9 @@ bool showLaterInstruction_jasmin(const PrinterContext& cx, const Instruction& in
             showCallSite_jasmin(cx, site);
             return true;
         }
-        text(cx.out, "; lost: invokedynamic with ");
-        text(cx.out, why);
-        text(cx.out, ", which the assembler cannot write\n    invokedynamic = ");
+        text(out, "; lost: invokedynamic with ");
+        text(out, why);
+        text(out, ", which the assembler cannot write\n    invokedynamic = ");
         showConstant_jasmin(cx, insn.index);
         return true;
     }
@@ -475,13 +481,13 @@ bool showLaterInstruction_jasmin(const PrinterContext& cx, const Instruction& in
                                                                    : "";
         if (kind.empty())
             return false;
-        text(cx.out, "; lost: ");
-        text(cx.out, mnemonic(cx.instructions, insn.op));
-        text(cx.out, " of ");
-        text(cx.out, kind);
-        text(cx.out, " constant, which the assembler cannot write\n    ");
-        text(cx.out, mnemonic(cx.instructions, insn.op));
-        text(cx.out, " = ");
+        text(out, "; lost: ");
+        text(out, mnemonic(cx.instructions, insn.op));
+        text(out, " of ");
+        text(out, kind);
+        text(out, " constant, which the assembler cannot write\n    ");
+        text(out, mnemonic(cx.instructions, insn.op));
+        text(out, " = ");
         showConstant_jasmin(cx, insn.index);
         return true;
     }

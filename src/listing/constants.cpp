@@ -13,15 +13,16 @@ namespace {
 
 struct ListingForms {
     static void floating(const PrinterContext& cx, const ConstantView& v) {
+        Writer& out = cx.out;
         const bool isFloat = v.tag == CONSTANT_Float;
         const double value = isFloat ? static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(v.value)))
                                      : std::bit_cast<double>(v.value);
         if (!cx.mode.modern)
-            floatG(cx.out, value);
+            floatG(out, value);
         else if (isFloat)
-            text(cx.out, javaFloatText(static_cast<float>(value)).view());
+            text(out, javaFloatText(static_cast<float>(value)).view());
         else
-            text(cx.out, javaDoubleText(value).view());
+            text(out, javaDoubleText(value).view());
     }
     static void classConstant(const PrinterContext& cx, const ConstantView& v) {
         showClassNameText(cx, shownText(v.text, v.textShown));

@@ -19,8 +19,9 @@ namespace tessor {
 namespace {
 
 void showPoolIndex(const ListingContext& cx, unsigned index) {
-    text(cx.out, " #");
-    decimal(cx.out, index);
+    Writer& out = cx.out;
+    text(out, " #");
+    decimal(out, index);
 }
 
 void showReserved(Writer& out, u1 reserved) {
@@ -31,43 +32,46 @@ void showReserved(Writer& out, u1 reserved) {
 // --- the abbreviated notation: short class names, members as their descriptors read ---
 
 void abbreviatedClassLine(const ListingContext& cx) {
-    showAccessFlags(cx.out, cx.cf.access_flags);
-    text(cx.out, cx.cf.access_flags & ACC_INTERFACE ? "interface " : "class ");
+    Writer& out = cx.out;
+    showAccessFlags(out, cx.cf.access_flags);
+    text(out, cx.cf.access_flags & ACC_INTERFACE ? "interface " : "class ");
     showConstant(cx, cx.cf.this_class);
-    text(cx.out, " extends ");
+    text(out, " extends ");
     if (cx.cf.super_class != 0)
         showConstant(cx, cx.cf.super_class);
     else
-        text(cx.out, "java.lang.Object");
+        text(out, "java.lang.Object");
     if (cx.cf.interfaces_count != 0) {
-        text(cx.out, "\n    implements ");
+        text(out, "\n    implements ");
         showInterfaces(cx);
     }
 }
 
 // Name and descriptor of a member as "type name(params)" (methods) or "type name" (fields).
 void descriptorMemberLine(const ListingContext& cx, const MemberInfo& m, bool method) {
-    showAccessFlags(cx.out, m.access_flags);
-    showDescriptorNoArgs(cx.out, cx.mode.modern, cx.cf, m.descriptor_index);
-    character(cx.out, ' ');
+    Writer& out = cx.out;
+    showAccessFlags(out, m.access_flags);
+    showDescriptorNoArgs(out, cx.mode.modern, cx.cf, m.descriptor_index);
+    character(out, ' ');
     showConstantUtf8(cx, m.name_index, 0);
     if (method) {
-        character(cx.out, '(');
-        showDescriptorArgs(cx.out, cx.mode.modern, cx.cf, m.descriptor_index);
-        character(cx.out, ')');
+        character(out, '(');
+        showDescriptorArgs(out, cx.mode.modern, cx.cf, m.descriptor_index);
+        character(out, ')');
     }
 }
 
 void nothingAfter(const ListingContext&, const MemberInfo&, bool) {}
 
 void argumentCountCall(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth) {
-    text(cx.out, " (");
-    decimal(cx.out, count);
-    text(cx.out, count == 1 ? " arg)" : " args)");
+    Writer& out = cx.out;
+    text(out, " (");
+    decimal(out, count);
+    text(out, count == 1 ? " arg)" : " args)");
     showPoolIndex(cx, method.index);
-    character(cx.out, ' ');
+    character(out, ' ');
     showOpConstant(cx, method.constant);
-    showReserved(cx.out, fourth);
+    showReserved(out, fourth);
 }
 
 // --- the Java notation: declarations as Java writes them ---
@@ -136,9 +140,10 @@ void javaMemberLine(const ListingContext& cx, const MemberInfo& m, bool method) 
 }
 
 void hiddenFlagsComment(const ListingContext& cx, const MemberInfo& m, bool method) {
+    Writer& out = cx.out;
     KeptTexts k;
     if (method && keptMethod(cx, m, &k)) {
-        text(cx.out, k.flags);
+        text(out, k.flags);
         return;
     }
     std::string& text = scratchText();
@@ -146,7 +151,7 @@ void hiddenFlagsComment(const ListingContext& cx, const MemberInfo& m, bool meth
         appendHiddenFlags(text, FlagOwner::Method, m.access_flags, methodFlagsShown(cx.cf, m));
     else
         appendHiddenFlags(text, FlagOwner::Field, m.access_flags, fieldFlagsShown(m.access_flags));
-    tessor::text(cx.out, text);
+    tessor::text(out, text);
 }
 
 // With -n pool the constants speak for themselves, so that two builds differ only where
@@ -159,13 +164,14 @@ void poolIndexUnlessLeftOut(const ListingContext& cx, unsigned index) {
 // The count as javap gives it; the fourth byte, always zero in a valid class, only when it
 // is not.
 void countedInterfaceCall(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth) {
+    Writer& out = cx.out;
     poolIndexUnlessLeftOut(cx, method.index);
-    character(cx.out, ' ');
+    character(out, ' ');
     showOpConstant(cx, method.constant);
-    text(cx.out, " count ");
-    decimal(cx.out, count);
+    text(out, " count ");
+    decimal(out, count);
     if (fourth != 0)
-        showReserved(cx.out, fourth);
+        showReserved(out, fourth);
 }
 
 constexpr Notation abbreviatedNotation = {abbreviatedClassLine, descriptorMemberLine, nothingAfter, showPoolIndex,

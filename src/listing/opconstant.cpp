@@ -10,6 +10,7 @@
 namespace tessor {
 
 void showOpConstant(const ListingContext& cx, const ConstantView& v) {
+    Writer& out = cx.out;
     // The kind word of each tag; null where no constant has that tag.
     static constexpr const char* kinds[] = {
         nullptr,         "\"",           "",          "Int ",           "Float ",
@@ -18,17 +19,17 @@ void showOpConstant(const ListingContext& cx, const ConstantView& v) {
         "MethodHandle ", "MethodType ",  "Dynamic ",  "InvokeDynamic ", "Module ",
         "Package "};
     const u1 tag = v.tag;
-    character(cx.out, '<');
+    character(out, '<');
     if (tag < std::size(kinds) && kinds[tag] != nullptr) {
-        text(cx.out, kinds[tag]);
+        text(out, kinds[tag]);
     } else {
-        text(cx.out, "Unknown: ");
-        decimal(cx.out, tag);
+        text(out, "Unknown: ");
+        decimal(out, tag);
     }
     showConstant(cx, v);
     if (tag == CONSTANT_Utf8)
-        character(cx.out, '"');
-    character(cx.out, '>');
+        character(out, '"');
+    character(out, '>');
 }
 
 void showOpConstant(const ListingContext& cx, u2 index) { showOpConstant(cx, resolveConstant(cx.cf, index)); }

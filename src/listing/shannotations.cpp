@@ -29,27 +29,29 @@ bool integerConstant(const ListingContext& cx, u2 index, std::int32_t* value) {
 
 // A char value as a one-character name prints: its stored (modified UTF-8) form, escaped.
 void showCharLiteral(const ListingContext& cx, std::uint16_t c) {
+    Writer& out = cx.out;
     char bytes[4];
     const std::size_t n = encodeUtf8(c, bytes, true);
-    character(cx.out, '\'');
-    _showUtf8(cx.out, cx.mode.modern, reinterpret_cast<const u1*>(bytes), n, 0);
-    character(cx.out, '\'');
+    character(out, '\'');
+    _showUtf8(out, cx.mode.modern, reinterpret_cast<const u1*>(bytes), n, 0);
+    character(out, '\'');
 }
 
 // An Integer constant with a prefix for its kind: (byte) and (short) as casts, a char as a
 // literal, a boolean as a word.
 void showIntegerValue(const ListingContext& cx, u1 tag, u2 index) {
+    Writer& out = cx.out;
     std::int32_t v;
     if (!integerConstant(cx, index, &v))
         return;
     switch (tag) {
-    case 'B': text(cx.out, "(byte)"); break;
-    case 'S': text(cx.out, "(short)"); break;
+    case 'B': text(out, "(byte)"); break;
+    case 'S': text(out, "(short)"); break;
     case 'C': showCharLiteral(cx, static_cast<std::uint16_t>(v)); return;
-    case 'Z': text(cx.out, v != 0 ? "true" : "false"); return;
+    case 'Z': text(out, v != 0 ? "true" : "false"); return;
     default: break;
     }
-    signedNumber(cx.out, v);
+    signedNumber(out, v);
 }
 
 // A long, float or double constant with the letter of its kind: "4L", "2.5f", "NaNd".
@@ -70,6 +72,7 @@ struct SourceNotation {
     bool afterTarget = false;    // a type annotation's target written: its annotation follows
 
     void value(const ElementValue& v) {
+        Writer& out = cx.out;
         switch (v.tag) {
         case 'B':
         case 'C':
@@ -81,21 +84,21 @@ struct SourceNotation {
         case 'D': showSuffixed(cx, v.const_value_index, CONSTANT_Double, showConstantDouble, 'd'); break;
         case 's':
             if (poolString(cx.cf, v.const_value_index).data() != nullptr) {
-                character(cx.out, '"');
+                character(out, '"');
                 showConstantUtf8(cx, v.const_value_index, 0);
-                character(cx.out, '"');
+                character(out, '"');
             }
             break;
         case 'e':
-            showDescriptorNoArgs(cx.out, cx.mode.modern, cx.cf, v.enum_const_value.type_name_index);
-            character(cx.out, '.');
+            showDescriptorNoArgs(out, cx.mode.modern, cx.cf, v.enum_const_value.type_name_index);
+            character(out, '.');
             showConstantUtf8(cx, v.enum_const_value.const_name_index, 0);
             break;
         case 'c':
-            showDescriptorNoArgs(cx.out, cx.mode.modern, cx.cf, v.class_info_index);
-            text(cx.out, ".class");
+            showDescriptorNoArgs(out, cx.mode.modern, cx.cf, v.class_info_index);
+            text(out, ".class");
             break;
-        case '[': character(cx.out, '{'); break;
+        case '[': character(out, '{'); break;
         default: break; // an annotation value: annotation() writes it
         }
     }
@@ -108,22 +111,24 @@ struct SourceNotation {
             character(cx.out, '}');
     }
     void annotation(const Annotation& an) {
+        Writer& out = cx.out;
         if (afterTarget) {
             if (pathOpen)
-                character(cx.out, ']');
-            character(cx.out, ' ');
+                character(out, ']');
+            character(out, ' ');
             pathOpen = afterTarget = false;
         }
-        character(cx.out, '@');
-        showDescriptorNoArgs(cx.out, cx.mode.modern, cx.cf, an.type_index);
+        character(out, '@');
+        showDescriptorNoArgs(out, cx.mode.modern, cx.cf, an.type_index);
         if (an.num_element_value_pairs != 0)
-            character(cx.out, '(');
+            character(out, '(');
     }
     void pair(u2 k, u2 name) {
+        Writer& out = cx.out;
         if (k > 0)
-            character(cx.out, ',');
+            character(out, ',');
         showConstantUtf8(cx, name, 0);
-        character(cx.out, '=');
+        character(out, '=');
     }
     void endAnnotation(const Annotation& an) {
         if (an.num_element_value_pairs != 0)
@@ -133,14 +138,15 @@ struct SourceNotation {
     void typeAnnotation(const TypeAnnotation& ta);
     // The entries of a localvar target: " {start_pc=8,length=196,index=3},{...}".
     void localvar(u2 k, const LocalvarTargetEntry& e) {
-        character(cx.out, k == 0 ? ' ' : ',');
-        text(cx.out, "{start_pc=");
-        decimal(cx.out, e.start_pc);
-        text(cx.out, ",length=");
-        decimal(cx.out, e.length);
-        text(cx.out, ",index=");
-        decimal(cx.out, e.index);
-        character(cx.out, '}');
+        Writer& out = cx.out;
+        character(out, k == 0 ? ' ' : ',');
+        text(out, "{start_pc=");
+        decimal(out, e.start_pc);
+        text(out, ",length=");
+        decimal(out, e.length);
+        text(out, ",index=");
+        decimal(out, e.index);
+        character(out, '}');
     }
     // " location=[ARRAY,TYPE_ARGUMENT(0)]", nothing for an empty path.
     void typePath(u1 length) {
@@ -149,16 +155,17 @@ struct SourceNotation {
         pathOpen = length != 0;
     }
     void pathStep(u1 k, const TypePathEntry& e) {
+        Writer& out = cx.out;
         if (k > 0)
-            character(cx.out, ',');
+            character(out, ',');
         switch (e.type_path_kind) {
-        case TYPE_PATH_ARRAY: text(cx.out, "ARRAY"); break;
-        case TYPE_PATH_INNER_TYPE: text(cx.out, "INNER_TYPE"); break;
-        case TYPE_PATH_WILDCARD: text(cx.out, "WILDCARD"); break;
+        case TYPE_PATH_ARRAY: text(out, "ARRAY"); break;
+        case TYPE_PATH_INNER_TYPE: text(out, "INNER_TYPE"); break;
+        case TYPE_PATH_WILDCARD: text(out, "WILDCARD"); break;
         default:
-            text(cx.out, "TYPE_ARGUMENT(");
-            decimal(cx.out, e.type_argument_index);
-            character(cx.out, ')');
+            text(out, "TYPE_ARGUMENT(");
+            decimal(out, e.type_argument_index);
+            character(out, ')');
             break;
         }
     }
@@ -166,9 +173,10 @@ struct SourceNotation {
 
 // "  N: " at the start of entry N of a section whose header is at indent.
 void entryIndex(const ListingContext& cx, SectionLines& lines, int indent, std::size_t i) {
+    Writer& out = cx.out;
     lines.newLine(indent + 2);
-    decimal(cx.out, i);
-    text(cx.out, ": ");
+    decimal(out, i);
+    text(out, ": ");
 }
 
 const struct {
@@ -200,10 +208,11 @@ const struct {
 };
 
 void showNumberField(const ListingContext& cx, std::string_view name, std::uint64_t v) {
-    character(cx.out, ' ');
-    text(cx.out, name);
-    character(cx.out, '=');
-    decimal(cx.out, v);
+    Writer& out = cx.out;
+    character(out, ' ');
+    text(out, name);
+    character(out, '=');
+    decimal(out, v);
 }
 
 // The target's name and its target_info: "LOCAL_VARIABLE {start_pc=8,length=196,index=3}"
@@ -238,12 +247,13 @@ void SourceNotation::typeAnnotation(const TypeAnnotation& ta) {
 } // namespace
 
 void showAnnotationAttribute(const ListingContext& cx, const Attribute& a, SectionLines& lines, int indent) {
+    Writer& out = cx.out;
     const std::size_t kind = static_cast<std::size_t>(a.kind);
     if (kind >= std::size(attribute_names))
         return;
     lines.newLine(indent);
-    text(cx.out, attribute_names[kind]);
-    character(cx.out, ':');
+    text(out, attribute_names[kind]);
+    character(out, ':');
     SourceNotation show{cx};
     if (const auto* b = attributeBody<AnnotationsAttribute>(a)) {
         StoredBytes in = b->annotations();
@@ -252,18 +262,18 @@ void showAnnotationAttribute(const ListingContext& cx, const Attribute& a, Secti
             walkAnnotation(in, 1, show);
         }
     } else if (const auto* p = attributeBody<ParameterAnnotationsAttribute>(a)) {
-        text(cx.out, " number_of_parameters = ");
-        decimal(cx.out, p->num_parameters());
+        text(out, " number_of_parameters = ");
+        decimal(out, p->num_parameters());
         StoredBytes in = p->parameter_annotations();
         for (std::size_t i = 0; i < p->num_parameters(); ++i) {
             lines.newLine(indent + 2);
-            text(cx.out, "parameter ");
-            decimal(cx.out, i);
-            character(cx.out, ':');
+            text(out, "parameter ");
+            decimal(out, i);
+            character(out, ':');
             u2 count;
             get_unsigned_word(in, &count);
             for (u2 k = 0; k < count; ++k) {
-                character(cx.out, ' ');
+                character(out, ' ');
                 walkAnnotation(in, 1, show);
             }
         }
@@ -274,7 +284,7 @@ void showAnnotationAttribute(const ListingContext& cx, const Attribute& a, Secti
             walkTypeAnnotation(in, show);
         }
     } else if (const auto* d = attributeBody<AnnotationDefaultAttribute>(a)) {
-        character(cx.out, ' ');
+        character(out, ' ');
         StoredBytes in = d->default_value();
         walkElementValue(in, 1, show);
     }

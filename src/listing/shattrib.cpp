@@ -13,36 +13,38 @@
 namespace tessor {
 
 void showAttributeExceptions(const ListingContext& cx, const ExceptionsAttribute& a) {
-    text(cx.out, "    throws ");
+    Writer& out = cx.out;
+    text(out, "    throws ");
     Separator comma{",\n           "}; // each class after the first on a line of its own
     for (u2 index : a.exception_index_table()) {
-        comma.next(cx.out);
+        comma.next(out);
         showConstantClass(cx, index);
     }
 }
 
 void showAttributeCode(const ListingContext& cx, const CodeAttribute& a) {
-    text(cx.out, ">> max_stack=");
-    decimal(cx.out, a.max_stack);
-    text(cx.out, ", max_locals=");
-    decimal(cx.out, a.max_locals);
-    text(cx.out, " <<\n");
+    Writer& out = cx.out;
+    text(out, ">> max_stack=");
+    decimal(out, a.max_stack);
+    text(out, ", max_locals=");
+    decimal(out, a.max_locals);
+    text(out, " <<\n");
     showCode(cx, a);
     if (a.exception_table_length != 0) {
-        text(cx.out, "\nException table:\n   from   to  target type");
+        text(out, "\nException table:\n   from   to  target type");
         for (const ExceptionTableEntry& e : a.exception_table()) {
-            text(cx.out, "\n ");
-            decimal(cx.out, e.start_pc, 5);
-            character(cx.out, ' ');
-            decimal(cx.out, e.end_pc, 5);
-            character(cx.out, ' ');
-            decimal(cx.out, e.handler_pc, 5);
+            text(out, "\n ");
+            decimal(out, e.start_pc, 5);
+            character(out, ' ');
+            decimal(out, e.end_pc, 5);
+            character(out, ' ');
+            decimal(out, e.handler_pc, 5);
             if (e.catch_type != 0) {
-                text(cx.out, "   <Class ");
+                text(out, "   <Class ");
                 showConstant(cx, e.catch_type);
-                character(cx.out, '>');
+                character(out, '>');
             } else {
-                text(cx.out, "   any");
+                text(out, "   any");
             }
         }
     }
@@ -53,12 +55,12 @@ void showAttributeCode(const ListingContext& cx, const CodeAttribute& a) {
             continue;
         if (cx.mode.localVariables && slot->kind == AttributeKind::LocalVariableTable) {
             if (const auto* t = attributeBody<LocalVariableTableAttribute>(*slot)) {
-                character(cx.out, '\n');
+                character(out, '\n');
                 showAttributeLocalVariableTable(cx, *t);
             }
         } else if (cx.mode.lineNumbers && slot->kind == AttributeKind::LineNumberTable) {
             if (const auto* t = attributeBody<LineNumberTableAttribute>(*slot)) {
-                character(cx.out, '\n');
+                character(out, '\n');
                 showAttributeLineNumberTable(cx, *t);
             }
         }
@@ -66,9 +68,10 @@ void showAttributeCode(const ListingContext& cx, const CodeAttribute& a) {
 }
 
 void showAttributeLineNumberTable(const ListingContext& cx, const LineNumberTableAttribute& a) {
-    text(cx.out, "Line number table:\n    pc   line");
+    Writer& out = cx.out;
+    text(out, "Line number table:\n    pc   line");
     for (const LineNumberTableEntry& e : a.line_number_table()) {
-        row<14>(cx.out, [&](char* d) {
+        row<14>(out, [&](char* d) {
             std::memcpy(d, "\n ", 2);
             column5(d + 2, e.start_pc);
             std::memcpy(d + 7, "  ", 2);
@@ -78,7 +81,8 @@ void showAttributeLineNumberTable(const ListingContext& cx, const LineNumberTabl
 }
 
 void showLocalVariableColumns(const ListingContext& cx, u2 start_pc, u2 length, u2 index, u2 name_index) {
-    row<22>(cx.out, [&](char* d) {
+    Writer& out = cx.out;
+    row<22>(out, [&](char* d) {
         d[0] = ' ';
         column5(d + 1, start_pc);
         std::memcpy(d + 6, "  ", 2);
@@ -88,15 +92,16 @@ void showLocalVariableColumns(const ListingContext& cx, u2 start_pc, u2 length, 
         std::memcpy(d + 20, "  ", 2);
     });
     showConstantUtf8(cx, name_index, 0);
-    character(cx.out, ':');
+    character(out, ':');
 }
 
 void showAttributeLocalVariableTable(const ListingContext& cx, const LocalVariableTableAttribute& a) {
-    text(cx.out, "Local variable table:\n  start length   slot");
+    Writer& out = cx.out;
+    text(out, "Local variable table:\n  start length   slot");
     for (const LocalVariableTableEntry& e : a.local_variable_table()) {
-        character(cx.out, '\n');
+        character(out, '\n');
         showLocalVariableColumns(cx, e.start_pc, e.length, e.index, e.name_index);
-        showDescriptorNoArgs(cx.out, cx.mode.modern, cx.cf, e.descriptor_index);
+        showDescriptorNoArgs(out, cx.mode.modern, cx.cf, e.descriptor_index);
     }
 }
 

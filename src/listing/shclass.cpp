@@ -35,8 +35,9 @@ struct ListingOperands {
     const ListingContext& cx;
 
     void immediate(std::int32_t value) {
-        character(cx.out, ' ');
-        signedNumber(cx.out, value);
+        Writer& out = cx.out;
+        character(out, ' ');
+        signedNumber(out, value);
     }
     void constant(const PoolOperand& op) { showIndexAndConstant(cx, op); }
     void field(const PoolOperand& op) { showIndexAndConstant(cx, op); }
@@ -46,50 +47,55 @@ struct ListingOperands {
         cx.notation.interfaceCall(cx, op, count, fourth);
     }
     void dynamic(const PoolOperand& op, u2 reserved) {
+        Writer& out = cx.out;
         showIndexAndConstant(cx, op);
         if (reserved != 0) { // two bytes that should be zero
-            text(cx.out, " reserved val: \\x");
-            hex2(cx.out, reserved >> 8);
-            text(cx.out, "\\x");
-            hex2(cx.out, reserved & 0xFF);
+            text(out, " reserved val: \\x");
+            hex2(out, reserved >> 8);
+            text(out, "\\x");
+            hex2(out, reserved & 0xFF);
         }
     }
     void newArray(u1 code) { text(cx.out, arrayTypeWord(code)); }
     void multiArray(const PoolOperand& op, u1 dimensions) {
+        Writer& out = cx.out;
         cx.notation.poolIndex(cx, op.index);
-        text(cx.out, " dim ");
-        decimal(cx.out, dimensions);
-        character(cx.out, ' ');
+        text(out, " dim ");
+        decimal(out, dimensions);
+        character(out, ' ');
         showOpConstant(cx, op.constant);
     }
     void local(u2 slot) { showLocal(cx.out, " local", slot); }
     void increment(u2 slot, std::int32_t by) {
-        showLocal(cx.out, " local", slot);
-        text(cx.out, " by ");
-        signedNumber(cx.out, by);
+        Writer& out = cx.out;
+        showLocal(out, " local", slot);
+        text(out, " by ");
+        signedNumber(out, by);
     }
     void ret(u2 slot) { showLocal(cx.out, " with local", slot); }
     void branch(u4 target) {
-        character(cx.out, ' ');
-        decimal(cx.out, target);
+        Writer& out = cx.out;
+        character(out, ' ');
+        decimal(out, target);
     }
     void switchTable(const SwitchOperands& s) {
-        character(cx.out, ' ');
+        Writer& out = cx.out;
+        character(out, ' ');
         if (s.sw.table) {
-            signedNumber(cx.out, s.sw.low);
-            text(cx.out, " to ");
-            signedNumber(cx.out, s.sw.high);
+            signedNumber(out, s.sw.low);
+            text(out, " to ");
+            signedNumber(out, s.sw.high);
         } else {
-            signedNumber(cx.out, s.sw.npairs);
-            text(cx.out, " items");
+            signedNumber(out, s.sw.npairs);
+            text(out, " items");
         }
-        text(cx.out, ": default=");
-        decimal(cx.out, s.defaultTarget());
+        text(out, ": default=");
+        decimal(out, s.defaultTarget());
         for (std::int64_t k = 0; k < s.sw.count; ++k) {
-            text(cx.out, "\n          ");
-            signedNumber(cx.out, s.key(k), 5);
-            text(cx.out, ": ");
-            decimal(cx.out, s.target(k));
+            text(out, "\n          ");
+            signedNumber(out, s.key(k), 5);
+            text(out, ": ");
+            decimal(out, s.target(k));
         }
     }
 };
@@ -99,40 +105,41 @@ struct ListingOperands {
 void showClassFile_default(const PrinterContext& printer) {
     KeptDeclarations kept;
     const ListingContext cx(printer, &kept);
+    Writer& out = cx.out;
     const bool modern = cx.mode.modern;
     // Today's mode has no banner: the listing begins with its first line of its own.
     if (!modern)
-        print_info(cx.out);
+        print_info(out);
     const auto* sf = findAttributeBody<SourceFileAttribute>(cx.cf.attributes, AttributeKind::SourceFile);
     if (sf != nullptr) {
-        text(cx.out, "Compiled from ");
+        text(out, "Compiled from ");
         showAttributeSourceFile(cx, *sf);
     }
-    text(cx.out, modern && sf == nullptr ? "Major version: " : "\n\nMajor version: ");
-    signedNumber(cx.out, cx.cf.major_version);
-    text(cx.out, "\nMinor version: ");
-    signedNumber(cx.out, cx.cf.minor_version);
-    text(cx.out, "\n\n");
+    text(out, modern && sf == nullptr ? "Major version: " : "\n\nMajor version: ");
+    signedNumber(out, cx.cf.major_version);
+    text(out, "\nMinor version: ");
+    signedNumber(out, cx.cf.minor_version);
+    text(out, "\n\n");
     cx.notation.classLine(cx);
-    text(cx.out, "\n{\n");
+    text(out, "\n{\n");
     // The member summary: in the early listing only for a class with fields, today for
     // methods alone too.
     const bool summary = cx.cf.fields_count != 0 || (modern && cx.cf.methods_count != 0);
     if (summary) {
         showFields(cx);
-        character(cx.out, '\n');
+        character(out, '\n');
     }
     if (!cx.mode.fieldsOnly && cx.cf.methods_count != 0) {
-        character(cx.out, '\n');
+        character(out, '\n');
         showMethods(cx);
-        character(cx.out, '\n');
+        character(out, '\n');
     }
     // The class's own sections, set apart from the members by an empty line (none right
     // after the opening brace); the last one's line end comes before the closing brace.
     const bool afterMembers = summary || (!cx.mode.fieldsOnly && cx.cf.methods_count != 0);
     if (modern && hasLaterAttributes(cx.cf.attributes) && showLaterAttributes(cx, cx.cf.attributes, 0, afterMembers))
-        character(cx.out, '\n');
-    text(cx.out, "}\n");
+        character(out, '\n');
+    text(out, "}\n");
 }
 
 void showInterfaces(const ListingContext& cx) {
@@ -147,15 +154,16 @@ void showInterfaces(const ListingContext& cx) {
 }
 
 void showFields(const ListingContext& cx) {
+    Writer& out = cx.out;
     for (std::size_t i = 0; i < cx.cf.fields.size(); ++i) {
         const MemberInfo& f = cx.cf.fields[i];
-        text(cx.out, i == 0 ? "    " : "\n    ");
+        text(out, i == 0 ? "    " : "\n    ");
         cx.notation.memberLine(cx, f, false);
         if (const auto* cv = findAttributeBody<ConstantValueAttribute>(f.attributes, AttributeKind::ConstantValue)) {
-            text(cx.out, " = ");
+            text(out, " = ");
             showConstant(cx, cv->constantvalue_index);
         }
-        character(cx.out, ';');
+        character(out, ';');
         cx.notation.afterMember(cx, f, false);
         if (cx.mode.modern)
             showLaterAttributes(cx, f.attributes, 8, true);
@@ -163,30 +171,31 @@ void showFields(const ListingContext& cx) {
     // The methods set apart from the fields by an empty line; without fields they come first.
     const char* before = "    ";
     if (!cx.cf.fields.empty()) {
-        character(cx.out, '\n');
+        character(out, '\n');
         before = "\n    ";
     }
     for (const MemberInfo& m : cx.cf.methods) {
-        text(cx.out, before);
+        text(out, before);
         before = "\n    ";
         cx.notation.memberLine(cx, m, true);
-        character(cx.out, ';');
+        character(out, ';');
         cx.notation.afterMember(cx, m, true);
     }
 }
 
 void showMethods(const ListingContext& cx) {
+    Writer& out = cx.out;
     for (std::size_t i = 0; i < cx.cf.methods.size(); ++i) {
         const MemberInfo& m = cx.cf.methods[i];
         methodProgress(cx.mode);
-        text(cx.out, i == 0 ? "Method " : "\n\nMethod ");
+        text(out, i == 0 ? "Method " : "\n\nMethod ");
         cx.notation.memberLine(cx, m, true);
         cx.notation.afterMember(cx, m, true);
-        character(cx.out, '\n');
+        character(out, '\n');
         const auto* ex = findAttributeBody<ExceptionsAttribute>(m.attributes, AttributeKind::Exceptions);
         if (ex != nullptr && ex->number_of_exceptions != 0) {
             showAttributeExceptions(cx, *ex);
-            character(cx.out, '\n');
+            character(out, '\n');
         }
         const auto* code = findAttributeBody<CodeAttribute>(m.attributes, AttributeKind::Code);
         if (code != nullptr)
@@ -202,19 +211,20 @@ void showMethods(const ListingContext& cx) {
 }
 
 void showCode(const ListingContext& cx, const CodeAttribute& code) {
+    Writer& out = cx.out;
     walkCode(cx.instructions, code.code.data(), code.code_length, [&](const Instruction& insn) {
         if (insn.offset != 0)
-            character(cx.out, '\n');
-        decimal(cx.out, insn.offset, 5);
-        character(cx.out, ' ');
-        text(cx.out, mnemonic(cx.instructions, insn.opcode));
+            character(out, '\n');
+        decimal(out, insn.offset, 5);
+        character(out, ' ');
+        text(out, mnemonic(cx.instructions, insn.opcode));
         if (!insn.fits)
             return;
         if (insn.widened) {
-            character(cx.out, '\n');
-            decimal(cx.out, insn.offset + 1, 5);
-            character(cx.out, ' ');
-            text(cx.out, mnemonic(cx.instructions, insn.op));
+            character(out, '\n');
+            decimal(out, insn.offset + 1, 5);
+            character(out, ' ');
+            text(out, mnemonic(cx.instructions, insn.op));
         }
         ListingOperands operands{cx};
         visitOperands(cx.cf, insn, operands);

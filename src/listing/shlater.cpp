@@ -43,15 +43,16 @@ void showClassList(const ListingContext& cx, std::string_view header, const Clas
 // ---------------------------------------------------------------- StackMapTable
 
 void showVerificationType(const ListingContext& cx, const VerificationTypeInfo& v) {
+    Writer& out = cx.out;
     static constexpr std::string_view words[] = {"top",  "int",  "float", "double",
                                                  "long", "null", "uninitialized_this"};
     if (v.tag == ITEM_Object) {
         showConstantClass(cx, v.value);
     } else if (v.tag == ITEM_Uninitialized) {
-        text(cx.out, "uninitialized ");
-        decimal(cx.out, v.value);
+        text(out, "uninitialized ");
+        decimal(out, v.value);
     } else if (v.tag < std::size(words)) {
-        text(cx.out, words[v.tag]);
+        text(out, words[v.tag]);
     }
 }
 
@@ -66,38 +67,40 @@ struct FramePrinter {
     Separator types{}; // between the types of one list
 
     void frame(const StackMapFrame& f) {
+        Writer& out = cx.out;
         // Each frame after the first stands offset_delta + 1 past the one before.
         pc = first ? f.offset_delta : pc + f.offset_delta + 1;
         first = false;
         lines.newLine(indent);
-        character(cx.out, ' ');
-        decimal(cx.out, pc, 5);
-        text(cx.out, "  ");
-        decimal(cx.out, f.frame_type, 5);
-        text(cx.out, "  ");
-        decimal(cx.out, f.offset_delta, 5);
-        text(cx.out, "  ");
+        character(out, ' ');
+        decimal(out, pc, 5);
+        text(out, "  ");
+        decimal(out, f.frame_type, 5);
+        text(out, "  ");
+        decimal(out, f.offset_delta, 5);
+        text(out, "  ");
         const u1 type = f.frame_type;
         if (type <= SAME_FRAME_LAST) {
-            text(cx.out, "same");
+            text(out, "same");
         } else if (type <= SAME_LOCALS_1_STACK_ITEM_LAST || type == SAME_LOCALS_1_STACK_ITEM_EXTENDED) {
-            text(cx.out, type == SAME_LOCALS_1_STACK_ITEM_EXTENDED ? "same_locals_1_stack_item_extended"
+            text(out, type == SAME_LOCALS_1_STACK_ITEM_EXTENDED ? "same_locals_1_stack_item_extended"
                                                                    : "same_locals_1_stack_item");
         } else if (type >= CHOP_FRAME_FIRST && type <= CHOP_FRAME_LAST) {
-            text(cx.out, "chop k=");
-            decimal(cx.out, SAME_FRAME_EXTENDED - type);
+            text(out, "chop k=");
+            decimal(out, SAME_FRAME_EXTENDED - type);
         } else if (type == SAME_FRAME_EXTENDED) {
-            text(cx.out, "same_frame_extended");
+            text(out, "same_frame_extended");
         } else if (type >= APPEND_FRAME_FIRST && type <= APPEND_FRAME_LAST) {
-            text(cx.out, "append");
+            text(out, "append");
         } else if (type == FULL_FRAME) {
-            text(cx.out, "full_frame");
+            text(out, "full_frame");
         }
     }
     void list(std::string_view name) {
-        character(cx.out, ' ');
-        text(cx.out, name);
-        text(cx.out, "=[");
+        Writer& out = cx.out;
+        character(out, ' ');
+        text(out, name);
+        text(out, "=[");
         types = {};
     }
     void type(const VerificationTypeInfo& v) {
@@ -108,11 +111,12 @@ struct FramePrinter {
 };
 
 void showStackMapTable(const ListingContext& cx, const StackMapTableAttribute& t, SectionLines& lines, int indent) {
+    Writer& out = cx.out;
     lines.newLine(indent);
-    text(cx.out, "StackMapTable: number_of_entries = ");
-    decimal(cx.out, t.number_of_entries());
+    text(out, "StackMapTable: number_of_entries = ");
+    decimal(out, t.number_of_entries());
     lines.newLine(indent);
-    text(cx.out, "    pc   type  delta  frame");
+    text(out, "    pc   type  delta  frame");
     StoredBytes frames = t.frames();
     FramePrinter printer{cx, lines, indent};
     for (u2 i = 0; i < t.number_of_entries(); ++i) {
@@ -126,12 +130,13 @@ void showStackMapTable(const ListingContext& cx, const StackMapTableAttribute& t
 // Shown with the local variable tables (OPT_LVT).
 void showLocalVariableTypeTable(const ListingContext& cx, const LocalVariableTypeTableAttribute& t, SectionLines& lines,
                                 int indent) {
+                                    Writer& out = cx.out;
     if (!cx.mode.localVariables)
         return;
     lines.newLine(indent);
-    text(cx.out, "LocalVariableTypeTable:");
+    text(out, "LocalVariableTypeTable:");
     lines.newLine(indent);
-    text(cx.out, "  start length   slot");
+    text(out, "  start length   slot");
     for (const LocalVariableTypeTableEntry& e : t.local_variable_type_table()) {
         lines.newLine(indent);
         showLocalVariableColumns(cx, e.start_pc, e.length, e.index, e.name_index);
@@ -141,17 +146,18 @@ void showLocalVariableTypeTable(const ListingContext& cx, const LocalVariableTyp
 
 void showMethodParameters(const ListingContext& cx, const MethodParametersAttribute& t, SectionLines& lines,
                           int indent) {
+                              Writer& out = cx.out;
     lines.newLine(indent);
-    text(cx.out, "MethodParameters:");
+    text(out, "MethodParameters:");
     const std::span<const MethodParameter> parameters = t.parameters();
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         const MethodParameter& p = parameters[i];
         lines.newLine(indent + 2);
-        decimal(cx.out, i);
-        character(cx.out, ':');
-        showFlagWords(cx.out, p.access_flags, parameter_flag_words, FlagBlank::Before);
+        decimal(out, i);
+        character(out, ':');
+        showFlagWords(out, p.access_flags, parameter_flag_words, FlagBlank::Before);
         if (p.name_index != 0) {
-            character(cx.out, ' ');
+            character(out, ' ');
             showConstantUtf8(cx, p.name_index, 0);
         }
     }
@@ -161,21 +167,22 @@ void showMethodParameters(const ListingContext& cx, const MethodParametersAttrib
 
 void showBootstrapMethods(const ListingContext& cx, const BootstrapMethodsAttribute& t, SectionLines& lines,
                           int indent) {
+                              Writer& out = cx.out;
     lines.newLine(indent);
-    text(cx.out, "BootstrapMethods:");
+    text(out, "BootstrapMethods:");
     const std::span<const BootstrapMethod> methods = t.bootstrap_methods();
     for (std::size_t i = 0; i < methods.size(); ++i) {
         const BootstrapMethod& m = methods[i];
         lines.newLine(indent + 2);
-        decimal(cx.out, i);
-        text(cx.out, ": ");
+        decimal(out, i);
+        text(out, ": ");
         showConstantOfKind(cx, m.bootstrap_method_ref, CONSTANT_MethodHandle);
         for (u2 arg : m.bootstrap_arguments()) {
             lines.newLine(indent + 4);
             if (cx.mode.poolIndices) {
-                character(cx.out, '#');
-                decimal(cx.out, arg);
-                character(cx.out, ' ');
+                character(out, '#');
+                decimal(out, arg);
+                character(out, ' ');
             }
             showOpConstant(cx, arg);
         }
@@ -183,20 +190,21 @@ void showBootstrapMethods(const ListingContext& cx, const BootstrapMethodsAttrib
 }
 
 void showInnerClasses(const ListingContext& cx, const InnerClassesAttribute& t, SectionLines& lines, int indent) {
+    Writer& out = cx.out;
     lines.newLine(indent);
-    text(cx.out, "InnerClasses:");
+    text(out, "InnerClasses:");
     for (const InnerClassEntry& e : t.classes()) {
         lines.newLine(indent + 2);
         const u2 flags = e.inner_class_access_flags;
-        showFlagWords(cx.out, flags & INNER_CLASS_WORD_BITS, member_flag_words);
-        text(cx.out, flags & ACC_INTERFACE ? "interface " : "class ");
+        showFlagWords(out, flags & INNER_CLASS_WORD_BITS, member_flag_words);
+        text(out, flags & ACC_INTERFACE ? "interface " : "class ");
         showConstantClass(cx, e.inner_class_info_index);
         if (e.outer_class_info_index != 0) {
-            text(cx.out, " of ");
+            text(out, " of ");
             showConstantClass(cx, e.outer_class_info_index);
         }
         if (e.inner_name_index != 0) {
-            text(cx.out, " as ");
+            text(out, " as ");
             showConstantUtf8(cx, e.inner_name_index, 0);
         }
     }
@@ -213,12 +221,13 @@ void showEnclosingMethod(const ListingContext& cx, const EnclosingMethodAttribut
 
 // The bytes split at each line feed, one line each; a final line feed ends the last line.
 void showSourceDebugExtension(const ListingContext& cx, const Attribute& a, SectionLines& lines, int indent) {
+    Writer& out = cx.out;
     const auto* t = attributeBody<SourceDebugExtensionAttribute>(a);
     if (t == nullptr)
         return;
     const std::span<const u1> bytes = debugExtension(a, *t);
     lines.newLine(indent);
-    text(cx.out, "SourceDebugExtension:");
+    text(out, "SourceDebugExtension:");
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = start;
@@ -230,7 +239,7 @@ void showSourceDebugExtension(const ListingContext& cx, const Attribute& a, Sect
             std::size_t q = end - p > 0xFFFF ? p + 0xFFFF : end;
             while (q < end && q > p + 1 && (bytes[q] & 0xC0) == 0x80)
                 --q;
-            _showUtf8(cx.out, cx.mode.modern, bytes.data() + p, static_cast<u2>(q - p), 0);
+            _showUtf8(out, cx.mode.modern, bytes.data() + p, static_cast<u2>(q - p), 0);
             p = q;
         }
         start = end + 1;
@@ -251,26 +260,29 @@ struct ModulePrinter {
         }
     }
     void module(u2 name, u2 flags, u2 moduleVersion) {
+        Writer& out = cx.out;
         lines.newLine(indent);
-        text(cx.out, "Module: ");
-        showFlagWords(cx.out, flags, module_flag_words);
+        text(out, "Module: ");
+        showFlagWords(out, flags, module_flag_words);
         showConstantOfKind(cx, name, CONSTANT_Module);
         version(moduleVersion);
     }
     void requirement(const ModuleRequires& r) {
+        Writer& out = cx.out;
         lines.newLine(indent + 2);
-        text(cx.out, "requires ");
-        showFlagWords(cx.out, r.requires_flags, requires_flag_words);
+        text(out, "requires ");
+        showFlagWords(out, r.requires_flags, requires_flag_words);
         showConstantOfKind(cx, r.requires_index, CONSTANT_Module);
         version(r.requires_version_index);
     }
     void packages(std::string_view word, const ModulePackageTargets& e) {
+        Writer& out = cx.out;
         lines.newLine(indent + 2);
-        text(cx.out, word);
-        showFlagWords(cx.out, e.flags & EXPORTS_WORD_BITS, module_flag_words);
+        text(out, word);
+        showFlagWords(out, e.flags & EXPORTS_WORD_BITS, module_flag_words);
         showConstantOfKind(cx, e.index, CONSTANT_Package);
         if (e.to_count != 0)
-            text(cx.out, " to ");
+            text(out, " to ");
         listTag = CONSTANT_Module;
         indexes = {};
     }
@@ -280,11 +292,12 @@ struct ModulePrinter {
         showConstantClass(cx, index);
     }
     void provides(const ModuleProvides& p) {
+        Writer& out = cx.out;
         lines.newLine(indent + 2);
-        text(cx.out, "provides ");
+        text(out, "provides ");
         showConstantClass(cx, p.provides_index);
         if (p.provides_with_count != 0)
-            text(cx.out, " with ");
+            text(out, " with ");
         listTag = CONSTANT_Class;
         indexes = {};
     }
@@ -318,15 +331,16 @@ void showModulePackages(const ListingContext& cx, const ModulePackagesAttribute&
 void showSections(const ListingContext& cx, std::span<const AttributeSlot> slots, SectionLines& lines, int indent);
 
 void showRecord(const ListingContext& cx, const RecordAttribute& t, SectionLines& lines, int indent) {
+    Writer& out = cx.out;
     lines.newLine(indent);
-    text(cx.out, "Record:");
+    text(out, "Record:");
     for (const RecordComponentInfo& c : t.components()) {
         lines.newLine(indent + 2);
-        showDescriptorNoArgs(cx.out, cx.mode.modern, cx.cf, c.descriptor_index);
-        character(cx.out, ' ');
+        showDescriptorNoArgs(out, cx.mode.modern, cx.cf, c.descriptor_index);
+        character(out, ' ');
         showConstantUtf8(cx, c.name_index, 0);
         lines.newLine(indent + 4);
-        text(cx.out, "descriptor: ");
+        text(out, "descriptor: ");
         showConstantUtf8(cx, c.descriptor_index, 0);
         showSections(cx, c.attributes(), lines, indent + 4);
     }
@@ -348,9 +362,10 @@ void showPermittedSubclasses(const ListingContext& cx, const PermittedSubclasses
 
 // Synthetic and Deprecated.
 void showMark(const ListingContext& cx, const Attribute& a, SectionLines& lines, int indent) {
+    Writer& out = cx.out;
     lines.newLine(indent);
-    text(cx.out, attribute_names[static_cast<std::size_t>(a.kind)]);
-    text(cx.out, ": true");
+    text(out, attribute_names[static_cast<std::size_t>(a.kind)]);
+    text(out, ": true");
 }
 
 void showSignature(const ListingContext& cx, const SignatureAttribute& t, SectionLines& lines, int indent) {

@@ -15,20 +15,22 @@ void showTextOf(const PrinterContext& cx, const ConstantView& v) {
 // An array class as its type ("int[][]"), any other as its name (abbreviated in the early
 // mode).
 void showClassNameText(const PrinterContext& cx, std::string_view name) {
+    Writer& out = cx.out;
     if (!name.empty() && name[0] == '[')
-        showDescriptorNoArgs(cx.out, cx.mode.modern, name);
+        showDescriptorNoArgs(out, cx.mode.modern, name);
     else
-        showText(cx.out, cx.mode.modern, name, 1);
+        showText(out, cx.mode.modern, name, 1);
 }
 
 void showTypeOfDescriptor(const PrinterContext& cx, std::string_view descriptor) {
+    Writer& out = cx.out;
     if (!descriptor.empty() && descriptor[0] == '(') {
-        character(cx.out, '(');
-        showDescriptorArgs(cx.out, cx.mode.modern, descriptor);
-        character(cx.out, ')');
+        character(out, '(');
+        showDescriptorArgs(out, cx.mode.modern, descriptor);
+        character(out, ')');
     }
-    character(cx.out, ':');
-    showDescriptorNoArgs(cx.out, cx.mode.modern, descriptor);
+    character(out, ':');
+    showDescriptorNoArgs(out, cx.mode.modern, descriptor);
 }
 
 // Nothing when the constant leads to no name and type.
@@ -47,36 +49,37 @@ void showMemberText(const PrinterContext& cx, const ConstantView& v) {
 
 // Up to the first zero unit.
 void showUnicodeText(const PrinterContext& cx, std::string_view bytes) {
+    Writer& out = cx.out;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const unsigned c = static_cast<unsigned>(static_cast<u1>(bytes[i]) << 8 | static_cast<u1>(bytes[i + 1]));
         if (c == 0)
             return;
         switch (c) {
-        case 0x08: text(cx.out, "\\b"); continue;
-        case 0x09: text(cx.out, "\\t"); continue;
-        case 0x0A: text(cx.out, "\\n"); continue;
-        case 0x0C: text(cx.out, "\\f"); continue;
-        case 0x0D: text(cx.out, "\\r"); continue;
-        case 0x22: text(cx.out, "\\\""); continue;
-        case 0x27: text(cx.out, "\\'"); continue;
-        case 0x5C: text(cx.out, "\\\\"); continue;
+        case 0x08: text(out, "\\b"); continue;
+        case 0x09: text(out, "\\t"); continue;
+        case 0x0A: text(out, "\\n"); continue;
+        case 0x0C: text(out, "\\f"); continue;
+        case 0x0D: text(out, "\\r"); continue;
+        case 0x22: text(out, "\\\""); continue;
+        case 0x27: text(out, "\\'"); continue;
+        case 0x5C: text(out, "\\\\"); continue;
         default: break;
         }
         if (c < 0x20 || c == 0x7F) {
             if (cx.mode.modern) { // a control character cannot reach a terminal
-                character(cx.out, '\\');
-                octal3(cx.out, c);
+                character(out, '\\');
+                octal3(out, c);
             } else {
-                character(cx.out, static_cast<char>(c));
+                character(out, static_cast<char>(c));
             }
         } else if (c < 0x80) {
-            character(cx.out, static_cast<char>(c));
+            character(out, static_cast<char>(c));
         } else if (c <= 0xFF) {
-            text(cx.out, "\\x");
-            hex2(cx.out, c);
+            text(out, "\\x");
+            hex2(out, c);
         } else {
-            text(cx.out, "\\u");
-            hex4(cx.out, c);
+            text(out, "\\u");
+            hex4(out, c);
         }
     }
 }
@@ -87,9 +90,10 @@ void showLongText(const PrinterContext& cx, std::uint64_t bits) {
 }
 
 void showStringText(const PrinterContext& cx, const ConstantView& v) {
-    character(cx.out, '"');
+    Writer& out = cx.out;
+    character(out, '"');
     showTextOf(cx, v);
-    character(cx.out, '"');
+    character(out, '"');
 }
 
 namespace {
@@ -112,19 +116,21 @@ constexpr std::string_view referenceKinds[] = {"",
 // The member only when the handle names a member reference (the view follows no other kind,
 // so a handle that names a handle cannot loop).
 void showMethodHandleText(const PrinterContext& cx, const ConstantView& v) {
+    Writer& out = cx.out;
     if (v.reference_kind >= 1 && v.reference_kind <= 9)
-        text(cx.out, referenceKinds[v.reference_kind]);
+        text(out, referenceKinds[v.reference_kind]);
     else
-        decimal(cx.out, v.reference_kind);
-    character(cx.out, ' ');
+        decimal(out, v.reference_kind);
+    character(out, ' ');
     if (v.member != CONSTANT_Empty)
         showMemberText(cx, v);
 }
 
 void showDynamicText(const PrinterContext& cx, const ConstantView& v) {
-    character(cx.out, '#');
-    decimal(cx.out, v.bootstrap);
-    character(cx.out, ':');
+    Writer& out = cx.out;
+    character(out, '#');
+    decimal(out, v.bootstrap);
+    character(out, ':');
     showNameAndTypeText(cx, v);
 }
 
