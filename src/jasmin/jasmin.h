@@ -12,7 +12,7 @@ StatusCode showClassFile_jasmin(const PrinterContext& cx);
 void showInterfaces_jasmin(const PrinterContext& cx);
 void showFields_jasmin(const PrinterContext& cx);
 struct AssembledClass;
-// With OPT_MODERN, assembled is what the listing makes the assembler write for the class
+// With -m, assembled is what the listing makes the assembler write for the class
 // (assembledClass_jasmin); where it is not given, the code listing finds it itself.
 StatusCode showMethods_jasmin(const PrinterContext& cx, const AssembledClass* assembled = nullptr);
 StatusCode showAttributeCode_jasmin(const PrinterContext& cx, const CodeAttribute& code,

@@ -1,4 +1,4 @@
-// The assembler listing's share of later class files (OPT_MODERN). Debian's Jasmin
+// The assembler listing's share of later class files (-m). Debian's Jasmin
 // assembler (jasmin-sable 2.5) writes Signature, Synthetic, Deprecated, InnerClasses,
 // EnclosingMethod, annotations, parameter annotations, annotation defaults and invokedynamic
 // with constant bootstrap arguments; this file writes the class's, the fields' and the

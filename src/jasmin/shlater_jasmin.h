@@ -1,4 +1,4 @@
-// The assembler listing's share of later class files (OPT_MODERN): what the Jasmin assembler
+// The assembler listing's share of later class files (-m): what the Jasmin assembler
 // can write is written in its syntax, and everything it cannot write is named by one
 // "; lost: NAME facts" comment in the part of the listing that belongs to its owner. An
 // instruction it cannot write is written so that assembling stops at that very line.

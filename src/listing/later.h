@@ -1,4 +1,4 @@
-// The default listing's sections of later attributes (OPT_MODERN).
+// The default listing's sections of later attributes (-m).
 #pragma once
 #include <vector>
 

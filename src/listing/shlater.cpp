@@ -19,6 +19,7 @@
 #include "render/flag_words.h"
 #include "render/joined.h"
 #include "render/names.h"
+#include "view/mutf8.h"
 
 namespace tessor {
 
@@ -127,7 +128,7 @@ void showStackMapTable(const ListingContext& cx, const StackMapTableAttribute& t
 
 // ---------------------------------------------------------------- Code and method sections
 
-// Shown with the local variable tables (OPT_LVT).
+// Shown with the local variable tables (unless -n lvt).
 void showLocalVariableTypeTable(const ListingContext& cx, const LocalVariableTypeTableAttribute& t, SectionLines& lines,
                                 int indent) {
                                     Writer& out = cx.out;
@@ -237,7 +238,7 @@ void showSourceDebugExtension(const ListingContext& cx, const Attribute& a, Sect
         // A text is printed at most 65535 bytes at a time, each piece ending on a whole character.
         for (std::size_t p = start; p < end;) {
             std::size_t q = end - p > 0xFFFF ? p + 0xFFFF : end;
-            while (q < end && q > p + 1 && (bytes[q] & 0xC0) == 0x80)
+            while (q < end && q > p + 1 && continuesForm(bytes[q]))
                 --q;
             _showUtf8(out, cx.mode.modern, bytes.data() + p, static_cast<u2>(q - p), 0);
             p = q;

@@ -32,7 +32,7 @@ namespace {
 
 // Per byte: 0 prints as itself; 1 has an escape of its own (or is "/" shown as "."); 2
 // begins or continues a multi-byte form; 3 is a control character without an escape of its
-// own, written as "\ooo" in today's mode (OPT_MODERN) so that no text can steer a terminal.
+// own, written as "\ooo" in today's mode (-m) so that no text can steer a terminal.
 // One table for each state of the switch and the mode.
 constexpr std::array<u1, 256> byteClasses(bool abbreviate, bool modern) {
     std::array<u1, 256> c{};

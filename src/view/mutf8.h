@@ -9,6 +9,9 @@
 
 namespace tessor {
 
+// True for a byte that continues a form (10xxxxxx).
+inline bool continuesForm(unsigned char b) { return (b & 0xC0) == 0x80; }
+
 // The byte form that begins at s[i]: its length by its first byte (1 for a byte below 0x80, 2
 // for 110xxxxx, 3 for 1110xxxx, 4 for 11110xxx, 1 for a byte that begins no form), the value
 // of its bits, whether all of it lies within s, and whether each of its bytes after the first
@@ -38,7 +41,7 @@ inline Utf8Form utf8FormAt(std::string_view s, std::size_t i) {
     const std::size_t within = f.fits ? f.length : s.size() - i;
     for (std::size_t k = 1; k < within; ++k) {
         const auto t = static_cast<unsigned char>(s[i + k]);
-        f.continued = f.continued && (t & 0xC0) == 0x80;
+        f.continued = f.continued && continuesForm(t);
         f.value = f.value << 6 | (t & 0x3Fu);
     }
     return f;
