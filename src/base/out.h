@@ -3,16 +3,8 @@
 // a listing file under -d, a test's string); the process's own two streams are in
 // base/streams.h, for the driver.
 //
-// Standard error shares standard output's buffer when both descriptors name the same open
-// file (2>&1 into a file or a pipe): its bytes are appended to standard output's buffer in
-// the order they are written, so the file receives one ordered stream and an error line costs
-// no system call of its own. When that file is a terminal, or the streams differ, standard
-// output's buffer is written out first and standard error's bytes follow at once.
-//
 // A write that is interrupted is retried and one that would block waits for the descriptor;
-// any other failure of standard output reports "Error: Can't write standard output (...)"
-// on standard error, drops everything written after it (also to standard error) and is seen
-// by the driver through outputFailed(), which ends the run with exit status 1.
+// a writer of a file that fails keeps the errno of its first failed write and drops the rest.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,17 @@
 // standard output first so that merged streams keep the order of events. Only the driver
 // writes to them by name (and the reader's -v lines to standard error); every printer is
 // handed the writer it writes to.
+//
+// Standard error shares standard output's buffer when both descriptors name the same open
+// file (2>&1 into a file or a pipe): its bytes are appended to standard output's buffer in
+// the order they are written, so the file receives one ordered stream and an error line costs
+// no system call of its own. When that file is a terminal, or the streams differ, standard
+// output's buffer is written out first and standard error's bytes follow at once.
+//
+// A write that is interrupted is retried and one that would block waits for the descriptor;
+// any other failure of standard output reports "Error: Can't write standard output (...)"
+// on standard error, drops everything written after it (also to standard error) and is seen
+// by the driver through outputFailed(), which ends the run with exit status 1.
 #pragma once
 #include <string>
 #include <string_view>
