@@ -46,31 +46,31 @@ TEST(TodaysMode, StatusLinesAndExitStatus) {
     good.replace(good.find("public class Good extends Object"), 32, "public class Good");
     good.insert(good.find("{\n") + 2, "    public void run();\n");
     const std::vector<testing_support::RunCase> cases = {
-        {{"-m", "Good"}, "", good, "", 0},
-        {{"-m", "-v", "Good"}, "", good, "Disassembling \"Good.class\".\n", 0},
-        {{"-m", "Good", "Missing.class"}, "", good,
+        {{"-m", "Good"}, good, "", 0},
+        {{"-m", "-v", "Good"}, good, "Disassembling \"Good.class\".\n", 0},
+        {{"-m", "Good", "Missing.class"}, good,
          "Error: Can't open file \"Missing.class\" (No such file or directory)\n", 2},
-        {{"-m", "-v", "Missing.class", "Good"}, "", good,
+        {{"-m", "-v", "Missing.class", "Good"}, good,
          "Error: Can't open file \"Missing.class\" (No such file or directory)\nDisassembling \"Good.class\".\n", 2},
         // A name that names no file and is a class name is looked for as a class.
-        {{"-m", "Good", "Missing"}, "", good, "Error: Class not found \"Missing\"\n", 2},
-        {{"-m", "Short"}, "", "", "Error: Unexpected EOF \"Short.class\"\n", 2},
-        {{"-m", "NotClass"}, "", "", "Error: File is not a java class file \"NotClass.class\"\n", 2},
-        {{"-m", "Dir"}, "", "", "Error: Cannot read file \"Dir.class\" (Is a directory)\n", 2},
-        {{"-m", "-"}, "\xCA\xFE", "", "Error: Unexpected EOF \"-\"\n", 2},
-        {{"-m", "-"}, text(f.good), good, "", 0},
+        {{"-m", "Good", "Missing"}, good, "Error: Class not found \"Missing\"\n", 2},
+        {{"-m", "Short"}, "", "Error: Unexpected EOF \"Short.class\"\n", 2},
+        {{"-m", "NotClass"}, "", "Error: File is not a java class file \"NotClass.class\"\n", 2},
+        {{"-m", "Dir"}, "", "Error: Cannot read file \"Dir.class\" (Is a directory)\n", 2},
+        {{"-m", "-"}, "", "Error: Unexpected EOF \"-\"\n", 2, "\xCA\xFE"},
+        {{"-m", "-"}, good, "", 0, text(f.good)},
         // A name that exists is opened as given, whatever it ends in.
-        {{"-m", "fake.jar"}, "", "", "Error: File is not a java class file \"fake.jar\"\n", 2},
-        {{"-m", "Plain"}, "", good, "", 0},
-        {{"-m", "Plain.class"}, "", "", "Error: Unexpected EOF \"Plain.class\"\n", 2},
-        {{"-n", "pool", "-m", "Good"}, "", good, "", 0},
+        {{"-m", "fake.jar"}, "", "Error: File is not a java class file \"fake.jar\"\n", 2},
+        {{"-m", "Plain"}, good, "", 0},
+        {{"-m", "Plain.class"}, "", "Error: Unexpected EOF \"Plain.class\"\n", 2},
+        {{"-n", "pool", "-m", "Good"}, good, "", 0},
         // Without -m: the early lines, a line end after each listing, and status 0.
-        {{"Good", "Missing"}, "", f.goodEarly, "\nError: Can't open file \"Missing.class\"\n", 0},
-        {{"Short"}, "", "", "Error: Unexpected EOF\n", 0},
-        {{"fake.jar"}, "", "", "Error: Can't open file \"fake.jar.class\"\n", 0},
-        {{"Plain"}, "", "", "Error: Unexpected EOF\n", 0},
-        {{"Dir"}, "", "", "Error: Cannot read file\n", 0},
-        {{"-m", "-x", "Good"}, "", "", "tessor: invalid option -- 'x'\n" + kUsage, 1},
+        {{"Good", "Missing"}, f.goodEarly, "\nError: Can't open file \"Missing.class\"\n", 0},
+        {{"Short"}, "", "Error: Unexpected EOF\n", 0},
+        {{"fake.jar"}, "", "Error: Can't open file \"fake.jar.class\"\n", 0},
+        {{"Plain"}, "", "Error: Unexpected EOF\n", 0},
+        {{"Dir"}, "", "Error: Cannot read file\n", 0},
+        {{"-m", "-x", "Good"}, "", "tessor: invalid option -- 'x'\n" + kUsage, 1},
     };
     expectRuns(cases, f.dir.path);
 }

@@ -12,9 +12,9 @@ namespace testing_support {
 
 struct RunCase {
     std::vector<std::string> args;
-    std::string input; // on standard input
     std::string out, err;
     int status = 0;
+    std::string input = ""; // on standard input
 };
 
 // The arguments as one line, for the trace of a failing row.
