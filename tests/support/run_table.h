@@ -1,5 +1,5 @@
-// Tables of command-line runs: each row the arguments, standard input and what the run must
-// give, run and checked alike, every failure named by the row's arguments.
+// Tables of command-line runs: each row the arguments, what the run must give, and what
+// standard input gets; run and checked alike, every failure named by the row's arguments.
 #pragma once
 #include <gtest/gtest.h>
 
