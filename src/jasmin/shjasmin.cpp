@@ -7,7 +7,6 @@
 #include "jasmin/refusals.h"
 #include "jasmin/shlater_jasmin.h"
 #include "render/constant_text.h"
-#include "render/flag_words.h"
 #include "view/context.h"
 
 namespace tessor {
@@ -40,9 +39,7 @@ StatusCode showClassFile_jasmin(const PrinterContext& cx) {
     text(out, cx.cf.access_flags & ACC_INTERFACE ? ".interface " : ".class  ");
     if (twice != AttributeKind::Unknown)
         text(out, "= ");
-    showAccessFlags(out, cx.cf.access_flags);
-    if (modern)
-        showLaterFlags_jasmin(cx, cx.cf.access_flags);
+    showFlags_jasmin(cx, cx.cf.access_flags);
     showClassName_jasmin(cx, cx.cf.this_class, NameUse::ThisClass);
     text(out, "\n.super  ");
     if (cx.cf.super_class != 0)
@@ -89,9 +86,7 @@ void showFields_jasmin(const PrinterContext& cx) {
         }
         showSecondRefused_jasmin(cx, twice, "");
         text(out, twice != AttributeKind::Unknown ? ".field = " : ".field ");
-        showAccessFlags(out, f.access_flags);
-        if (cx.mode.modern)
-            showLaterFlags_jasmin(cx, f.access_flags);
+        showFlags_jasmin(cx, f.access_flags);
         showName_jasmin(cx, f.name_index, NameUse::Free);
         character(out, ' ');
         showName_jasmin(cx, f.descriptor_index, NameUse::Free);
@@ -115,9 +110,7 @@ StatusCode showMethods_jasmin(const PrinterContext& cx, const AssembledClass* as
         const AttributeKind twice = secondRefused_jasmin(cx, m.attributes, ON_METHOD);
         showSecondRefused_jasmin(cx, twice, "");
         text(out, twice != AttributeKind::Unknown ? ".method = " : ".method ");
-        showAccessFlags(out, m.access_flags);
-        if (cx.mode.modern)
-            showLaterFlags_jasmin(cx, m.access_flags);
+        showFlags_jasmin(cx, m.access_flags);
         showName_jasmin(cx, m.name_index, NameUse::MethodName);
         showName_jasmin(cx, m.descriptor_index, NameUse::MethodDescriptor);
         if (const auto* ex = findAttributeBody<ExceptionsAttribute>(m.attributes, AttributeKind::Exceptions)) {

@@ -353,8 +353,10 @@ void showVersionLoss_jasmin(const PrinterContext& cx, const AssembledClass& a) {
     }
 }
 
-void showLaterFlags_jasmin(const PrinterContext& cx, u2 flags) {
-    showFlagWords(cx.out, flags & LATER_WORD_BITS, member_flag_words);
+void showFlags_jasmin(const PrinterContext& cx, u2 flags) {
+    showAccessFlags(cx.out, flags);
+    if (cx.mode.modern)
+        showFlagWords(cx.out, flags & LATER_WORD_BITS, member_flag_words);
 }
 
 void showClassAttributes_jasmin(const PrinterContext& cx, const AssembledClass& assembled, bool lineOpen) {

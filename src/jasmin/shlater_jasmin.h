@@ -36,9 +36,9 @@ AssembledClass assembledClass_jasmin(const PrinterContext& cx);
 // listing holds), saying so, and what the JVM ignores below 49.0.
 void showVersionLoss_jasmin(const PrinterContext& cx, const AssembledClass& assembled);
 
-// The access words that the early flag printer lacks and the assembler reads: "strictfp ",
-// "annotation ", "enum " (each with its blank), for the .class, .field and .method lines.
-void showLaterFlags_jasmin(const PrinterContext& cx, u2 flags);
+// The flag words of a .class, .field or .method line, each with its blank: the access words,
+// and with -m those the assembler reads that they lack ("strictfp ", "annotation ", "enum ").
+void showFlags_jasmin(const PrinterContext& cx, u2 flags);
 
 // The class's directives after .super and .implements, in the order of its directive list
 // (kinds_jasmin.h), and its loss comments: lines that each begin with "\n" when a line is
