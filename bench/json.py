@@ -10,7 +10,6 @@ bound.
 
     python3 bench/json.py [--tessor PATH] [--reps N] [--lines N]
 """
-import argparse
 import os
 import statistics
 import subprocess
@@ -18,7 +17,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from bench import ROOT, chunks, corpus, peak_rss_kib, run_lines  # noqa: E402
+from bench import alternate, chunks, corpus_arguments, peak_rss_kib  # noqa: E402
 
 
 def output_size(lines):
@@ -29,25 +28,12 @@ def output_size(lines):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--tessor", default=os.path.join(ROOT, "build", "tessor"))
-    ap.add_argument("--reps", type=int, default=9)
-    ap.add_argument("--lines", type=int, default=3)
-    a = ap.parse_args()
-    cdir = corpus.default_dir()
-    corpus.build(cdir, corpus.DEFAULT_JAR_DIRS, quiet=True)
-    every = corpus.readable_files(cdir) + corpus.newer_files(cdir)
+    a, every = corpus_arguments(9)
     largest = max(os.path.getsize(f) for f in every)
     parts = chunks(every, a.lines)
     listing = [[a.tessor, "-m"] + p for p in parts]
     json_lines = [[a.tessor, "-m", "-o", "json"] + p for p in parts]
-    ratios, t_listing, t_json = [], [], []
-    for _ in range(a.reps):
-        t1 = run_lines(listing)
-        t2 = run_lines(json_lines)
-        t_listing.append(t1)
-        t_json.append(t2)
-        ratios.append(t2 / t1)
+    t_listing, t_json, ratios = alternate(listing, json_lines, a.reps)
     rss_listing = max(peak_rss_kib(argv) for argv in listing)
     rss_json = max(peak_rss_kib(argv) for argv in json_lines)
     bound = 8 * 1024 + 2 * largest / 1024

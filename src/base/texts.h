@@ -4,12 +4,12 @@
 
 namespace tessor {
 
-void print_usage();
-void print_help();
-// Today's help (with -m): on standard output, naming today's features.
-void print_help_modern();
-// The version line, on standard output.
-void print_version();
+void print_usage(Writer& stream);
+void print_help(Writer& stream);
+// Today's help (with -m), naming today's features; the driver writes it on standard output.
+void print_help_modern(Writer& stream);
+// The version line.
+void print_version(Writer& stream);
 void print_info(Writer& stream);
 void print_info_jasmin(Writer& stream);
 

@@ -11,6 +11,7 @@
 
 #include "base/options.h"
 #include "base/out.h"
+#include "base/streams.h"
 #include "base/status.h"
 #include "driver/classpath.h"
 #include "driver/javap_classes.h"

@@ -248,7 +248,7 @@ void printCode(const Printer& p, const MemberInfo& method, const CodeAttribute& 
             return;
         }
     } else {
-        walkCode(code.code.data(), code.code_length, [&](const Instruction& insn) { printInstruction(p, insn); });
+        walkCode(instructionSet(true), code.code.data(), code.code_length, [&](const Instruction& insn) { printInstruction(p, insn); });
     }
     printExceptionTable(p, code);
     printCodeAttributes(p, code);

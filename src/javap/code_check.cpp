@@ -22,7 +22,7 @@ std::string instructionProblem(const CodeAttribute& code) {
         if (problem.empty() && (bci < 0 || static_cast<u4>(bci) >= length))
             problem = outOfRange(bci, length);
     };
-    walkCode(code.code.data(), length, [&](const Instruction& insn) {
+    walkCode(instructionSet(true), code.code.data(), length, [&](const Instruction& insn) {
         if (!problem.empty())
             return;
         switch (insn.operands) {
