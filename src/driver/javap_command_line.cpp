@@ -211,9 +211,24 @@ int listFound(const CommandLine& cl, const FoundClass& found, std::string_view s
     Input in;
     memoryInput(in, found.bytes.data(), found.bytes.size());
     ClassFile* cf = nullptr;
-    if (const StatusCode s = readClassFile(in, &cf); s != STATUS_OK) {
+    StatusCode s = readClassFile(in, &cf);
+    if (s == STATUS_OK && !in.overlong.empty()) {
+        // The reader passes over an unknown attribute at the end that claims more than is
+        // there; javap does not.
+        freeClassFile(cf);
+        s = STATUS_EOF;
+    }
+    if (s != STATUS_OK) {
         // javap's words where it has them: a class that ends early, a file of another kind.
-        if (s == STATUS_EOF) {
+        if (s == STATUS_EOF && !in.overlong.empty()) {
+            // javap has read the file and the constant pool when it comes to the attribute,
+            // but for a method's code, which it reads with the methods.
+            if ((cl.view.verbose || cl.view.sysinfo) && in.overlong != "Code")
+                javap::printSourceHead(out, {found.name, found.bytes, found.modified});
+            text(err, "Error: Fatal error: attribute ");
+            text(err, in.overlong);
+            text(err, " too big to handle\n");
+        } else if (s == STATUS_EOF) {
             text(err, "Error: Fatal error: Reading beyond classfile bounds\n");
         } else if (s == STATUS_NOT_CLASS) {
             text(err, "Error: Fatal error: Bad magic number\n");

@@ -137,6 +137,12 @@ void printDescriptor(const Printer& p, const MemberInfo& m) {
 
 } // namespace
 
+void printSourceHead(Writer& w, const Source& source) {
+    Text t;
+    printSysinfo(t, source);
+    text(w, t.s);
+}
+
 bool accessShows(Access level, u2 flags) {
     constexpr u2 ACC_PUBLIC = 0x0001, ACC_PRIVATE = 0x0002, ACC_PROTECTED = 0x0004;
     switch (level) {

@@ -25,6 +25,18 @@ std::string instructionProblem(const CodeAttribute& code) {
     walkCode(instructionSet(true), code.code.data(), length, [&](const Instruction& insn) {
         if (!problem.empty())
             return;
+        // A switch whose table does not fit in the code is decoded without its operands.
+        if (!insn.fits && (insn.op == OP_TABLESWITCH || insn.op == OP_LOOKUPSWITCH)) {
+            const std::uint64_t start = std::uint64_t{insn.offset} + 1 + static_cast<std::uint64_t>(getPadding(insn.offset));
+            const u1* p = code.code.data() + (start < length ? start : length);
+            const u4 left = start < length ? static_cast<u4>(length - start) : 0;
+            const auto word = [&](u4 k) { return 4 * (k + 1) <= left ? u1tos4(p + 4 * k) : 0; };
+            if (insn.op == OP_TABLESWITCH)
+                problem = "Invalid tableswitch values low: " + std::to_string(word(1)) + " high: " + std::to_string(word(2));
+            else
+                problem = "Invalid lookupswitch npairs value: " + std::to_string(word(1));
+            return;
+        }
         switch (insn.operands) {
         case Operands::Branch:
         case Operands::BranchWide: target(insn.target); return;

@@ -33,6 +33,10 @@ struct Source {
     std::int64_t modified = 0;    // seconds since the epoch (of the file, the jar entry, ...)
 };
 
+// The head of -sysinfo and -v ("Classfile", "Last modified", "SHA-256 checksum"), which javap
+// writes from the file's bytes before it reads the class's attributes.
+void printSourceHead(Writer& w, const Source& source);
+
 // Writes javap's listing of cf to w, and the lines javap writes on standard error to
 // diagnostics; false when javap's exit status is 1 after it (flags that javap does not accept
 // where they stand, code it gives up on).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/status.h"
@@ -30,6 +31,9 @@ struct Input {
     bool atEnd = false;
     bool failed = false;
     int error = 0;           // errno of the read that failed
+    // The name of the first attribute whose length runs past what the input holds (of a memory
+    // input, or of the attribute around it), for a message that names it; empty while none did.
+    std::string overlong;
 
     static constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
 };

@@ -327,6 +327,18 @@ Attribute* sharedRecord(const Attribute& a) {
     return k < std::size(bodyless) && (bodyless[k] || empty) ? &sharedRecords[k] : nullptr;
 }
 
+// Notes the name of the first attribute whose length runs past the bytes within reach: the
+// end of the attribute around it, or the end of a memory input. The read goes on as ever.
+void noteLength(Input& in, const ClassFile& cf, u2 nameIndex, u4 length) {
+    if (!in.overlong.empty())
+        return;
+    std::uint64_t reach = bytesToLimit(in);
+    if (in.fd < 0 && in.fill - in.pos < reach)
+        reach = in.fill - in.pos;
+    if (length > reach)
+        in.overlong = poolString(cf, nameIndex);
+}
+
 } // namespace
 
 StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlace place) {
@@ -336,6 +348,7 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlac
     if (kind == AttributeKind::Unknown) {
         u4 length;
         TRY(get_unsigned_dword(in, &length));
+        noteLength(in, cf, nameIndex, length);
         // Inside a later attribute, an attribute longer than what is left of it overruns it.
         if (length > bytesToLimit(in))
             return STATUS_EOF;
@@ -355,6 +368,7 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlac
     header.kind = kind;
     header.attribute_name_index = nameIndex;
     TRY(get_unsigned_dword(in, &header.attribute_length));
+    noteLength(in, cf, nameIndex, header.attribute_length);
     // The place of the lists inside it: a Code kept or a Record holds lists whose Code
     // attributes are released; inside a Code being released, all goes with it.
     const ListPlace inner{nests ? place.nesting + 1 : place.nesting,

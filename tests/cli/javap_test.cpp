@@ -217,6 +217,21 @@ TEST(Javap, ClassesThatCannotBeRead) {
     EXPECT_EQ(r.err, "Error: Fatal error: Reading beyond classfile bounds\nError: Fatal error: Bad magic number\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(javap({"A.class", "Short.class"}, dir.path).status, 1);
+
+    // An attribute whose length runs past the end of the class: javap names it, and with
+    // -sysinfo it has written the file's head first.
+    ClassBuilder b = testing_support::publicClass("L", 52);
+    const unsigned name = b.utf8("Foo");
+    b.attributes.push_back({static_cast<std::uint8_t>(name >> 8), static_cast<std::uint8_t>(name), 0, 0, 0x03, 0xE8, 1, 2});
+    dir.write("L.class", b.build());
+    const RunResult plain = javap({"L.class"}, dir.path);
+    EXPECT_EQ(plain.out, "");
+    EXPECT_EQ(plain.err, "Error: Fatal error: attribute Foo too big to handle\n");
+    EXPECT_EQ(plain.status, 1);
+    const RunResult head = javap({"-sysinfo", "L.class"}, dir.path);
+    EXPECT_EQ(head.out.rfind("Classfile " + dir.path + "/L.class\n  Last modified ", 0), 0u);
+    EXPECT_NE(head.out.find("  SHA-256 checksum "), std::string::npos);
+    EXPECT_EQ(head.err, plain.err);
 }
 
 // A class with one method "m" of the given code, exception table and code attributes.
