@@ -10,11 +10,11 @@
 namespace tessor {
 
 // The version of the object's form that tessor-class.schema.json describes; a change that
-// drops or renames a key raises it.
-constexpr int JSON_SCHEMA_VERSION = 1;
+// drops or renames a key, or changes what one means, raises it.
+constexpr int JSON_SCHEMA_VERSION = 2;
 
 // Writes the object of the class cf read from bytes, named source, to w (the driver ends its
-// line, as it ends every listing).
+// line, as it ends every listing); nothing when the class cannot be followed to its end.
 StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w);
 
 } // namespace tessor

@@ -3,8 +3,11 @@
 // every class, so that two runs diff and a loader needs no guessing.
 #include "json/json.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "json/json_bodies.h"
 #include "json/sha256.h"
@@ -284,9 +287,9 @@ bool decodeBody(JsonWalk& k, AttributeKind kind, u4 length) {
 }
 
 // One attribute: name, length and kind; then the decoded body of a known kind (null for an
-// unknown one), the bytes a later kind's length holds after its structure ("" for none; null
-// for the early kinds, which are read by their structure whatever the length says, and for
-// unknown ones), and the bytes of an unknown kind (null for a known one).
+// unknown one), the bytes its length holds after its structure ("" for none; null for an
+// unknown kind), and the bytes of an unknown kind (null for a known one). Every attribute is
+// read from exactly its length, as the reader reads it in today's mode.
 bool attribute(JsonWalk& k) {
     u2 nameIndex = 0;
     u4 length = 0;
@@ -306,23 +309,17 @@ bool attribute(JsonWalk& k) {
     } else {
         valueWord(k.j, attribute_names[static_cast<std::size_t>(kind)]);
         key(k.j, "decoded");
-        if (!isLaterAttribute(kind)) {
-            if (!decodeBody(k, kind, length))
-                return false;
-            valueBytes(k.j, "\"trailing\":null,\"bytes\":null");
-        } else {
-            if (length > bytesToLimit(k.in))
-                return check(k, STATUS_EOF);
-            const std::uint64_t end = inputOffset(k.in) + length;
-            const std::uint64_t outer = setInputLimit(k.in, end);
-            if (!decodeBody(k, kind, length))
-                return false;
-            const std::span<const u1> rest = takeBytes(k, end - inputOffset(k.in));
-            setInputLimit(k.in, outer);
-            key(k.j, "trailing");
-            valueBase64(k.j, rest);
-            valueBytes(k.j, "\"bytes\":null");
-        }
+        if (length > bytesToLimit(k.in))
+            return check(k, STATUS_EOF);
+        const std::uint64_t end = inputOffset(k.in) + length;
+        const std::uint64_t outer = setInputLimit(k.in, end);
+        if (!decodeBody(k, kind, length))
+            return false;
+        const std::span<const u1> rest = takeBytes(k, end - inputOffset(k.in));
+        setInputLimit(k.in, outer);
+        key(k.j, "trailing");
+        valueBase64(k.j, rest);
+        valueBytes(k.j, "\"bytes\":null");
     }
     endObject(k.j);
     return k.status == STATUS_OK;
@@ -505,7 +502,11 @@ bool classBody(JsonWalk& k) {
 
 } // namespace
 
-StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
+namespace {
+
+// The object of the class, written to w: complete, or cut short where the walk could not follow
+// the class (the walk's status says so).
+StatusCode writeObject(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
     JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}, {}, 0, 0};
     memoryInput(k.in, bytes.data(), bytes.size());
     k.known.resize(cf.constant_pool.size());
@@ -533,8 +534,26 @@ StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, st
         key(k.j, "trailing");
         valueBase64(k.j, takeBytes(k, bytes.size() - inputOffset(k.in)));
     }
-    closeAll(k.j); // the whole object, or all that is open when the walk could not follow the class
+    closeAll(k.j);
     return k.status;
+}
+
+} // namespace
+
+StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
+    // The object is made apart, in a buffer of w's size, and reaches w only when complete: a
+    // class that fails gets no object, not even a part of one.
+    thread_local std::vector<char> buffer;
+    thread_local std::string overflow; // what the buffer could not hold
+    buffer.resize(std::max<std::size_t>(w.cap, 64));
+    overflow.clear();
+    Writer made{-1, buffer.data(), 0, buffer.size(), nullptr, false, &overflow, 0, false, -1, 0, buffer.size()};
+    const StatusCode s = writeObject(cf, bytes, source, made);
+    if (s != STATUS_OK)
+        return s;
+    text(w, overflow);
+    text(w, made.buf, made.len);
+    return STATUS_OK;
 }
 
 } // namespace tessor

@@ -105,16 +105,23 @@ std::size_t plainPrefix(std::string_view s) {
 }
 
 // The text after its leading plain bytes, unit by unit; a high surrogate waits for the unit
-// after it, which may complete the pair. A byte that stores no unit (the decoder's bad bytes:
-// a zero byte, an overlong form, a byte no form begins) is written as U+FFFD; false then.
+// after it, which may complete the pair. What is no character of Unicode is written as U+FFFD,
+// so that every string is I-JSON (RFC 7493), which strict readers require: a surrogate that is
+// half of no pair, and a byte that stores no unit (the decoder's bad bytes: a zero byte, an
+// overlong form, a byte no form begins). False then: the string is not the exact text.
 bool writeUnits(Writer& w, std::string_view s) {
+    bool exact = true;
     unsigned high = 0; // a high surrogate not yet written
+    auto replacement = [&] {
+        utf8(w, 0xFFFD);
+        exact = false;
+    };
     auto pending = [&] {
         if (high != 0)
-            escapeUnit(w, high);
+            replacement();
         high = 0;
     };
-    const bool exact = forEachUnit(
+    const bool wellFormed = forEachUnit(
         s,
         [&](unsigned c) {
             if (high != 0 && c >= 0xDC00 && c <= 0xDFFF) {
@@ -126,16 +133,16 @@ bool writeUnits(Writer& w, std::string_view s) {
             if (c >= 0xD800 && c <= 0xDBFF)
                 high = c;
             else if (c >= 0xDC00 && c <= 0xDFFF)
-                escapeUnit(w, c);
+                replacement();
             else
                 plainUnit(w, c);
         },
         [&](unsigned char) {
             pending();
-            utf8(w, 0xFFFD);
+            replacement();
         });
     pending();
-    return exact;
+    return exact && wellFormed;
 }
 
 } // namespace

@@ -283,15 +283,17 @@ StatusCode readAttributes(Input& in, ClassFile& cf) {
 
 namespace {
 
-// A later attribute is read from exactly its attribute_length bytes, as the JVM takes it: a
-// structure that needs more ends the read (code 4), bytes after the structure are passed
-// over, and the next attribute begins where the length says.
-StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
+// With OPT_MODERN every attribute is read from exactly its attribute_length bytes, as the JVM
+// takes it: a structure that needs more ends the read (code 4), bytes after the structure are
+// passed over, and the next attribute begins where the length says. readBody() reads the
+// structure.
+template <typename ReadBody>
+StatusCode readWithinLength(Input& in, const ClassFile& cf, const Attribute& a, ReadBody readBody) {
     if (a.attribute_length > bytesToLimit(in))
         return STATUS_EOF;
     const std::uint64_t end = inputOffset(in) + a.attribute_length;
     const std::uint64_t outer = setInputLimit(in, end);
-    StatusCode s = readBody(in, cf, a, inner);
+    StatusCode s = readBody();
     if (s == STATUS_OK && inputOffset(in) < end) {
         const std::uint64_t left = end - inputOffset(in);
         if (options & OPT_VERBOSE) {
@@ -344,6 +346,10 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlac
             errName(poolString(cf, nameIndex));
             text(err, "\"\n");
         }
+        // Today's mode takes an attribute that runs past the end of the class for a truncated
+        // class, as the JVM does; the early format passes over whatever is there.
+        if (options & OPT_MODERN)
+            return skip_present_bytes(in, length);
         skip_bytes(in, length);
         return STATUS_OK;
     }
@@ -359,16 +365,21 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlac
     // attributes are released; inside a Code being released, all goes with it.
     const ListPlace inner{nests ? place.nesting + 1 : place.nesting,
                           place.code == CodeFate::InRelease ? CodeFate::InRelease : CodeFate::Release};
+    const bool withinLength = options & OPT_MODERN; // every later kind is read with it alone
     if (Attribute* shared = sharedRecord(header)) {
         slot = shared;
-        return readWithinLength(in, cf, header, inner); // reads no body, passes over the rest
+        return readWithinLength(in, cf, header, [] { return STATUS_OK; }); // no body; the rest passed over
     }
-    if (kind == AttributeKind::Code && place.code != CodeFate::KeepFirst)
-        return readReleasedCode(in, cf, header, place); // the slot stays empty
+    if (kind == AttributeKind::Code && place.code != CodeFate::KeepFirst) {
+        // The slot stays empty.
+        if (withinLength)
+            return readWithinLength(in, cf, header, [&] { return readReleasedCode(in, cf, header, place); });
+        return readReleasedCode(in, cf, header, place);
+    }
     slot = newRecord<Attribute>(cf.storage);
     *slot = header;
-    if (isLaterAttribute(kind))
-        return readWithinLength(in, cf, *slot, inner);
+    if (withinLength)
+        return readWithinLength(in, cf, *slot, [&] { return readBody(in, cf, *slot, inner); });
     return readBody(in, cf, *slot, inner);
 }
 
