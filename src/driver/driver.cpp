@@ -103,8 +103,7 @@ void listClass(const ClassFile& cf, std::span<const u1> bytes) {
     const bool progress = options & OPT_VERBOSE;
     if (s != STATUS_OK)
         errorLine(!modern || progress ? "\nError: " : "Error: ", s, false);
-    if (s == STATUS_OK || !currentFormat().wholeOrNothing)
-        outChar('\n');
+    outChar('\n');
     if (!modern || (progress && s == STATUS_OK))
         text(err, "\n");
 }

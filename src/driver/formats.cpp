@@ -23,9 +23,9 @@ StatusCode printJson(const ClassFile& cf, std::span<const u1> bytes) { return sh
 
 // The default listing first: it is the format when no bit is set.
 constexpr OutputFormat formats[] = {
-    {{"default", "javaa"}, 0, ".txt", false, false, false, printDefault},
-    {{"jasmin", ""}, OPT_FORMAT_JASMIN, ".j", false, false, false, printJasmin},
-    {{"json", ""}, OPT_FORMAT_JSON, ".json", true, true, true, printJson},
+    {{"default", "javaa"}, 0, ".txt", false, false, printDefault},
+    {{"jasmin", ""}, OPT_FORMAT_JASMIN, ".j", false, false, printJasmin},
+    {{"json", ""}, OPT_FORMAT_JSON, ".json", true, true, printJson},
 };
 
 } // namespace

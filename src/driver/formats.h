@@ -17,7 +17,6 @@ struct OutputFormat {
     std::string_view suffix;   // of its files under -d, in place of ".class"
     bool modernOnly;           // valid only with -m
     bool needsBytes;           // its printer is given the class file's bytes as well as the model
-    bool wholeOrNothing;       // a class that fails leaves nothing of its listing, not even a line end
     // Prints the class cf, read from bytes (empty unless needsBytes), on standard output.
     StatusCode (*print)(const ClassFile& cf, std::span<const u1> bytes);
 };

@@ -14,7 +14,7 @@ namespace tessor {
 constexpr int JSON_SCHEMA_VERSION = 2;
 
 // Writes the object of the class cf read from bytes, named source, to w (the driver ends its
-// line, as it ends every listing); nothing when the class cannot be followed to its end.
+// line, as it ends every listing). The class must have been read whole by the reader.
 StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w);
 
 } // namespace tessor

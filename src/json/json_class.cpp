@@ -3,11 +3,8 @@
 // every class, so that two runs diff and a loader needs no guessing.
 #include "json/json.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "json/json_bodies.h"
 #include "json/sha256.h"
@@ -505,7 +502,7 @@ bool classBody(JsonWalk& k) {
 namespace {
 
 // The object of the class, written to w: complete, or cut short where the walk could not follow
-// the class (the walk's status says so).
+// the class (the walk's status says so; see showClassFile_json).
 StatusCode writeObject(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
     JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}, {}, 0, 0};
     memoryInput(k.in, bytes.data(), bytes.size());
@@ -541,19 +538,10 @@ StatusCode writeObject(const ClassFile& cf, std::span<const u1> bytes, std::stri
 } // namespace
 
 StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
-    // The object is made apart, in a buffer of w's size, and reaches w only when complete: a
-    // class that fails gets no object, not even a part of one.
-    thread_local std::vector<char> buffer;
-    thread_local std::string overflow; // what the buffer could not hold
-    buffer.resize(std::max<std::size_t>(w.cap, 64));
-    overflow.clear();
-    Writer made{-1, buffer.data(), 0, buffer.size(), nullptr, false, &overflow, 0, false, -1, 0, buffer.size()};
-    const StatusCode s = writeObject(cf, bytes, source, made);
-    if (s != STATUS_OK)
-        return s;
-    text(w, overflow);
-    text(w, made.buf, made.len);
-    return STATUS_OK;
+    // The driver hands over only a class that the reader has read whole, by the same rules as
+    // this walk's (every attribute within its length): the walk cannot fail where the read did
+    // not, so the object streams straight to w and memory stays that of the writer's buffer.
+    return writeObject(cf, bytes, source, w);
 }
 
 } // namespace tessor
