@@ -141,7 +141,7 @@ void listInput(Input& in) {
         source = &fromBytes;
     }
     ClassFile* cf = nullptr;
-    StatusCode s = readClassFile(*source, &cf);
+    StatusCode s = readClassFile(*source, ReadRules{(options & OPT_MODERN) != 0, (options & OPT_VERBOSE) != 0}, &cf);
     if (s != STATUS_OK) {
         errorLine("Error: ", s, false, s == STATUS_READ_ERROR ? source->error : 0);
         return;

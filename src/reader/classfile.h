@@ -268,7 +268,15 @@ struct Storage {
     StorageRun wide, narrow;
 };
 
+// What the reader's caller tells it: the rules of the format it reads by, and whether it
+// notes what it passes over.
+struct ReadRules {
+    bool later = false;   // today's mode: later class files, every attribute within its length
+    bool verbose = false; // "Ignoring ..." on standard error for what is passed over
+};
+
 struct ClassFile {
+    ReadRules rules;      // the rules it was read by
     u4 magic = 0;
     u2 minor_version = 0;
     u2 major_version = 0;

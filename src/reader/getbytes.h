@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace tessor {
 struct Input {
     int fd = -1;             // -1: the bytes in the buffer are all there is
     bool mayReposition = false; // unrecognised attributes may be skipped by seeking
+    // Today's mode: a file that ends early and a read that fails are told apart (codes 4 and
+    // 7); the early format reports both as code 7 with the offset. Set by the read's caller.
+    bool later = false;
     const u1* window = nullptr; // the bytes read ahead (or all the bytes of a memory input)
     std::size_t pos = 0;     // next byte in window
     std::size_t len = 0;     // bytes of window within reach: up to fill, or to the limit
@@ -30,8 +34,12 @@ struct Input {
     bool atEnd = false;
     bool failed = false;
     int error = 0;           // errno of the read that failed
+    // The read-ahead buffer of an input over a descriptor, its own: two open inputs never
+    // share their bytes. None for a memory input.
+    std::unique_ptr<u1[]> buffer;
 
     static constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
+    static constexpr std::size_t BUFFER_SIZE = 1 << 17;
 };
 
 // Prepares an input over an open descriptor, read from its current offset. Standard input
@@ -75,7 +83,7 @@ inline StatusCode get_unsigned_dword(Input& in, u4* value) {
     return get_unsigned_dword_refill(in, value);
 }
 // Exactly count bytes into buffer, or code 7 after the "ftell(fp) = %ld" line; with
-// OPT_MODERN, code 4 at the end of input and code 7 (no line) on a read error. Inline while
+// in.later, code 4 at the end of input and code 7 (no line) on a read error. Inline while
 // the window holds them (it never reaches past the limit), through the refill otherwise.
 StatusCode get_bytes_refill(Input& in, u1* buffer, u4 count);
 inline StatusCode get_bytes(Input& in, u1* buffer, u4 count) {

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/options.h"
 #include "base/out.h"
 #include "reader/read_bodies.h"
 #include "reader/read_support.h"
@@ -58,11 +57,11 @@ StatusCode readByteRun(Input& in, std::vector<u1>& bytes, u4 count) {
 namespace {
 
 // The kind of constant that a tag byte names: false for a byte that names none (0, 13, 14,
-// past 20), and for the tags of later class files (15 to 20) without OPT_MODERN.
-bool poolTagOf(u1 byte, PoolTag& tag) {
+// past 20), and for the tags of later class files (15 to 20) but by the later rules.
+bool poolTagOf(u1 byte, PoolTag& tag, bool later) {
     if (byte == CONSTANT_Empty || byte == 13 || byte == 14 || byte > CONSTANT_Package)
         return false;
-    if (byte > CONSTANT_NameAndType && !(options & OPT_MODERN))
+    if (byte > CONSTANT_NameAndType && !later)
         return false;
     tag = static_cast<PoolTag>(byte);
     return true;
@@ -162,7 +161,7 @@ StatusCode readWholeClass(Input& in, ClassFile& cf) {
 } // namespace
 
 AttributeKind attributeKindOf(const ClassFile& cf, u2 nameIndex) {
-    const std::size_t known = options & OPT_MODERN ? std::size(attribute_names) : EARLY_ATTRIBUTE_KINDS;
+    const std::size_t known = cf.rules.later ? std::size(attribute_names) : EARLY_ATTRIBUTE_KINDS;
     const std::string_view text = poolString(cf, nameIndex); // looked up once, not once a name
     if (text.data() == nullptr)
         return AttributeKind::Unknown;
@@ -201,7 +200,7 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
         ConstantPoolEntry& e = pool.emplace_back();
         u1 tagByte;
         TRY(get_unsigned_byte(in, &tagByte));
-        if (!poolTagOf(tagByte, e.tag))
+        if (!poolTagOf(tagByte, e.tag, cf.rules.later))
             return STATUS_BAD_CONSTANT;
         switch (e.tag) {
         case CONSTANT_Empty: return STATUS_BAD_CONSTANT; // no tag byte names it
@@ -296,7 +295,7 @@ StatusCode readWithinLength(Input& in, const ClassFile& cf, const Attribute& a, 
     StatusCode s = readBody();
     if (s == STATUS_OK && inputOffset(in) < end) {
         const std::uint64_t left = end - inputOffset(in);
-        if (options & OPT_VERBOSE) {
+        if (cf.rules.verbose) {
             text(err, "Ignoring ");
             unsignedNumber(err, left);
             text(err, " bytes at the end of attribute \"");
@@ -341,14 +340,14 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlac
         // Inside a later attribute, an attribute longer than what is left of it overruns it.
         if (length > bytesToLimit(in))
             return STATUS_EOF;
-        if (options & OPT_VERBOSE) {
+        if (cf.rules.verbose) {
             text(err, "Ignoring attribute \"");
             errName(poolString(cf, nameIndex));
             text(err, "\"\n");
         }
         // Today's mode takes an attribute that runs past the end of the class for a truncated
         // class, as the JVM does; the early format passes over whatever is there.
-        if (options & OPT_MODERN)
+        if (cf.rules.later)
             return skip_present_bytes(in, length);
         skip_bytes(in, length);
         return STATUS_OK;
@@ -365,7 +364,7 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlac
     // attributes are released; inside a Code being released, all goes with it.
     const ListPlace inner{nests ? place.nesting + 1 : place.nesting,
                           place.code == CodeFate::InRelease ? CodeFate::InRelease : CodeFate::Release};
-    const bool withinLength = options & OPT_MODERN; // every later kind is read with it alone
+    const bool withinLength = cf.rules.later; // every later kind is read by these rules alone
     if (Attribute* shared = sharedRecord(header)) {
         slot = shared;
         return readWithinLength(in, cf, header, [] { return STATUS_OK; }); // no body; the rest passed over
@@ -383,12 +382,14 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlac
     return readBody(in, cf, *slot, inner);
 }
 
-StatusCode readClassFile(Input& in, ClassFile** place) {
+StatusCode readClassFile(Input& in, const ReadRules& rules, ClassFile** place) {
     *place = nullptr;
     ClassFile* cf = new (std::nothrow) ClassFile;
     if (cf == nullptr)
         return STATUS_NO_MEMORY;
     resetClassFile(*cf);
+    cf->rules = rules;
+    in.later = rules.later;
     StatusCode s;
     try {
         s = readWholeClass(in, *cf);

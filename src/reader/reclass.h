@@ -24,9 +24,10 @@ struct ListPlace {
     CodeFate code = CodeFate::Release;
 };
 
-// 0 and the complete model in *place, which the caller releases with freeClassFile;
-// otherwise a status code, and *place is null (the partial model is already released).
-StatusCode readClassFile(Input& in, ClassFile** place);
+// 0 and the complete model in *place, read by rules, which the caller releases with
+// freeClassFile; otherwise a status code, and *place is null (the partial model is already
+// released).
+StatusCode readClassFile(Input& in, const ReadRules& rules, ClassFile** place);
 
 StatusCode readConstantPool(Input& in, ClassFile& cf);
 StatusCode readInterfaces(Input& in, ClassFile& cf);
@@ -37,7 +38,7 @@ StatusCode readAttributes(Input& in, ClassFile& cf);
 // skipped or released.
 StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlace place = {});
 
-// The kind whose name the text at nameIndex is (with OPT_MODERN the later kinds too), or
+// The kind whose name the text at nameIndex is (by the later rules the later kinds too), or
 // AttributeKind::Unknown.
 AttributeKind attributeKindOf(const ClassFile& cf, u2 nameIndex);
 

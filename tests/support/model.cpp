@@ -1,9 +1,14 @@
 // In-process model reading and output capture for unit tests.
 #include "support/model.h"
 
+#include "base/options.h"
 #include "base/out.h"
 
 namespace testing_support {
+
+tessor::ReadRules rulesOfOptions() {
+    return {(tessor::options & tessor::OPT_MODERN) != 0, (tessor::options & tessor::OPT_VERBOSE) != 0};
+}
 
 Model readModel(const Bytes& bytes, int* status) {
     tessor::Input in;
@@ -11,7 +16,7 @@ Model readModel(const Bytes& bytes, int* status) {
     tessor::ClassFile* cf = nullptr;
     std::string errors;
     tessor::err.capture = &errors;
-    int s = tessor::readClassFile(in, &cf);
+    int s = tessor::readClassFile(in, rulesOfOptions(), &cf);
     tessor::err.capture = nullptr;
     if (status != nullptr)
         *status = s;

@@ -17,6 +17,7 @@
 #include "driver/driver.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"
+#include "support/model.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ Outcome runOnce(const std::vector<std::uint8_t>& bytes, std::uint8_t opts) {
     tessor::Input in;
     tessor::memoryInput(in, bytes.data(), bytes.size());
     tessor::ClassFile* cf = nullptr;
-    r.status = tessor::readClassFile(in, &cf);
+    r.status = tessor::readClassFile(in, testing_support::rulesOfOptions(), &cf);
     if (r.status != tessor::STATUS_OK) {
         r.modelLeftOnFailure = cf != nullptr;
         tessor::freeClassFile(cf);

@@ -16,6 +16,7 @@
 #include "json/json.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"
+#include "support/model.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(JsonBuffer, EveryBufferSizeWritesTheSameBytes) {
         ClassFile* cf = nullptr;
         std::string errors;
         err.capture = &errors;
-        const int status = readClassFile(in, &cf);
+        const int status = readClassFile(in, testing_support::rulesOfOptions(), &cf);
         err.capture = nullptr;
         if (status != 0)
             continue;
