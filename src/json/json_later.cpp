@@ -183,8 +183,8 @@ struct ModuleJson {
         ref(k, r.requires_version_index);
         endObject(k.j);
     }
-    void packages(std::string_view which, const ModulePackageTargets& e) {
-        const bool exports = which == "exports ";
+    void packages(ModulePackageTable table, const ModulePackageTargets& e) {
+        const bool exports = table == ModulePackageTable::Exports;
         moveTo(exports ? 1 : 2);
         beginObject(k.j);
         key(k.j, exports ? "exports" : "opens");

@@ -262,9 +262,9 @@ struct ModulePrinter {
         showConstantOfKind(cf, r.requires_index, CONSTANT_Module);
         version(r.requires_version_index);
     }
-    void packages(std::string_view word, const ModulePackageTargets& e) {
+    void packages(ModulePackageTable table, const ModulePackageTargets& e) {
         lines.newLine(indent + 2);
-        outText(word);
+        outText(table == ModulePackageTable::Exports ? "exports " : "opens ");
         showFlagWords(e.flags & EXPORTS_WORD_BITS, module_flag_words);
         showConstantOfKind(cf, e.index, CONSTANT_Package);
         if (e.to_count != 0)

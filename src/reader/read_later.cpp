@@ -101,7 +101,7 @@ namespace {
 struct IgnoreModuleParts {
     void module(u2, u2, u2) {}
     void requirement(const ModuleRequires&) {}
-    void packages(std::string_view, const ModulePackageTargets&) {}
+    void packages(ModulePackageTable, const ModulePackageTargets&) {}
     void index(u2) {}
     void uses(u2) {}
     void provides(const ModuleProvides&) {}

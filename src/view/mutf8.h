@@ -1,6 +1,7 @@
 // Texts of the constant pool as the class file stores them, in modified UTF-8: the one decoder
-// into UTF-16 units that every output which decodes a text goes through, and the one encoder
-// of a code point.
+// into UTF-16 units that every output which decodes a text goes through, the one test of a
+// character of standard UTF-8 (for names from outside the class), and the one encoder of a
+// code point.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,66 @@ bool forEachUnit(std::string_view s, Unit&& unit, Bad&& bad) {
 template <typename Unit>
 bool forEachUnit(std::string_view s, Unit&& unit) {
     return forEachUnit(s, unit, [](unsigned char) {});
+}
+
+// Calls point(c) for every code point of a stored modified UTF-8 text, a surrogate pair taken
+// together as the one point it stands for, and lone() in place of whatever stands for no
+// character of Unicode: a surrogate that is half of no pair, and each bad byte (as
+// forEachUnit). True when lone() was never called: the text is the one encoding of its points.
+template <typename Point, typename Lone>
+bool forEachCodePoint(std::string_view s, Point&& point, Lone&& lone) {
+    bool exact = true;
+    unsigned high = 0; // a high surrogate that the next unit may complete
+    auto pending = [&] {
+        if (high != 0) {
+            lone();
+            exact = false;
+        }
+        high = 0;
+    };
+    const bool wellFormed = forEachUnit(
+        s,
+        [&](unsigned c) {
+            if (high != 0 && c >= 0xDC00 && c <= 0xDFFF) {
+                point(0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00));
+                high = 0;
+                return;
+            }
+            pending();
+            if (c >= 0xD800 && c <= 0xDBFF) {
+                high = c;
+            } else if (c >= 0xDC00 && c <= 0xDFFF) {
+                lone();
+                exact = false;
+            } else {
+                point(c);
+            }
+        },
+        [&](unsigned char) {
+            pending();
+            lone();
+        });
+    pending();
+    return exact && wellFormed;
+}
+
+// The length of the character of standard UTF-8 (RFC 3629) that begins at s[i], 2 to 4, or 0
+// where none does: a byte no form begins with, a form cut short, an overlong form, a surrogate
+// or a code point past U+10FFFF.
+inline std::size_t utf8CharacterLength(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    std::uint32_t c = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80)
+            return 0;
+        c = c << 6 | (t & 0x3F);
+    }
+    const bool shortest = n == 2 || (n == 3 ? c >= 0x800 : c >= 0x10000);
+    return shortest && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF ? n : 0;
 }
 
 // The bytes of code point c (at most U+10FFFF, no surrogate) in UTF-8, written to out; returns
