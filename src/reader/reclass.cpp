@@ -1,5 +1,7 @@
-// The class-file reader: strictly forward, one pass, every failure a status code. Arrays
-// grow as their entries arrive, so a hostile count costs only what the file really holds.
+// The class-file reader: strictly forward, one pass, every failure a status code. The header
+// and the pool are read here; the rest by the structural parser, whose visitor, the model
+// builder, makes the model. Arrays grow as their entries arrive, so a hostile count costs
+// only what the file really holds.
 #include "reader/reclass.h"
 
 #include <algorithm>
@@ -13,7 +15,8 @@
 #include <vector>
 
 #include "base/out.h"
-#include "reader/read_bodies.h"
+#include "reader/model_builder.h"
+#include "reader/parse.h"
 #include "reader/read_support.h"
 
 namespace tessor {
@@ -69,68 +72,7 @@ bool poolTagOf(u1 byte, PoolTag& tag, bool later) {
 
 } // namespace
 
-StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot>& slots, u2 count,
-                             ListPlace place) {
-    reserveFor(slots, count);
-    for (u2 i = 0; i < count; ++i) {
-        slots.emplace_back();
-        TRY(readAttribute(in, cf, slots.back(), place));
-        if (place.code == CodeFate::KeepFirst && slots.back() != nullptr && slots.back()->kind == AttributeKind::Code)
-            place.code = CodeFate::Release; // the method's Code is kept; any after it is released
-    }
-    if (slots.capacity() != slots.size())
-        slots.shrink_to_fit(); // the reservation grew by doubling
-    return STATUS_OK;
-}
-
 namespace {
-
-// The body of a, by the reader that its kind's row names.
-StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
-    switch (a.kind) {
-#define KIND(name, record, place, owners, read, ...)                                            \
-    case AttributeKind::name: return read(in, cf, a, inner);
-        TESSOR_ATTRIBUTE_KINDS(KIND)
-#undef KIND
-    case AttributeKind::Unknown: break; // passed over before it gets here
-    }
-    skip_bytes(in, a.attribute_length);
-    return STATUS_OK;
-}
-
-// Reads a Code attribute that is not kept exactly as a kept one, then releases it with all it
-// holds. The outermost such read carves from storage of its own, given back with it, so that
-// what it held leaves nothing behind in the model.
-StatusCode readReleasedCode(Input& in, ClassFile& cf, const Attribute& header, ListPlace place) {
-    struct Release {
-        ClassFile& cf;
-        const bool ownStorage;
-        Attribute a;
-        Storage kept{};
-        ~Release() {
-            AttributeSlot held = &a;
-            freeAttribute(cf, held);
-            if (ownStorage)
-                cf.storage = std::move(kept); // and the blocks of the read go
-        }
-    } release{cf, place.code == CodeFate::Release, header};
-    if (release.ownStorage)
-        release.kept = std::exchange(cf.storage, Storage{});
-    return readCode(in, cf, release.a, {place.nesting + 1, CodeFate::InRelease});
-}
-
-StatusCode readMembers(Input& in, ClassFile& cf, std::vector<MemberInfo>& members, u2 count, CodeFate code) {
-    reserveFor(members, count);
-    for (u2 i = 0; i < count; ++i) {
-        MemberInfo& m = members.emplace_back();
-        TRY(get_unsigned_word(in, &m.access_flags));
-        TRY(get_unsigned_word(in, &m.name_index));
-        TRY(get_unsigned_word(in, &m.descriptor_index));
-        TRY(get_unsigned_word(in, &m.attributes_count));
-        TRY(readAttributeList(in, cf, m.attributes, m.attributes_count, {0, code}));
-    }
-    return STATUS_OK;
-}
 
 StatusCode readWholeClass(Input& in, ClassFile& cf) {
     TRY(get_unsigned_dword(in, &cf.magic));
@@ -140,22 +82,8 @@ StatusCode readWholeClass(Input& in, ClassFile& cf) {
     TRY(get_unsigned_word(in, &cf.major_version));
     TRY(get_unsigned_word(in, &cf.constant_pool_count));
     TRY(readConstantPool(in, cf));
-    TRY(get_unsigned_word(in, &cf.access_flags));
-    TRY(get_unsigned_word(in, &cf.this_class));
-    TRY(get_unsigned_word(in, &cf.super_class));
-    TRY(get_unsigned_word(in, &cf.interfaces_count));
-    if (cf.interfaces_count != 0)
-        TRY(readInterfaces(in, cf));
-    TRY(get_unsigned_word(in, &cf.fields_count));
-    if (cf.fields_count != 0)
-        TRY(readFields(in, cf));
-    TRY(get_unsigned_word(in, &cf.methods_count));
-    if (cf.methods_count != 0)
-        TRY(readMethods(in, cf));
-    TRY(get_unsigned_word(in, &cf.attributes_count));
-    if (cf.attributes_count != 0)
-        TRY(readAttributes(in, cf));
-    return STATUS_OK;
+    ModelBuilder builder{cf};
+    return parseAfterPool(in, cf, builder);
 }
 
 } // namespace
@@ -264,122 +192,32 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
     return STATUS_OK;
 }
 
-StatusCode readInterfaces(Input& in, ClassFile& cf) {
-    reserveFor(cf.interfaces, cf.interfaces_count);
-    for (u2 i = 0; i < cf.interfaces_count; ++i)
-        TRY(get_unsigned_word(in, &cf.interfaces.emplace_back()));
-    return STATUS_OK;
-}
-
-StatusCode readFields(Input& in, ClassFile& cf) { return readMembers(in, cf, cf.fields, cf.fields_count, CodeFate::Release); }
-
-StatusCode readMethods(Input& in, ClassFile& cf) { return readMembers(in, cf, cf.methods, cf.methods_count, CodeFate::KeepFirst);
-}
-
-StatusCode readAttributes(Input& in, ClassFile& cf) {
-    return readAttributeList(in, cf, cf.attributes, cf.attributes_count, {});
-}
-
-namespace {
-
-// With OPT_MODERN every attribute is read from exactly its attribute_length bytes, as the JVM
-// takes it: a structure that needs more ends the read (code 4), bytes after the structure are
-// passed over, and the next attribute begins where the length says. readBody() reads the
-// structure.
-template <typename ReadBody>
-StatusCode readWithinLength(Input& in, const ClassFile& cf, const Attribute& a, ReadBody readBody) {
-    if (a.attribute_length > bytesToLimit(in))
-        return STATUS_EOF;
-    const std::uint64_t end = inputOffset(in) + a.attribute_length;
-    const std::uint64_t outer = setInputLimit(in, end);
-    StatusCode s = readBody();
-    if (s == STATUS_OK && inputOffset(in) < end) {
-        const std::uint64_t left = end - inputOffset(in);
-        if (cf.rules.verbose) {
-            text(err, "Ignoring ");
-            unsignedNumber(err, left);
-            text(err, " bytes at the end of attribute \"");
-            errName(poolString(cf, a.attribute_name_index));
-            text(err, "\"\n");
+std::uint64_t poolSize(const ClassFile& cf) {
+    std::uint64_t size = 0;
+    for (const ConstantPoolEntry& e : cf.constant_pool) {
+        switch (e.tag) {
+        case CONSTANT_Empty: break; // slot 0, and the second slot of a Long or Double
+        case CONSTANT_Utf8:
+        case CONSTANT_Unicode: size += 3u + e.length; break;
+        case CONSTANT_Long:
+        case CONSTANT_Double: size += 9; break;
+        case CONSTANT_Class:
+        case CONSTANT_String:
+        case CONSTANT_MethodType:
+        case CONSTANT_Module:
+        case CONSTANT_Package: size += 3; break;
+        case CONSTANT_MethodHandle: size += 4; break;
+        case CONSTANT_Integer:
+        case CONSTANT_Float:
+        case CONSTANT_Fieldref:
+        case CONSTANT_Methodref:
+        case CONSTANT_InterfaceMethodref:
+        case CONSTANT_NameAndType:
+        case CONSTANT_Dynamic:
+        case CONSTANT_InvokeDynamic: size += 5; break;
         }
-        s = skip_present_bytes(in, left);
     }
-    setInputLimit(in, outer);
-    return s;
-}
-
-// The records that attributes without a body share, one per kind (every Synthetic, every
-// Deprecated, every empty SourceDebugExtension): many small attributes then cost their slots
-// alone. Nothing writes to them, and their release frees nothing.
-Attribute sharedRecords[] = {
-#define KIND(name, ...) {0, AttributeKind::name, 0, {}},
-    TESSOR_ATTRIBUTE_KINDS(KIND)
-#undef KIND
-};
-constexpr bool bodyless[] = {
-#define KIND(name, record, ...) bodyPlace<record>() == BodyPlace::None,
-    TESSOR_ATTRIBUTE_KINDS(KIND)
-#undef KIND
-};
-
-Attribute* sharedRecord(const Attribute& a) {
-    const auto k = static_cast<std::size_t>(a.kind);
-    const bool empty = a.kind == AttributeKind::SourceDebugExtension && a.attribute_length == 0;
-    return k < std::size(bodyless) && (bodyless[k] || empty) ? &sharedRecords[k] : nullptr;
-}
-
-} // namespace
-
-StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlace place) {
-    u2 nameIndex;
-    TRY(get_unsigned_word(in, &nameIndex));
-    const AttributeKind kind = attributeKindOf(cf, nameIndex);
-    if (kind == AttributeKind::Unknown) {
-        u4 length;
-        TRY(get_unsigned_dword(in, &length));
-        // Inside a later attribute, an attribute longer than what is left of it overruns it.
-        if (length > bytesToLimit(in))
-            return STATUS_EOF;
-        if (cf.rules.verbose) {
-            text(err, "Ignoring attribute \"");
-            errName(poolString(cf, nameIndex));
-            text(err, "\"\n");
-        }
-        // Today's mode takes an attribute that runs past the end of the class for a truncated
-        // class, as the JVM does; the early format passes over whatever is there.
-        if (cf.rules.later)
-            return skip_present_bytes(in, length);
-        skip_bytes(in, length);
-        return STATUS_OK;
-    }
-    // Code and Record attributes hold attribute lists of their own, nested to any depth.
-    const bool nests = kind == AttributeKind::Code || kind == AttributeKind::Record;
-    if (nests && place.nesting >= MAX_CODE_NESTING)
-        return STATUS_NO_MEMORY;
-    Attribute header;
-    header.kind = kind;
-    header.attribute_name_index = nameIndex;
-    TRY(get_unsigned_dword(in, &header.attribute_length));
-    // The place of the lists inside it: a Code kept or a Record holds lists whose Code
-    // attributes are released; inside a Code being released, all goes with it.
-    const ListPlace inner{nests ? place.nesting + 1 : place.nesting,
-                          place.code == CodeFate::InRelease ? CodeFate::InRelease : CodeFate::Release};
-    const bool withinLength = cf.rules.later; // every later kind is read by these rules alone
-    if (Attribute* shared = sharedRecord(header)) {
-        slot = shared;
-        return readWithinLength(in, cf, header, [] { return STATUS_OK; }); // no body; the rest passed over
-    }
-    if (kind == AttributeKind::Code && place.code != CodeFate::KeepFirst) {
-        // The slot stays empty.
-        if (withinLength)
-            return readWithinLength(in, cf, header, [&] { return readReleasedCode(in, cf, header, place); });
-        return readReleasedCode(in, cf, header, place);
-    }
-    slot = newRecord<Attribute>(cf.storage);
-    *slot = header;
-    if (withinLength)
-        return readWithinLength(in, cf, *slot, [&] { return readBody(in, cf, *slot, inner); });
-    return readBody(in, cf, *slot, inner);
+    return size;
 }
 
 StatusCode readClassFile(Input& in, const ReadRules& rules, ClassFile** place) {

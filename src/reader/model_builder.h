@@ -1,0 +1,173 @@
+// The model builder: the structural parser's visitor that makes the model of a class file
+// (reader/classfile.h) from the parts the parser hands it. Only a method's first Code is ever
+// listed, so it alone is kept; every other is read all the same (the same checks, the same
+// failures) and then released at once, leaving its slot empty. A read that fails leaves
+// nothing of what was gathered: the builder releases it as it goes.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "reader/annotation_records.h"
+#include "reader/classfile.h"
+#include "reader/later_records.h"
+#include "reader/parse.h"
+
+namespace tessor {
+
+// The releases that the rows of the attribute table name: each frees what its kind's record
+// owns (a Code's list, a Record's components' lists), before the model's storage goes.
+#define KIND(name, record, place, owners, decode, release, ...) void release(const ClassFile& cf, const Attribute& a);
+TESSOR_ATTRIBUTE_KINDS(KIND)
+#undef KIND
+
+class ModelBuilder {
+public:
+    static constexpr bool keepsBytes = false;    // passed-over bytes are not read
+    static constexpr bool capturesStored = true; // frames, annotations and the Module kept as bytes
+
+    explicit ModelBuilder(ClassFile& cf) : cf(cf) {}
+    ModelBuilder(const ModelBuilder&) = delete;
+    ModelBuilder& operator=(const ModelBuilder&) = delete;
+    ~ModelBuilder();
+
+    void classHead(u2 access, u2 thisClass, u2 superClass, std::span<const u2> interfaces);
+    void beginMembers(bool methods, u2 count);
+    void member(const MemberInfo& m);
+    void endMember() {}
+    void endMembers() {}
+    void classAttributes(u2 count);
+    void endClass(std::span<const u1>) {}
+
+    void beginAttributes(u2 count);
+    void endAttributes();
+    void unknownAttribute(const AttributeHead& h);
+    void unknownBytes(const AttributeHead&, std::span<const u1>) {}
+    void beginAttribute(const AttributeHead& h);
+    void leftOver(const AttributeHead& h, std::uint64_t n);
+    void endAttribute(const AttributeHead& h, std::span<const u1>);
+
+    template <typename R>
+    void body(const AttributeHead&, const R& r) {
+        setInlineBody(current(), r);
+    }
+    void body(const AttributeHead&, const NoBody&) {} // the shared record stands for it
+    template <typename R, typename Row>
+    void table(const AttributeHead&, const R& head, std::span<const Row> rows) {
+        storeWithList(cf.storage, current(), head, rows);
+    }
+
+    void beginCode(const AttributeHead& h, const CodeAttribute& c, std::span<const u1> code);
+    void exceptionTable(std::span<const ExceptionTableEntry> rows);
+    void endCode(const AttributeHead& h);
+
+    void beginBootstrapMethods(const AttributeHead& h, u2 count);
+    void bootstrapMethod(u2 ref, std::span<const u2> arguments);
+    void endBootstrapMethods(const AttributeHead& h);
+
+    void beginRecord(const AttributeHead& h, u2 count);
+    void component(const RecordComponentInfo& c);
+    void endComponent() {}
+    void endRecord(const AttributeHead& h);
+
+    void debugExtension(const AttributeHead& h, std::span<const u1> bytes);
+
+    // The bodies kept as the bytes of the file: their parts are looked at by no one here.
+    struct IgnoreFrames : IgnoreFrameParts {
+        void endFrame() {}
+    };
+    struct IgnoreModuleParts {
+        void module(u2, u2, u2) {}
+        void requirement(const ModuleRequires&) {}
+        void packages(ModulePackageTable, const ModulePackageTargets&) {}
+        void index(u2) {}
+        void uses(u2) {}
+        void provides(const ModuleProvides&) {}
+    };
+    IgnoreFrames& frameParts() { return ignoreFrames; }
+    IgnoreElementValues& elementParts() { return ignoreValues; }
+    IgnoreTypeAnnotations& typeAnnotationParts() { return ignoreTypeAnnotations; }
+    IgnoreModuleParts& moduleParts() { return ignoreModule; }
+    void beginFrames(const AttributeHead&, u2) {}
+    void endFrames(const AttributeHead&, std::span<const u1> bytes) { storeBody<StackMapTableAttribute>(bytes); }
+    void beginAnnotations(const AttributeHead&, u2) {}
+    void endAnnotations(const AttributeHead&, std::span<const u1> bytes) { storeBody<AnnotationsAttribute>(bytes); }
+    void beginParameterAnnotations(const AttributeHead&, u1) {}
+    void beginParameter(u2) {}
+    void endParameter() {}
+    void endParameterAnnotations(const AttributeHead&, std::span<const u1> bytes) {
+        storeBody<ParameterAnnotationsAttribute>(bytes);
+    }
+    void beginTypeAnnotations(const AttributeHead&, u2) {}
+    void endTypeAnnotation() {}
+    void endTypeAnnotations(const AttributeHead&, std::span<const u1> bytes) {
+        storeBody<TypeAnnotationsAttribute>(bytes);
+    }
+    void beginAnnotationDefault(const AttributeHead&) {}
+    void endAnnotationDefault(const AttributeHead&, std::span<const u1> bytes) {
+        storeBody<AnnotationDefaultAttribute>(bytes);
+    }
+    void beginModule(const AttributeHead&) {}
+    void endModule(const AttributeHead&, std::span<const u1> bytes) { storeBody<ModuleAttribute>(bytes); }
+
+private:
+    // What becomes of a Code attribute read in a list.
+    enum class CodeFate : u1 {
+        KeepFirst, // a method's own list, until its first Code
+        Release,   // any other list: a Code in it is released once read
+        InRelease, // inside a Code being released: all that is read goes with it
+    };
+
+    // An attribute list being read, or an attribute whose body is being read, innermost last.
+    struct Frame {
+        bool isList = false;
+        // A list: its slots go to *external (a member's, the class's), or are gathered in own
+        // and stored in the model's storage once complete (a Code's, a record component's).
+        std::vector<AttributeSlot>* external = nullptr;
+        std::vector<AttributeSlot> own;
+        CodeFate fate = CodeFate::Release;
+        u2 count = 0;
+        // An attribute: its record (a slot's, or one shared by every attribute of its kind),
+        // or, for a Code that is released, the record held here until it is.
+        Attribute* record = nullptr;
+        bool released = false;
+        bool ownStorage = false; // the outermost released Code: its storage goes with it
+        Attribute held;
+        Storage kept;            // the model's storage while a released Code has its own
+        CodeFate inner = CodeFate::Release; // the fate of a Code in the lists inside it
+        CodeAttribute code;                 // a Code's record as it is gathered
+        std::vector<RecordComponentInfo> components; // a Record's, until it is stored
+    };
+
+    // The frames are kept from attribute to attribute, so that an attribute costs no frame of
+    // its own: depth of them are in use.
+    Frame& push();
+    Frame& top() { return frames[depth - 1]; }
+    Attribute& current() {
+        Frame& f = top();
+        return f.released ? f.held : *f.record;
+    }
+    template <typename T>
+    void storeBody(std::span<const u1> bytes) {
+        setInlineBody(current(), T{storeBytes(cf.storage, bytes)});
+    }
+    // Releases what the innermost frame holds and drops it (a read that failed).
+    void unwind();
+
+    ClassFile& cf;
+    std::vector<Frame> frames;
+    std::size_t depth = 0;
+    std::vector<MemberInfo>* members = nullptr;
+    bool methods = false;
+    std::vector<AttributeSlot>* nextList = nullptr; // the member's or the class's list, next
+    CodeFate nextFate = CodeFate::Release;
+    std::vector<BootstrapMethod> bootstrapMethods; // arguments_at: the first in arguments
+    std::vector<u2> bootstrapArguments;
+    IgnoreFrames ignoreFrames;
+    IgnoreElementValues ignoreValues;
+    IgnoreTypeAnnotations ignoreTypeAnnotations;
+    IgnoreModuleParts ignoreModule;
+};
+
+} // namespace tessor
