@@ -273,6 +273,10 @@ struct Storage {
 struct ReadRules {
     bool later = false;   // today's mode: later class files, every attribute within its length
     bool verbose = false; // "Ignoring ..." on standard error for what is passed over
+    // The model holds the class's head and pool alone; the rest is read and checked as for
+    // the whole model, and kept by no one: for a printer that walks the bytes again through
+    // the reader's parser (reader/parse.h), which then cannot fail where this read did not.
+    bool headOnly = false;
 };
 
 struct ClassFile {

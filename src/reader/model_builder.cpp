@@ -7,8 +7,6 @@
 #include <new>
 #include <utility>
 
-#include "base/out.h"
-
 namespace tessor {
 
 namespace {
@@ -143,21 +141,7 @@ void ModelBuilder::endAttributes() {
 void ModelBuilder::unknownAttribute(const AttributeHead& h) {
     Frame& list = top();
     (list.external != nullptr ? *list.external : list.own).emplace_back(); // an empty slot
-    if (cf.rules.verbose) {
-        text(err, "Ignoring attribute \"");
-        errName(poolString(cf, h.name_index));
-        text(err, "\"\n");
-    }
-}
-
-void ModelBuilder::leftOver(const AttributeHead& h, std::uint64_t n) {
-    if (cf.rules.verbose) {
-        text(err, "Ignoring ");
-        unsignedNumber(err, n);
-        text(err, " bytes at the end of attribute \"");
-        errName(poolString(cf, h.name_index));
-        text(err, "\"\n");
-    }
+    noteUnknownAttribute(cf, h);
 }
 
 void ModelBuilder::beginAttribute(const AttributeHead& h) {

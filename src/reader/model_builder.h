@@ -45,7 +45,7 @@ public:
     void unknownAttribute(const AttributeHead& h);
     void unknownBytes(const AttributeHead&, std::span<const u1>) {}
     void beginAttribute(const AttributeHead& h);
-    void leftOver(const AttributeHead& h, std::uint64_t n);
+    void leftOver(const AttributeHead& h, std::uint64_t n) { noteLeftOver(cf, h, n); }
     void endAttribute(const AttributeHead& h, std::span<const u1>);
 
     template <typename R>

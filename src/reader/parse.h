@@ -40,6 +40,12 @@ struct AttributeHead {
     u4 length = 0;
 };
 
+// With the rules' notes, the "-v" line of an unknown attribute passed over, and of the n bytes
+// after an attribute's structure: the visitors that take a class for the run's listings say
+// them (the model builder, the head-only check).
+void noteUnknownAttribute(const ClassFile& cf, const AttributeHead& h);
+void noteLeftOver(const ClassFile& cf, const AttributeHead& h, std::uint64_t n);
+
 // The next n bytes of in as a span, where the input holds them in its window (a memory input
 // always does); empty and code 4 where it does not.
 inline StatusCode takeSpan(Input& in, std::uint64_t n, std::span<const u1>& bytes) {

@@ -74,6 +74,48 @@ bool poolTagOf(u1 byte, PoolTag& tag, bool later) {
 
 namespace {
 
+// The parser's visitor that keeps the class's head alone, and says what the model builder
+// says of what is passed over.
+struct HeadOnly {
+    static constexpr bool keepsBytes = false;
+    static constexpr bool capturesStored = false;
+    struct IgnoreFrames : IgnoreFrameParts {
+        void endFrame() {}
+    };
+    ClassFile& cf;
+    IgnoreFrames frames;
+    IgnoreElementValues values;
+    IgnoreTypeAnnotations typeAnnotations;
+    ModelBuilder::IgnoreModuleParts module;
+
+    void classHead(u2 access, u2 thisClass, u2 superClass, std::span<const u2> interfaces) {
+        cf.access_flags = access;
+        cf.this_class = thisClass;
+        cf.super_class = superClass;
+        cf.interfaces_count = static_cast<u2>(interfaces.size());
+    }
+    void unknownAttribute(const AttributeHead& h) { noteUnknownAttribute(cf, h); }
+    void leftOver(const AttributeHead& h, std::uint64_t n) { noteLeftOver(cf, h, n); }
+    IgnoreFrames& frameParts() { return frames; }
+    IgnoreElementValues& elementParts() { return values; }
+    IgnoreTypeAnnotations& typeAnnotationParts() { return typeAnnotations; }
+    ModelBuilder::IgnoreModuleParts& moduleParts() { return module; }
+    // Every other part is looked at by no one.
+#define IGNORE(name)                                                                               \
+    template <typename... Parts>                                                                   \
+    void name(const Parts&...) {}
+    IGNORE(beginMembers) IGNORE(member) IGNORE(endMember) IGNORE(endMembers) IGNORE(classAttributes)
+    IGNORE(endClass) IGNORE(beginAttributes) IGNORE(endAttributes) IGNORE(unknownBytes) IGNORE(beginAttribute)
+    IGNORE(endAttribute) IGNORE(body) IGNORE(table) IGNORE(beginCode) IGNORE(exceptionTable) IGNORE(endCode)
+    IGNORE(beginBootstrapMethods) IGNORE(bootstrapMethod) IGNORE(endBootstrapMethods) IGNORE(beginRecord)
+    IGNORE(component) IGNORE(endComponent) IGNORE(endRecord) IGNORE(debugExtension) IGNORE(beginFrames)
+    IGNORE(endFrames) IGNORE(beginAnnotations) IGNORE(endAnnotations) IGNORE(beginParameterAnnotations)
+    IGNORE(beginParameter) IGNORE(endParameter) IGNORE(endParameterAnnotations) IGNORE(beginTypeAnnotations)
+    IGNORE(endTypeAnnotation) IGNORE(endTypeAnnotations) IGNORE(beginAnnotationDefault)
+    IGNORE(endAnnotationDefault) IGNORE(beginModule) IGNORE(endModule)
+#undef IGNORE
+};
+
 StatusCode readWholeClass(Input& in, ClassFile& cf) {
     TRY(get_unsigned_dword(in, &cf.magic));
     if (cf.magic != 0xCAFEBABE)
@@ -82,6 +124,10 @@ StatusCode readWholeClass(Input& in, ClassFile& cf) {
     TRY(get_unsigned_word(in, &cf.major_version));
     TRY(get_unsigned_word(in, &cf.constant_pool_count));
     TRY(readConstantPool(in, cf));
+    if (cf.rules.headOnly) {
+        HeadOnly check{cf, {}, {}, {}, {}};
+        return parseAfterPool(in, cf, check);
+    }
     ModelBuilder builder{cf};
     return parseAfterPool(in, cf, builder);
 }
@@ -190,6 +236,24 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
         }
     }
     return STATUS_OK;
+}
+
+void noteUnknownAttribute(const ClassFile& cf, const AttributeHead& h) {
+    if (cf.rules.verbose) {
+        text(err, "Ignoring attribute \"");
+        errName(poolString(cf, h.name_index));
+        text(err, "\"\n");
+    }
+}
+
+void noteLeftOver(const ClassFile& cf, const AttributeHead& h, std::uint64_t n) {
+    if (cf.rules.verbose) {
+        text(err, "Ignoring ");
+        unsignedNumber(err, n);
+        text(err, " bytes at the end of attribute \"");
+        errName(poolString(cf, h.name_index));
+        text(err, "\"\n");
+    }
 }
 
 std::uint64_t poolSize(const ClassFile& cf) {
