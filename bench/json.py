@@ -7,8 +7,9 @@
   jdk17-later  a spread of 800 JDK 17 classes rich in later attributes (those naming the most
              kinds of attribute of later class files)
 
-For each sample, times `tessor -m` and `tessor -m -o json` alternately, REPS rounds (wall
-clock, output to /dev/null), and prints each sample's median ratio json / listing and its range;
+For each sample, times `tessor -m` and `tessor -m -o json` alternately, REPS rounds (the
+processor time of the runs, user and system, which other work on the machine disturbs less than
+the wall clock; --wall for that), output to /dev/null, and prints each sample's median ratio json / listing and its range;
 with --against OLD, the same two runs of the OLD binary in the same rounds, and the ratio of
 each binary's -m listing and JSON to OLD's. Then the output sizes and the peak resident memory
 of both on the corpus against the -m bound (8 MiB + 2 x the largest class file). Target: every
@@ -18,6 +19,7 @@ sample's median ratio at most 1.4; the JSON run's memory within the bound.
 """
 import argparse
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -32,6 +34,16 @@ LATER_NAMES = [b"StackMapTable", b"BootstrapMethods", b"NestMembers", b"NestHost
                b"EnclosingMethod", b"Signature", b"RuntimeVisibleAnnotations", b"RuntimeInvisibleAnnotations",
                b"RuntimeVisibleParameterAnnotations", b"RuntimeVisibleTypeAnnotations", b"AnnotationDefault",
                b"MethodParameters", b"Record", b"PermittedSubclasses", b"LocalVariableTypeTable", b"Module"]
+
+
+def cpu_time(lines):
+    """The processor time (user and system) that running each command line in turn takes: on a
+    machine that others share, steadier than the wall clock."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    for argv in lines:
+        subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def output_size(lines):
@@ -88,7 +100,9 @@ def main():
     ap.add_argument("--reps", type=int, default=9)
     ap.add_argument("--lines", type=int, default=3)
     ap.add_argument("--sample", action="append", help="corpus, guava, jdk25 or jdk17-later (all by default)")
+    ap.add_argument("--wall", action="store_true", help="wall-clock time in place of processor time")
     a = ap.parse_args()
+    timed = run_lines if a.wall else cpu_time
     chosen, every = samples(a)
     binaries = [("new", a.tessor)] + ([("old", a.against)] if a.against else [])
     failed = False
@@ -96,8 +110,8 @@ def main():
         times = {(b, mode): [] for b, _ in binaries for mode in ("listing", "json")}
         for _ in range(a.reps):
             for b, path in binaries:
-                times[(b, "listing")].append(run_lines([[path, "-m"] + p for p in parts]))
-                times[(b, "json")].append(run_lines([[path, "-m", "-o", "json"] + p for p in parts]))
+                times[(b, "listing")].append(timed([[path, "-m"] + p for p in parts]))
+                times[(b, "json")].append(timed([[path, "-m", "-o", "json"] + p for p in parts]))
         files = sum(len(p) for p in parts)
         line = f"{name:12} ({files} argument{'s' if files != 1 else ''}):"
         for b, _ in binaries:

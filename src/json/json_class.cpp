@@ -8,7 +8,6 @@
 
 #include "json/json_visitor.h"
 #include "json/sha256.h"
-#include "reader/parse.h"
 #include "reader/reclass.h"
 #include "render/javafloat.h"
 #include "view/constant.h"

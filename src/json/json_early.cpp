@@ -1,5 +1,8 @@
 // The JSON handlers of the six attribute kinds of the early format; a Code attribute's code
 // as one object per instruction, with its operands decoded and its pool index resolved.
+#include <array>
+#include <string_view>
+
 #include "isa/opcodes.h"
 #include "json/json_visitor.h"
 #include "view/instruction.h"
@@ -20,11 +23,23 @@ void JsonVisitor::body(const AttributeHead&, const ConstantValueAttribute& r) {
 
 namespace {
 
+// The mnemonic of each opcode, looked up once: empty for one the instruction set leaves
+// undefined.
+const std::array<std::string_view, 256>& mnemonics() {
+    static const std::array<std::string_view, 256> table = [] {
+        std::array<std::string_view, 256> t;
+        for (unsigned op = 0; op < 256; ++op)
+            t[op] = standardMnemonic(static_cast<u1>(op));
+        return t;
+    }();
+    return table;
+}
+
 // The opcode by its mnemonic, which names it; an opcode the instruction set leaves undefined
 // has none (null), and its number stands under numberKey.
 void opcodeFields(JsonOut& j, std::string_view mnemonicKey, std::string_view numberKey, u1 op) {
     key(j, mnemonicKey);
-    if (std::string_view m = standardMnemonic(op); !m.empty()) {
+    if (std::string_view m = mnemonics()[op]; !m.empty()) {
         valueWord(j, m);
     } else {
         valueNull(j);
@@ -108,11 +123,34 @@ struct JsonOperands {
     }
 };
 
+// The opening of an instruction's object, its offset and mnemonic, put in place at once; false
+// where the buffer lacks room or the opcode has no mnemonic.
+bool putInstructionHead(JsonOut& j, const Instruction& insn) {
+    const std::string_view m = mnemonics()[insn.opcode];
+    char* d = room(j.w, 48 + m.size());
+    if (d == nullptr || m.empty())
+        return false;
+    Put p{d};
+    if (!j.fresh)
+        p.byte(',');
+    p.run("{\"offset\":");
+    p.number(insn.offset);
+    p.run(",\"mnemonic\":\"");
+    p.run(m);
+    p.byte('"');
+    done(j.w, p.d);
+    j.fresh = false;
+    j.open.push_back('}');
+    return true;
+}
+
 void instruction(JsonWalk& k, const Instruction& insn, std::span<const u1> code) {
     JsonOut& j = k.j;
-    beginObject(j);
-    field(j, "offset", insn.offset);
-    opcodeFields(j, "mnemonic", "opcode", insn.opcode);
+    if (!putInstructionHead(j, insn)) {
+        beginObject(j);
+        field(j, "offset", insn.offset);
+        opcodeFields(j, "mnemonic", "opcode", insn.opcode);
+    }
     if (!insn.fits) {
         // The last instruction runs past the code: its bytes as they stand.
         key(j, "truncated");

@@ -268,6 +268,13 @@ struct Storage {
     StorageRun wide, narrow;
 };
 
+// An attribute's head as the parser reads it: its name, the kind that names, its length.
+struct AttributeHead {
+    u2 name_index = 0;
+    AttributeKind kind = AttributeKind::Unknown;
+    u4 length = 0;
+};
+
 // What the reader's caller tells it: the rules of the format it reads by, and whether it
 // notes what it passes over.
 struct ReadRules {

@@ -51,12 +51,13 @@ std::span<const u1> peekInput(Input& in);
 // An input over bytes in memory (tests and fuzzing).
 void memoryInput(Input& in, const u1* bytes, std::size_t n);
 
-// The numbers: inline while the window holds them, through the refill otherwise.
+// The numbers: inline while the window holds them, through the refill otherwise. They are
+// the reader's every step, so they are inlined wherever they are called.
 StatusCode get_unsigned_byte_refill(Input& in, u1* value);
 StatusCode get_unsigned_word_refill(Input& in, u2* value);
 StatusCode get_unsigned_dword_refill(Input& in, u4* value);
 
-inline StatusCode get_unsigned_byte(Input& in, u1* value) {
+[[gnu::always_inline]] inline StatusCode get_unsigned_byte(Input& in, u1* value) {
     if (in.pos < in.len) {
         *value = in.window[in.pos++];
         return STATUS_OK;
@@ -64,7 +65,7 @@ inline StatusCode get_unsigned_byte(Input& in, u1* value) {
     return get_unsigned_byte_refill(in, value);
 }
 
-inline StatusCode get_unsigned_word(Input& in, u2* value) {
+[[gnu::always_inline]] inline StatusCode get_unsigned_word(Input& in, u2* value) {
     if (in.len - in.pos >= 2) {
         *value = static_cast<u2>(in.window[in.pos] << 8 | in.window[in.pos + 1]);
         in.pos += 2;
@@ -73,7 +74,7 @@ inline StatusCode get_unsigned_word(Input& in, u2* value) {
     return get_unsigned_word_refill(in, value);
 }
 
-inline StatusCode get_unsigned_dword(Input& in, u4* value) {
+[[gnu::always_inline]] inline StatusCode get_unsigned_dword(Input& in, u4* value) {
     if (in.len - in.pos >= 4) {
         const u1* p = in.window + in.pos;
         *value = static_cast<u4>(p[0]) << 24 | static_cast<u4>(p[1]) << 16 | static_cast<u4>(p[2]) << 8 | p[3];

@@ -33,24 +33,24 @@ Attribute* sharedRecord(const AttributeHead& h) {
 
 } // namespace
 
+std::vector<ModelBuilder::Frame>& ModelBuilder::threadFrames() {
+    thread_local std::vector<Frame> kept; // one read at a time on a thread
+    return kept;
+}
+
+ModelBuilder::ModelBuilder(ClassFile& cf) : cf(cf), frames(threadFrames()) {}
+
 ModelBuilder::~ModelBuilder() {
     while (depth > 0)
         unwind();
 }
 
+// A frame in use: own and components are empty (unwind leaves them so); the caller sets the
+// rest of what its kind of frame holds.
 ModelBuilder::Frame& ModelBuilder::push() {
     if (depth == frames.size())
         frames.emplace_back();
-    Frame& f = frames[depth++];
-    f.isList = false;
-    f.external = nullptr;
-    f.own.clear();
-    f.fate = f.inner = CodeFate::Release;
-    f.count = 0;
-    f.record = nullptr;
-    f.released = f.ownStorage = false;
-    f.components.clear();
-    return f;
+    return frames[depth++];
 }
 
 void ModelBuilder::unwind() {
@@ -114,8 +114,7 @@ void ModelBuilder::beginAttributes(u2 count) {
     f.isList = true;
     f.fate = fate;
     f.count = count;
-    if (!inside)
-        f.external = nextList;
+    f.external = inside ? nullptr : nextList;
     reserveFor(f.external != nullptr ? *f.external : f.own, count);
 }
 
@@ -161,12 +160,18 @@ void ModelBuilder::beginAttribute(const AttributeHead& h) {
         slot = shared;
     else if (!code || fate == CodeFate::KeepFirst)
         slot = newRecord<Attribute>(cf.storage), *slot = header;
+    if (!code && h.kind != AttributeKind::Record) {
+        leaf = slot;
+        return;
+    }
     // The place of the lists inside it: a Code kept or a Record holds lists whose Code
     // attributes are released; inside a Code being released, all goes with it.
     Frame& f = push();
+    f.isList = false;
     f.record = slot;
+    f.released = f.ownStorage = false;
     f.inner = fate == CodeFate::InRelease ? CodeFate::InRelease : CodeFate::Release;
-    if (shared == nullptr && code && fate != CodeFate::KeepFirst) {
+    if (code && fate != CodeFate::KeepFirst) {
         // Read exactly as a kept one, then released with all it holds. The outermost such
         // read carves from storage of its own, given back with it, so that what it held
         // leaves nothing behind in the model. The slot stays empty.
@@ -179,9 +184,6 @@ void ModelBuilder::beginAttribute(const AttributeHead& h) {
     }
 }
 
-void ModelBuilder::endAttribute(const AttributeHead&, std::span<const u1>) {
-    unwind();
-}
 
 void ModelBuilder::beginCode(const AttributeHead&, const CodeAttribute& c, std::span<const u1> code) {
     CodeAttribute& gathered = top().code;

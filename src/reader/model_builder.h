@@ -25,9 +25,10 @@ TESSOR_ATTRIBUTE_KINDS(KIND)
 class ModelBuilder {
 public:
     static constexpr bool keepsBytes = false;    // passed-over bytes are not read
+    static constexpr bool readsRows = true;
     static constexpr bool capturesStored = true; // frames, annotations and the Module kept as bytes
 
-    explicit ModelBuilder(ClassFile& cf) : cf(cf) {}
+    explicit ModelBuilder(ClassFile& cf);
     ModelBuilder(const ModelBuilder&) = delete;
     ModelBuilder& operator=(const ModelBuilder&) = delete;
     ~ModelBuilder();
@@ -46,7 +47,12 @@ public:
     void unknownBytes(const AttributeHead&, std::span<const u1>) {}
     void beginAttribute(const AttributeHead& h);
     void leftOver(const AttributeHead& h, std::uint64_t n) { noteLeftOver(cf, h, n); }
-    void endAttribute(const AttributeHead& h, std::span<const u1>);
+    void endAttribute(const AttributeHead&, std::span<const u1>) {
+        if (leaf != nullptr)
+            leaf = nullptr;
+        else
+            unwind();
+    }
 
     template <typename R>
     void body(const AttributeHead&, const R& r) {
@@ -145,6 +151,8 @@ private:
     Frame& push();
     Frame& top() { return frames[depth - 1]; }
     Attribute& current() {
+        if (leaf != nullptr)
+            return *leaf;
         Frame& f = top();
         return f.released ? f.held : *f.record;
     }
@@ -154,10 +162,15 @@ private:
     }
     // Releases what the innermost frame holds and drops it (a read that failed).
     void unwind();
+    static std::vector<Frame>& threadFrames();
 
     ClassFile& cf;
-    std::vector<Frame> frames;
+    // The frames of every read, kept from class to class: depth of them are this read's.
+    std::vector<Frame>& frames;
     std::size_t depth = 0;
+    // The attribute being read when it holds no list of its own (most of them): it needs no
+    // frame, and its body goes here.
+    Attribute* leaf = nullptr;
     std::vector<MemberInfo>* members = nullptr;
     bool methods = false;
     std::vector<AttributeSlot>* nextList = nullptr; // the member's or the class's list, next

@@ -5,6 +5,7 @@
 // part after it looks names up there.
 //
 // A visitor V has, besides the handlers of parse_bodies.h:
+//   static constexpr bool readsRows    false: a table's rows are only found to be there
 //   static constexpr bool keepsBytes   true: what the parse passes over reaches it as spans
 //                                      (unknownBytes, endAttribute's leftover, endClass); the
 //                                      input must then be in memory. false: passed over unread
@@ -33,12 +34,6 @@ namespace tessor {
 // Code attributes (and Records) nested deeper than this inside one another fail the read
 // with code 8.
 constexpr int MAX_CODE_NESTING = 1024;
-
-struct AttributeHead {
-    u2 name_index = 0;
-    AttributeKind kind = AttributeKind::Unknown;
-    u4 length = 0;
-};
 
 // With the rules' notes, the "-v" line of an unknown attribute passed over, and of the n bytes
 // after an attribute's structure: the visitors that take a class for the run's listings say
@@ -205,18 +200,5 @@ StatusCode parseAfterPool(Input& in, const ClassFile& cf, V& v) {
 
 // The bytes of the constant pool's entries as the class file holds them (tags included).
 std::uint64_t poolSize(const ClassFile& cf);
-
-// Walks the class file bytes, which the reader read into cf by cf.rules, once more, handing
-// its parts after the pool to v (which keeps bytes). The pool is passed over by cf's entries.
-template <typename V>
-StatusCode visitClass(std::span<const u1> bytes, const ClassFile& cf, V& v) {
-    static_assert(V::keepsBytes, "a visit of the bytes in memory");
-    Input in;
-    memoryInput(in, bytes.data(), bytes.size());
-    in.later = cf.rules.later;
-    std::span<const u1> head;
-    TRY(takeSpan(in, 10 + poolSize(cf), head)); // magic, versions, count and the pool
-    return parseAfterPool(in, cf, v);
-}
 
 } // namespace tessor

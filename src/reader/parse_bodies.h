@@ -18,9 +18,12 @@
 // and for the bodies that are walked by the reader's walkers (stack-map frames, annotations,
 // the Module), begin...(head[, count]), the parts through the visitor that frameParts(),
 // elementParts(), typeAnnotationParts() or moduleParts() gives, then end...(head, bytes): the
-// bytes their structure took, captured where V::capturesStored.
+// bytes their structure took, captured where V::capturesStored. Where V::readsRows is false
+// the rows of a table are not read, only found to be there, and table() is not called.
 #pragma once
+#include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "reader/annotation_records.h"
@@ -43,6 +46,15 @@ StatusCode inlineWords(Input& in, V& v, const AttributeHead& h, Fields R::*... f
 // handed as table(head, record, rows).
 template <typename Row, typename R, typename Count, typename V, typename ReadRow>
 StatusCode rowTable(Input& in, V& v, const AttributeHead& h, R& head, Count& count, ReadRow readRow) {
+    static_assert(sizeof(Row) % sizeof(u2) == 0 && std::is_trivially_copyable_v<Row>, "a row of words as the file holds it");
+    if constexpr (!V::readsRows) {
+        // A visitor that looks at no row: the rows, of fixed size, need only be there.
+        if constexpr (sizeof(Count) == 1)
+            TRY(get_unsigned_byte(in, &count));
+        else
+            TRY(get_unsigned_word(in, &count));
+        return skip_present_bytes(in, std::uint64_t{count} * sizeof(Row));
+    }
     // One list for every table of its rows, kept from attribute to attribute: a row's reader
     // reads numbers only, so that no other table of the type is read meanwhile.
     thread_local std::vector<Row> rows;
@@ -106,11 +118,16 @@ StatusCode decodeCode(Input& in, const ClassFile& cf, V& v, const AttributeHead&
         TRY(takeRun(in, c.code_length, scratch, code));
         v.beginCode(h, c, code); // before any other read: the bytes may be the input's window
     }
-    std::vector<ExceptionTableEntry> table;
-    TRY(readTable(in, c.exception_table_length, table, [&](ExceptionTableEntry& e) {
-        return readWords(in, e.start_pc, e.end_pc, e.handler_pc, e.catch_type);
-    }));
-    v.exceptionTable(std::span<const ExceptionTableEntry>(table));
+    if constexpr (V::readsRows) {
+        std::vector<ExceptionTableEntry> table;
+        TRY(readTable(in, c.exception_table_length, table, [&](ExceptionTableEntry& e) {
+            return readWords(in, e.start_pc, e.end_pc, e.handler_pc, e.catch_type);
+        }));
+        v.exceptionTable(std::span<const ExceptionTableEntry>(table));
+    } else {
+        TRY(get_unsigned_word(in, &c.exception_table_length));
+        TRY(skip_present_bytes(in, std::uint64_t{c.exception_table_length} * sizeof(ExceptionTableEntry)));
+    }
     TRY(get_unsigned_word(in, &c.attributes_count));
     TRY(parseAttributeList(in, cf, v, c.attributes_count, nesting));
     v.endCode(h);

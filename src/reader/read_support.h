@@ -108,7 +108,7 @@ StatusCode readTable(Source& in, Count& count, std::vector<T>& table, ReadEntry 
 
 // Words read one after another into the given places.
 template <typename... Words>
-StatusCode readWords(Input& in, Words&... words) {
+[[gnu::always_inline]] inline StatusCode readWords(Input& in, Words&... words) {
     StatusCode s = STATUS_OK;
     ((s = s == STATUS_OK ? get_unsigned_word(in, &words) : s), ...);
     return s;

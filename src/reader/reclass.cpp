@@ -78,6 +78,7 @@ namespace {
 // says of what is passed over.
 struct HeadOnly {
     static constexpr bool keepsBytes = false;
+    static constexpr bool readsRows = false;
     static constexpr bool capturesStored = false;
     struct IgnoreFrames : IgnoreFrameParts {
         void endFrame() {}
