@@ -266,7 +266,7 @@ void JsonVisitor::beginMembers(bool areMethods, u2) {
     beginArray(k.j);
 }
 
-void JsonVisitor::member(const MemberInfo& m) {
+void JsonVisitor::member(const MemberHead& m) {
     if (methods)
         methodProgress();
     beginObject(k.j);

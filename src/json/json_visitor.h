@@ -82,7 +82,7 @@ public:
     // The class's structure (json_class.cpp).
     void classHead(u2 access, u2 thisClass, u2 superClass, std::span<const u2> interfaces) override;
     void beginMembers(bool methods, u2 count) override;
-    void member(const MemberInfo& m) override;
+    void member(const MemberHead& m) override;
     void endMember() override { endObject(k.j); }
     void endMembers() override { endArray(k.j); }
     void classAttributes(u2) override {}

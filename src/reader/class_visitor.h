@@ -69,7 +69,7 @@ public:
     // The class's structure.
     virtual void classHead(u2 access, u2 thisClass, u2 superClass, std::span<const u2> interfaces) = 0;
     virtual void beginMembers(bool methods, u2 count) = 0;
-    virtual void member(const MemberInfo& m) = 0;
+    virtual void member(const MemberHead& m) = 0;
     virtual void endMember() = 0;
     virtual void endMembers() = 0;
     virtual void classAttributes(u2 count) = 0;

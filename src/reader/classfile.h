@@ -244,6 +244,14 @@ const T* attributeBody(const Attribute& a) {
         return static_cast<const T*>(a.body.record);
 }
 
+// A field's or method's numbers as the file gives them before its attributes.
+struct MemberHead {
+    u2 access_flags = 0;
+    u2 name_index = 0;
+    u2 descriptor_index = 0;
+    u2 attributes_count = 0;
+};
+
 struct MemberInfo {
     u2 access_flags = 0;
     u2 name_index = 0;

@@ -61,11 +61,35 @@ inline StatusCode nextByte(Input& in, u1* b) {
 
 } // namespace
 
+namespace {
+
+// The buffers given back, for the inputs opened next.
+struct KeptBuffers {
+    u1* kept[4] = {};
+    std::size_t count = 0;
+    ~KeptBuffers() {
+        while (count > 0)
+            delete[] kept[--count];
+    }
+};
+thread_local KeptBuffers keptBuffers;
+
+} // namespace
+
+void ReturnBuffer::operator()(u1* buffer) const {
+    if (keptBuffers.count < std::size(keptBuffers.kept))
+        keptBuffers.kept[keptBuffers.count++] = buffer;
+    else
+        delete[] buffer;
+}
+
 void openInput(Input& in, int fd, bool isStandardInput) {
-    std::unique_ptr<u1[]> buffer = std::move(in.buffer); // kept when the input is opened again
+    auto buffer = std::move(in.buffer); // kept when the input is opened again
     in = Input{};
     in.fd = fd;
-    in.buffer = buffer ? std::move(buffer) : std::make_unique_for_overwrite<u1[]>(Input::BUFFER_SIZE);
+    if (!buffer)
+        buffer.reset(keptBuffers.count > 0 ? keptBuffers.kept[--keptBuffers.count] : new u1[Input::BUFFER_SIZE]);
+    in.buffer = std::move(buffer);
     in.window = in.buffer.get();
     in.mayReposition = !isStandardInput;
 }

@@ -19,6 +19,12 @@ namespace tessor {
 // A limit (an offset from the start of the stream) makes the input end there: the bytes
 // beyond it stay in the window but out of reach (len stops at the limit, fill does not), so
 // the primitives' fast paths need no check of their own.
+// Gives a read-ahead buffer back to the few kept for the next inputs (a run opens one input
+// after another; each then owns a buffer without asking the system for one).
+struct ReturnBuffer {
+    void operator()(u1* buffer) const;
+};
+
 struct Input {
     int fd = -1;             // -1: the bytes in the buffer are all there is
     bool mayReposition = false; // unrecognised attributes may be skipped by seeking
@@ -36,7 +42,7 @@ struct Input {
     int error = 0;           // errno of the read that failed
     // The read-ahead buffer of an input over a descriptor, its own: two open inputs never
     // share their bytes. None for a memory input.
-    std::unique_ptr<u1[]> buffer;
+    std::unique_ptr<u1[], ReturnBuffer> buffer;
 
     static constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
     static constexpr std::size_t BUFFER_SIZE = 1 << 17;

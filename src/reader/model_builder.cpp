@@ -25,13 +25,13 @@ constexpr bool bodyless[] = {
 #undef KIND
 };
 
-Attribute* sharedRecord(const AttributeHead& h) {
+} // namespace
+
+Attribute* ModelBuilder::sharedRecord(const AttributeHead& h) {
     const auto k = static_cast<std::size_t>(h.kind);
     const bool empty = h.kind == AttributeKind::SourceDebugExtension && h.length == 0;
     return k < std::size(bodyless) && (bodyless[k] || empty) ? &sharedRecords[k] : nullptr;
 }
-
-} // namespace
 
 std::vector<ModelBuilder::Frame>& ModelBuilder::threadFrames() {
     thread_local std::vector<Frame> kept; // one read at a time on a thread
@@ -89,7 +89,7 @@ void ModelBuilder::beginMembers(bool areMethods, u2 count) {
     reserveFor(*members, count);
 }
 
-void ModelBuilder::member(const MemberInfo& m) {
+void ModelBuilder::member(const MemberHead& m) {
     MemberInfo& stored = members->emplace_back();
     stored.access_flags = m.access_flags;
     stored.name_index = m.name_index;
@@ -105,27 +105,29 @@ void ModelBuilder::classAttributes(u2 count) {
     nextFate = CodeFate::Release;
 }
 
+// A member's or the class's list goes straight to its place, with no frame (the frames then
+// are those of the attributes that hold lists, and of their lists); a list inside an
+// attribute (a Code's, a record component's) is gathered in a frame of its own.
 void ModelBuilder::beginAttributes(u2 count) {
-    // A list inside an attribute (a Code's, a record component's) is gathered here; a member's
-    // or the class's goes straight to its place.
-    const bool inside = depth > 0;
-    const CodeFate fate = inside ? top().inner : nextFate;
+    if (depth == 0) {
+        reserveFor(*nextList, count);
+        return;
+    }
+    const CodeFate fate = top().inner;
     Frame& f = push();
     f.isList = true;
     f.fate = fate;
     f.count = count;
-    f.external = inside ? nullptr : nextList;
-    reserveFor(f.external != nullptr ? *f.external : f.own, count);
+    reserveFor(f.own, count);
 }
 
 void ModelBuilder::endAttributes() {
-    Frame& f = top();
-    if (f.external != nullptr) {
-        if (f.external->capacity() != f.external->size())
-            f.external->shrink_to_fit(); // the reservation grew by doubling
-        --depth;
+    if (depth == 0) {
+        if (nextList->capacity() != nextList->size())
+            nextList->shrink_to_fit(); // the reservation grew by doubling
         return;
     }
+    Frame& f = top();
     const std::span<AttributeSlot> stored{storeEntries(cf.storage, std::span<const AttributeSlot>(f.own)), f.own.size()};
     const u2 count = f.count;
     f.own.clear();
@@ -138,32 +140,25 @@ void ModelBuilder::endAttributes() {
 }
 
 void ModelBuilder::unknownAttribute(const AttributeHead& h) {
-    Frame& list = top();
-    (list.external != nullptr ? *list.external : list.own).emplace_back(); // an empty slot
+    (depth == 0 ? *nextList : top().own).emplace_back(); // an empty slot
     noteUnknownAttribute(cf, h);
 }
 
-void ModelBuilder::beginAttribute(const AttributeHead& h) {
-    Frame& list = top();
-    std::vector<AttributeSlot>& slots = list.external != nullptr ? *list.external : list.own;
-    AttributeSlot& slot = slots.emplace_back();
+// A Code or a Record: its slot as beginAttribute leaves it, and a frame for the lists inside it.
+void ModelBuilder::beginHolder(const AttributeHead& h) {
+    const bool outer = depth == 0;
+    CodeFate& listFate = outer ? nextFate : top().fate;
+    AttributeSlot& slot = (outer ? *nextList : top().own).back();
     Attribute header;
     header.kind = h.kind;
     header.attribute_name_index = h.name_index;
     header.attribute_length = h.length;
-    const CodeFate fate = list.fate;
+    const CodeFate fate = listFate;
     const bool code = h.kind == AttributeKind::Code;
     if (code && fate == CodeFate::KeepFirst)
-        list.fate = CodeFate::Release; // the method's Code is kept; any after it is released
-    Attribute* shared = sharedRecord(h);
-    if (shared != nullptr)
-        slot = shared;
-    else if (!code || fate == CodeFate::KeepFirst)
+        listFate = CodeFate::Release; // the method's Code is kept; any after it is released
+    if (!code || fate == CodeFate::KeepFirst)
         slot = newRecord<Attribute>(cf.storage), *slot = header;
-    if (!code && h.kind != AttributeKind::Record) {
-        leaf = slot;
-        return;
-    }
     // The place of the lists inside it: a Code kept or a Record holds lists whose Code
     // attributes are released; inside a Code being released, all goes with it.
     Frame& f = push();
@@ -183,7 +178,6 @@ void ModelBuilder::beginAttribute(const AttributeHead& h) {
             f.kept = std::exchange(cf.storage, Storage{});
     }
 }
-
 
 void ModelBuilder::beginCode(const AttributeHead&, const CodeAttribute& c, std::span<const u1> code) {
     CodeAttribute& gathered = top().code;

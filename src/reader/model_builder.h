@@ -35,7 +35,7 @@ public:
 
     void classHead(u2 access, u2 thisClass, u2 superClass, std::span<const u2> interfaces);
     void beginMembers(bool methods, u2 count);
-    void member(const MemberInfo& m);
+    void member(const MemberHead& m);
     void endMember() {}
     void endMembers() {}
     void classAttributes(u2 count);
@@ -45,7 +45,26 @@ public:
     void endAttributes();
     void unknownAttribute(const AttributeHead& h);
     void unknownBytes(const AttributeHead&, std::span<const u1>) {}
-    void beginAttribute(const AttributeHead& h);
+    // Most attributes hold no list of their own: their slot is made here at once, their body
+    // goes into it, and they need no frame.
+    void beginAttribute(const AttributeHead& h) {
+        const bool outer = depth == 0; // in a member's or the class's list
+        AttributeSlot& slot = (outer ? *nextList : top().own).emplace_back();
+        if (h.kind == AttributeKind::Code || h.kind == AttributeKind::Record) {
+            beginHolder(h);
+            return;
+        }
+        if (Attribute* shared = sharedRecord(h)) {
+            slot = shared;
+        } else {
+            slot = newRecord<Attribute>(cf.storage);
+            slot->kind = h.kind;
+            slot->attribute_name_index = h.name_index;
+            slot->attribute_length = h.length;
+            slot->body = {};
+        }
+        leaf = slot;
+    }
     void leftOver(const AttributeHead& h, std::uint64_t n) { noteLeftOver(cf, h, n); }
     void endAttribute(const AttributeHead&, std::span<const u1>) {
         if (leaf != nullptr)
@@ -128,9 +147,8 @@ private:
     // An attribute list being read, or an attribute whose body is being read, innermost last.
     struct Frame {
         bool isList = false;
-        // A list: its slots go to *external (a member's, the class's), or are gathered in own
-        // and stored in the model's storage once complete (a Code's, a record component's).
-        std::vector<AttributeSlot>* external = nullptr;
+        // A list inside an attribute (a Code's, a record component's): its slots, gathered
+        // here and stored in the model's storage once complete.
         std::vector<AttributeSlot> own;
         CodeFate fate = CodeFate::Release;
         u2 count = 0;
@@ -162,6 +180,10 @@ private:
     }
     // Releases what the innermost frame holds and drops it (a read that failed).
     void unwind();
+    void beginHolder(const AttributeHead& h);
+    // The one record that stands for every attribute of a kind without a body (and every empty
+    // SourceDebugExtension), or null.
+    static Attribute* sharedRecord(const AttributeHead& h);
     static std::vector<Frame>& threadFrames();
 
     ClassFile& cf;
@@ -173,8 +195,8 @@ private:
     Attribute* leaf = nullptr;
     std::vector<MemberInfo>* members = nullptr;
     bool methods = false;
-    std::vector<AttributeSlot>* nextList = nullptr; // the member's or the class's list, next
-    CodeFate nextFate = CodeFate::Release;
+    std::vector<AttributeSlot>* nextList = nullptr; // the member's or the class's list
+    CodeFate nextFate = CodeFate::Release;          // and the fate of a Code in it
     std::vector<BootstrapMethod> bootstrapMethods; // arguments_at: the first in arguments
     std::vector<u2> bootstrapArguments;
     IgnoreFrames ignoreFrames;

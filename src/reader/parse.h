@@ -72,7 +72,8 @@ namespace tessor {
 
 // The body of a known attribute, by the decoder its kind's row names.
 template <typename V>
-StatusCode parseBody(Input& in, const ClassFile& cf, V& v, const AttributeHead& h, int nesting) {
+[[gnu::always_inline]] inline StatusCode parseBody(Input& in, const ClassFile& cf, V& v, const AttributeHead& h,
+                                                   int nesting) {
     switch (h.kind) {
 #define KIND(name, record, place, owners, decode, ...)                                          \
     case AttributeKind::name: return decode(in, cf, v, h, nesting);
@@ -162,7 +163,7 @@ StatusCode parseMembers(Input& in, const ClassFile& cf, V& v, bool methods) {
     TRY(get_unsigned_word(in, &count));
     v.beginMembers(methods, count);
     for (u2 i = 0; i < count; ++i) {
-        MemberInfo m;
+        MemberHead m;
         TRY(readWords(in, m.access_flags, m.name_index, m.descriptor_index, m.attributes_count));
         v.member(m);
         TRY(parseAttributeList(in, cf, v, m.attributes_count, 0));
