@@ -74,6 +74,9 @@ public:
     // The entry (its place in listing order) that a class loader gets for className
     // ("p/A.class"), or count() when there is none.
     virtual std::size_t find(std::string_view className) const = 0;
+    // Where entry k stands in the archive's own order (a zip's central directory): a class
+    // loader that takes the last of several names in that order needs it.
+    virtual std::size_t storedOrder(std::size_t k) const { return k; }
     // The bytes of entry k, valid until the next read. Warnings found while reading are added
     // to *warnings; the outcome is Ok or the error that keeps the entry from being listed.
     virtual Outcome read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings) = 0;

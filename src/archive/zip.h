@@ -64,6 +64,7 @@ public:
     std::size_t count() const override { return byName_.size(); }
     EntryInfo entry(std::size_t k) const override;
     std::size_t find(std::string_view className) const override;
+    std::size_t storedOrder(std::size_t k) const override { return byName_[k]; }
     Outcome read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings) override;
 
 private:

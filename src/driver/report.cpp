@@ -78,6 +78,8 @@ void archiveWarnings(archive::Warnings ws) {
             archiveLine({static_cast<Status>(s), 0, {}});
 }
 
+void warningLine(const char* what) { statusLine("Warning: ", what, {}); }
+
 void progressLine(const char* what) {
     text(err, what);
     text(err, " \"");

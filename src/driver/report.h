@@ -19,6 +19,8 @@ inline void errorLine(const char* prefix, StatusCode code, bool withName, int re
 void archiveLine(const archive::Outcome& o);
 // The line of each warning in ws, in their order.
 void archiveWarnings(archive::Warnings ws);
+// `Warning: WHAT "NAME"`, which does not count the input as failed.
+void warningLine(const char* what);
 // `WHAT "NAME"` and a line end, a progress line of -v.
 void progressLine(const char* what);
 

@@ -15,6 +15,7 @@
 
 #include "archive/archive.h"
 #include "archive/image.h"
+#include "archive/zip.h"
 #include "base/options.h"
 #include "base/out.h"
 #include "driver/classpath.h"
@@ -311,107 +312,104 @@ Select selection(std::string* what) {
 
 // --- classes by name ---
 
-// The entry a class loader takes for the class file `file` ("p/A.class") from an open
-// archive: in a jmod file below classes/; in a multi-release jar the one of the highest
-// version up to release, else the plain one.
-std::size_t findClass(archive::Archive& a, const std::string& element, const std::string& file, int release) {
-    if (element.size() > 5 && element.compare(element.size() - 5, 5, ".jmod") == 0)
-        return a.find("classes/" + file);
-    // The manifest is no class: found among the entries, which stand in byte order of their
-    // names (the last of equal ones, as a class loader takes it).
-    std::size_t lo = 0, hi = a.count();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (a.entry(mid).name <= std::string_view("META-INF/MANIFEST.MF"))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    const std::size_t manifest = lo > 0 && a.entry(lo - 1).name == "META-INF/MANIFEST.MF" ? lo - 1 : a.count();
-    const std::uint8_t* bytes = nullptr;
-    std::size_t n = 0;
-    archive::Warnings ignored = 0;
-    if (release >= 9 && manifest < a.count() && a.read(manifest, &bytes, &n, &ignored).ok() &&
-        isMultiRelease({reinterpret_cast<const char*>(bytes), n})) {
-        for (int v = release; v >= 9; --v) {
-            const std::size_t k = a.find("META-INF/versions/" + std::to_string(v) + "/" + file);
-            if (k < a.count())
-                return k;
-        }
-    }
-    return a.find(file);
-}
+// What one place of a lookup by name gave.
+enum class Lookup {
+    NotHere,  // the search goes on
+    Listed,   // the class was found and listed
+    NotFound, // the search ends without the class
+    Reported, // the search ends with the line already written
+};
 
-// The class file `file` in one class-path element (a directory, a jar or zip, a jmod file):
-// listed, and true, when the element holds it. An element that cannot be read is passed
-// over, as the JVM passes it over.
-bool listFromElement(const std::string& element, const std::string& file, int release, ListStep list) {
+// The class file `file` in one class-path element, a directory or a zip archive (jar or jmod;
+// every other file is passed over, as the JVM passes it over), as classpath.h finds it.
+Lookup listFromElement(const std::string& element, const std::string& file, int release, ListStep list) {
+    using Result = ElementLookup::Result;
     struct stat st;
     if (::stat(element.c_str(), &st) != 0)
-        return false;
+        return Lookup::NotHere;
     if (S_ISDIR(st.st_mode)) {
-        const std::string path = element.back() == '/' ? element + file : element + "/" + file;
+        const ElementLookup r = lookUpInDirectory(element, file);
+        if (r.result != Result::Found)
+            return r.result == Result::NotHere ? Lookup::NotHere : Lookup::NotFound;
         std::uint64_t size = 0;
-        const int fd = openRegularFile(path, &size);
+        const int fd = openRegularFile(pathInDirectory(element, file), &size);
         if (fd < 0)
-            return false;
-        buf = path;
+            return Lookup::NotFound; // there, but the JVM could not read it either
+        buf = pathInDirectory(element, file);
         listOpenFile(fd, list);
-        return true;
+        return Lookup::Listed;
     }
     ArchiveFile a;
     if (!openArchive(element, &a))
-        return false;
-    bool found = false;
-    if (a.kind->open(a.store).ok()) {
-        const std::size_t k = findClass(*a.kind, element, file, release);
-        if (k < a.kind->count()) {
-            listEntry(*a.kind, k, element, list, true);
-            found = true;
+        return Lookup::NotHere;
+    Lookup found = Lookup::NotHere;
+    if (dynamic_cast<archive::ZipArchive*>(a.kind.get()) != nullptr && a.kind->open(a.store).ok()) {
+        const ElementLookup r = lookUpInJar(*a.kind, file, release);
+        if (r.invalidManifest) {
+            buf = element;
+            warningLine("Invalid manifest");
+        }
+        if (r.result == Result::Found) {
+            listEntry(*a.kind, r.entry, element, list, true);
+            found = Lookup::Listed;
+        } else if (r.result == Result::FoundEmpty) {
+            buf = element + "!/" + std::string(a.kind->entry(r.entry).name);
+            Input in;
+            memoryInput(in, nullptr, 0);
+            list(in);
+            found = Lookup::Listed;
+        } else if (r.result == Result::Ends) {
+            found = Lookup::NotFound;
         }
     }
     ::close(a.fd);
     return found;
 }
 
-// The class file `file` in the image of the JDK at home, in the module its package table
-// gives for its package. An image that cannot be read gets its line (the JDK itself could not
-// start), and the lookup ends there.
-bool listFromImage(const std::string& home, const std::string& file, ListStep list) {
+// The class file `file` in the image of the JDK at home, when a module of the image holds its
+// package (the image's package table): that module's class, or not found. An image that cannot
+// be read gets its line (the JDK itself could not start), and the lookup ends there.
+Lookup listFromImage(const std::string& home, const std::string& file, ListStep list) {
     const std::string path = home + "/lib/modules";
     archive::ByteStore store;
     store.fd = openRegularFile(path, &store.size);
     if (store.fd < 0)
-        return false;
+        return Lookup::NotHere;
     archive::ImageArchive image;
-    bool found = false;
+    Lookup found = Lookup::NotHere;
     const archive::Outcome o = image.openIndex(store);
     if (!o.ok()) {
         buf = path;
         archiveLine(o);
-        found = true;
-    } else if (const std::string module = image.moduleOf(packageOf(file));
-               !module.empty() && image.only(module + "/" + file)) {
-        listEntry(image, 0, path, list, true);
-        found = true;
+        found = Lookup::Reported;
+    } else if (const std::string module = image.moduleOf(packageOf(file)); !module.empty()) {
+        found = Lookup::NotFound;
+        if (image.only(module + "/" + file)) {
+            listEntry(image, 0, path, list, true);
+            found = Lookup::Listed;
+        }
     }
     ::close(store.fd);
     return found;
 }
 
-// A class name that names no file: looked up on the class path, then in the default JDK's
-// image. False when arg is no class name, or names a class file as it did before.
+// A class name that names no file: a class of a package of the default JDK's image from the
+// image, every other one from the class path. False when arg is no class name, or names a
+// class file as it did before.
 bool listClassByName(const std::string& arg, ListStep list) {
     struct stat st;
     if (!isClassName(arg) || ::stat((arg + ".class").c_str(), &st) == 0)
         return false;
     const std::string file = classFileName(arg);
     const std::string home = defaultJdkHome();
-    const int release = home.empty() ? 0 : featureRelease(home);
-    for (const std::string& element : classPath())
-        if (listFromElement(element, file, release, list))
-            return true;
-    if (!home.empty() && listFromImage(home, file, list))
+    Lookup found = home.empty() ? Lookup::NotHere : listFromImage(home, file, list);
+    if (found == Lookup::NotHere) {
+        const int release = home.empty() ? 0 : featureRelease(home);
+        for (const std::string& element : classPath())
+            if ((found = listFromElement(element, file, release, list)) != Lookup::NotHere)
+                break;
+    }
+    if (found == Lookup::Listed || found == Lookup::Reported)
         return true;
     buf = arg;
     errorLine("Error: ", "Class not found", true);

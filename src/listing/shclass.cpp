@@ -112,7 +112,10 @@ void showClassFile_default(const ClassFile& cf) {
     listingNotation().classLine(cf);
     outText("\n{\n");
     const KeptDeclarations keptForThisClass(cf);
-    if (cf.fields_count != 0) {
+    // The member summary: in the early listing only for a class with fields, today for
+    // methods alone too.
+    const bool summary = cf.fields_count != 0 || (modern && cf.methods_count != 0);
+    if (summary) {
         showFields(cf);
         outChar('\n');
     }
@@ -123,7 +126,7 @@ void showClassFile_default(const ClassFile& cf) {
     }
     // The class's own sections, set apart from the members by an empty line (none right
     // after the opening brace); the last one's line end comes before the closing brace.
-    const bool afterMembers = cf.fields_count != 0 || (!(options & OPT_FIELDS_ONLY) && cf.methods_count != 0);
+    const bool afterMembers = summary || (!(options & OPT_FIELDS_ONLY) && cf.methods_count != 0);
     if (modern && hasLaterAttributes(cf.attributes) && showLaterAttributes(cf, cf.attributes, 0, afterMembers))
         outChar('\n');
     outText("}\n");
@@ -154,9 +157,15 @@ void showFields(const ClassFile& cf) {
         if (options & OPT_MODERN)
             showLaterAttributes(cf, f.attributes, 8, true);
     }
-    outChar('\n');
+    // The methods set apart from the fields by an empty line; without fields they come first.
+    const char* before = "    ";
+    if (!cf.fields.empty()) {
+        outChar('\n');
+        before = "\n    ";
+    }
     for (const MemberInfo& m : cf.methods) {
-        outText("\n    ");
+        outText(before);
+        before = "\n    ";
         listingNotation().memberLine(cf, m, true);
         outChar(';');
         listingNotation().afterMember(cf, m, true);

@@ -297,6 +297,12 @@ void appendMethodDeclaration(std::string& out, const ClassFile& cf, const Member
         }
     }
     out += ')';
+    // A method throws only what its Exceptions attribute says it does: without one, a
+    // Signature's throws part is no declaration (javap shows none either). With one, the
+    // Signature's generic types stand for its entries, whatever their number.
+    const ExceptionsAttribute* e = memberAttribute<ExceptionsAttribute>(method, AttributeKind::Exceptions);
+    if (e == nullptr)
+        return;
     const char* before = " throws ";
     for (SignaturePart thrown : types.exceptions) {
         out += before;
@@ -304,12 +310,11 @@ void appendMethodDeclaration(std::string& out, const ClassFile& cf, const Member
         out += types[thrown];
     }
     if (types.exceptions.empty())
-        if (const ExceptionsAttribute* e = memberAttribute<ExceptionsAttribute>(method, AttributeKind::Exceptions))
-            for (u2 index : e->exception_index_table()) {
-                out += before;
-                before = ", ";
-                appendDottedClassName(out, classNameAt(cf, index));
-            }
+        for (u2 index : e->exception_index_table()) {
+            out += before;
+            before = ", ";
+            appendDottedClassName(out, classNameAt(cf, index));
+        }
 }
 
 std::string methodDeclaration(const ClassFile& cf, const MemberInfo& method) {

@@ -102,6 +102,11 @@ TEST(Archives, DamagedArchivesAndEntries) {
         {"zip64 count says more", zip([](Bytes& b, const ZipLayout& l) { testing_support::put64(b, l.zip64End + zf::ZIP64_RECORDS - 8, 4); testing_support::put64(b, l.zip64End + zf::ZIP64_RECORDS, 4); }, false, zip64), la + lb + lc, ""},
         {"zip64 count beyond the directory", zip([](Bytes& b, const ZipLayout& l) { testing_support::put64(b, l.zip64End + zf::ZIP64_RECORDS, 99); }, false, zip64), "", damagedArchive},
         {"zip64 and end record disagree", zip([](Bytes& b, const ZipLayout& l) { testing_support::put16(b, l.end + zf::END_ON_DISK, 2); testing_support::put16(b, l.end + zf::END_RECORDS, 2); }, false, zip64), "", damagedArchive},
+        // A deflated Zip64 entry: its two saturated sizes differ, each read from its place.
+        {"zip64 B deflated", zip(none, true, zip64), la + (inflates ? lb : "") + lc, inflates ? "" : cantInflate},
+        // The Zip64 end record stands only where the end record's fields are its own or saturated.
+        {"zip64 and end record disagree on the offset", zip([](Bytes& b, const ZipLayout& l) { testing_support::put32(b, l.end + zf::END_DIRECTORY_OFFSET, 0); }, false, zip64), "", damagedArchive},
+        {"zip64 and end record disagree on the size", zip([](Bytes& b, const ZipLayout& l) { testing_support::put32(b, l.end + zf::END_DIRECTORY_SIZE, 46); }, false, zip64), "", damagedArchive},
         {"zip64 locator outside", zip([](Bytes& b, const ZipLayout& l) { testing_support::put64(b, l.locator + zf::LOCATOR_OFFSET, 1ull << 40); }, false, zip64), "", damagedArchive},
         {"zip64 field missing", zip([](Bytes& b, const ZipLayout& l) { testing_support::put16(b, l.central[1] + 46 + 7, 9); }, false, zip64), la + lc, damagedB},
         {"local header inside the directory", zip([](Bytes& b, const ZipLayout& l) { testing_support::put32(b, l.central[1] + zf::CENTRAL_OFFSET, static_cast<std::uint32_t>(l.central[0])); }), la + lc, damagedB},
@@ -110,6 +115,8 @@ TEST(Archives, DamagedArchivesAndEntries) {
         {"local sizes disagree", zip([](Bytes& b, const ZipLayout& l) { testing_support::put32(b, l.local[1] + zf::LOCAL_SIZE, 1); }), la + lb + lc, localDiffers},
         {"local method disagrees", zip([](Bytes& b, const ZipLayout& l) { testing_support::put16(b, l.local[1] + zf::LOCAL_METHOD, 0); }, true), la + (inflates ? lb : "") + lc, localDiffers + (inflates ? "" : cantInflate)},
         {"local flags disagree", zip([](Bytes& b, const ZipLayout& l) { testing_support::put16(b, l.local[1] + zf::LOCAL_FLAGS, 0x800); }), la + lb + lc, localDiffers},
+        // Zero CRC and sizes in the local header stand for a data descriptor's only with its flag.
+        {"local CRC and sizes zero without a descriptor", zip([](Bytes& b, const ZipLayout& l) { for (std::size_t f : {zf::LOCAL_CRC, zf::LOCAL_PACKED, zf::LOCAL_SIZE}) testing_support::put32(b, l.local[1] + f, 0); }), la + lb + lc, localDiffers},
         {"local CRC disagrees", zip([](Bytes& b, const ZipLayout& l) { b[l.local[1] + zf::LOCAL_CRC] ^= 1; }), la + lb + lc, localDiffers},
         {"data outside the file", zip([&](Bytes& b, const ZipLayout& l) { both32(b, l, 1, zf::LOCAL_PACKED, zf::CENTRAL_PACKED, 0x7FFFFFF0); both32(b, l, 1, zf::LOCAL_SIZE, zf::CENTRAL_SIZE, 0x7FFFFFF0); }), la + lc, damagedB},
         {"two records at one offset", zip([](Bytes& b, const ZipLayout& l) { testing_support::put32(b, l.central[2] + zf::CENTRAL_OFFSET, testing_support::get32(b, l.central[1] + zf::CENTRAL_OFFSET)); b[l.central[2] + 46] = 'B'; }), la + lb, "Warning: Shadowed entry \"a.jar!/B.class\"\n" + damagedB},

@@ -1,6 +1,8 @@
-// Classes by name with -m: looked up on $CLASSPATH (directories, jars, jmod files, the
-// versioned entries of multi-release jars), then in the default JDK's image ($JAVA_HOME, or
-// the java on PATH) through its package table; jrt:/MODULE/PATH; "Class not found".
+// Classes by name with -m: a package of the default JDK's image ($JAVA_HOME, or the java on
+// PATH) from its module, through the image's package table; every other one from $CLASSPATH
+// as the launcher reads it and the JVM's class loader searches it (directories, jars, jmod
+// files read as zips, wildcards, the versioned entries of multi-release jars, manifests that
+// do not read); jrt:/MODULE/PATH; "Class not found".
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -117,64 +119,195 @@ TEST(ClassByName, FoundInTheDefaultJdksImage) {
                 work.path);
 }
 
-TEST(ClassByName, TheClassPathComesBeforeTheImage) {
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The first quoted name of the -v lines: where the class was found.
+std::string foundAt(const std::string& err) {
+    const std::size_t open = err.find('"');
+    return open == std::string::npos ? "" : err.substr(open + 1, err.find('"', open + 1) - open - 1);
+}
+
+TEST(ClassByName, APackageOfTheImageComesFromItsModuleOnly) {
     FakeJdk jdk;
     TempDir cp;
     Env home("JAVA_HOME", jdk.home.path);
-    // A directory, a jar, a jmod file and multi-release jars, each with its own q/Cls.
+    // Package q is the image's: its classes on the class path are never taken, found or not.
+    ::mkdir((cp.path + "/q").c_str(), 0755);
+    cp.write("q/Cls.class", version("q/Cls", "fromDir"));
+    cp.write("q/Missing.class", version("q/Missing", "fromDir"));
+    cp.write("a.jar", writeZip({{"q/Cls.class", version("q/Cls", "fromJar")}, {"q/Missing.class", version("q/Missing", "fromJar")}}));
+    for (const char* classPath : {".", "a.jar", "a.jar:."}) {
+        SCOPED_TRACE(classPath);
+        Env path("CLASSPATH", std::string(classPath));
+        expectCases({{{"-m", "q.Cls"}, modernListing(jdk.cls), "", 0},
+                     {{"-m", "q.Missing"}, "", "Error: Class not found \"q.Missing\"\n", 2}},
+                    cp.path);
+    }
+}
+
+TEST(ClassByName, OtherPackagesFromTheClassPath) {
+    FakeJdk jdk;
+    TempDir cp;
+    Env home("JAVA_HOME", jdk.home.path);
+    // A directory, a jar, jmod files and multi-release jars, each with its own r/Cls.
     ::mkdir((cp.path + "/dir").c_str(), 0755);
-    ::mkdir((cp.path + "/dir/q").c_str(), 0755);
-    const Bytes inDir = version("q/Cls", "fromDir"), inJar = version("q/Cls", "fromJar"),
-                inJmod = version("q/Cls", "fromJmod"), v9 = version("q/Cls", "v9"), v21 = version("q/Cls", "v21"),
-                v22 = version("q/Cls", "v22");
-    cp.write("dir/q/Cls.class", inDir);
-    cp.write("a.jar", writeZip({{"q/Cls.class", inJar}}));
+    ::mkdir((cp.path + "/dir/r").c_str(), 0755);
+    const Bytes inDir = version("r/Cls", "fromDir"), inJar = version("r/Cls", "fromJar"),
+                inJmod = version("r/Cls", "fromJmod"), v8 = version("r/Cls", "v8"), v9 = version("r/Cls", "v9"),
+                v21 = version("r/Cls", "v21"), v22 = version("r/Cls", "v22");
+    cp.write("dir/r/Cls.class", inDir);
+    cp.write("a.jar", writeZip({{"r/Cls.class", inJar}}));
     ZipOptions jmod;
     jmod.header = {'J', 'M', 1, 0};
-    cp.write("x.jmod", writeZip({{"classes/q/Cls.class", inJmod}}, jmod));
-    const std::string manifest = "Manifest-Version: 1.0\r\nmulti-release: TRUE\r\n\r\n";
-    const std::vector<ZipMember> versions = {{"q/Cls.class", inJar},
-                                             {"META-INF/versions/9/q/Cls.class", v9},
-                                             {"META-INF/versions/21/q/Cls.class", v21},
-                                             {"META-INF/versions/22/q/Cls.class", v22}};
-    std::vector<ZipMember> mr = versions, plain = versions, up9 = {versions[0], versions[1], versions[3]};
-    mr.insert(mr.begin(), {"META-INF/MANIFEST.MF", Bytes(manifest.begin(), manifest.end())});
-    up9.insert(up9.begin(), mr[0]);
-    const std::string notMr = "Manifest-Version: 1.0\n\nMulti-Release: true\n"; // not in the main section
-    plain.insert(plain.begin(), {"META-INF/MANIFEST.MF", Bytes(notMr.begin(), notMr.end())});
-    cp.write("mr.jar", writeZip(mr));
-    cp.write("up9.jar", writeZip(up9));
-    cp.write("plain.jar", writeZip(plain));
+    // A jmod file is a zip to the class loader: its classes/ are no classes of the class path.
+    cp.write("x.jmod", writeZip({{"classes/r/Cls.class", inJmod}}, jmod));
+    cp.write("top.jmod", writeZip({{"r/Cls.class", inJmod}}, jmod));
+    const std::vector<ZipMember> versions = {{"r/Cls.class", inJar},
+                                             {"META-INF/versions/9/r/Cls.class", v9},
+                                             {"META-INF/versions/21/r/Cls.class", v21},
+                                             {"META-INF/versions/22/r/Cls.class", v22}};
+    const auto withManifest = [&](const std::string& name, const std::string& manifest, std::vector<ZipMember> ms) {
+        ms.insert(ms.begin(), {name, text(manifest)});
+        return writeZip(ms);
+    };
+    cp.write("mr.jar", withManifest("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nmulti-release: TRUE\r\n\r\n", versions));
+    cp.write("lower.jar", withManifest("meta-inf/manifest.mf", "Multi-Release: true\n", versions));
+    cp.write("up9.jar", withManifest("META-INF/MANIFEST.MF", "Multi-Release: true\n", {versions[0], versions[1], versions[3]}));
+    cp.write("v8.jar", withManifest("META-INF/MANIFEST.MF", "Multi-Release: true\n",
+                                    {versions[0], {"META-INF/versions/8/r/Cls.class", v8}}));
+    cp.write("unended.jar", withManifest("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\nMulti-Release: true", versions));
+    cp.write("plain.jar", withManifest("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n\nName: r/\nMulti-Release: true\n", versions));
     cp.write("broken.jar", {'P', 'K', 3, 4, 0, 0});
+    cp.write("text.jar", text("no zip\n"));
     struct Path {
-        std::string classPath, source; // source: where -v says q/Cls was found
+        std::string classPath, source; // source: where -v says r/Cls was found
         const Bytes* cls;
     };
     const std::vector<Path> paths = {
-        {"dir", "dir/q/Cls.class", &inDir},
-        {"missing:broken.jar:a.jar:dir", "a.jar!/q/Cls.class", &inJar},
-        {"x.jmod", "x.jmod!/classes/q/Cls.class", &inJmod},
-        {"mr.jar", "mr.jar!/META-INF/versions/21/q/Cls.class", &v21},
-        {"up9.jar", "up9.jar!/META-INF/versions/9/q/Cls.class", &v9},
-        {"plain.jar", "plain.jar!/q/Cls.class", &inJar},
-        {"", "./q/Cls.class", &inDir}, // an empty element is the current folder
-        {"nothing-here", jdk.image + "!/java.base/q/Cls.class", &jdk.cls},
+        {"dir", "dir/r/Cls.class", &inDir},
+        {"dir/", "dir/r/Cls.class", &inDir},
+        {"dir//", "dir/r/Cls.class", &inDir}, // a trailing slash gives no "//" in the name
+        {"missing:broken.jar:text.jar:a.jar:dir", "a.jar!/r/Cls.class", &inJar},
+        {"x.jmod:dir", "dir/r/Cls.class", &inDir},
+        {"top.jmod", "top.jmod!/r/Cls.class", &inJmod},
+        {"mr.jar", "mr.jar!/META-INF/versions/21/r/Cls.class", &v21},
+        {"lower.jar", "lower.jar!/META-INF/versions/21/r/Cls.class", &v21},
+        {"up9.jar", "up9.jar!/META-INF/versions/9/r/Cls.class", &v9},
+        {"v8.jar", "v8.jar!/META-INF/versions/8/r/Cls.class", &v8},
+        {"unended.jar", "unended.jar!/r/Cls.class", &inJar}, // its last line, without an end, is dropped
+        {"plain.jar", "plain.jar!/r/Cls.class", &inJar},
+        {"", "./r/Cls.class", &inDir},       // an empty CLASSPATH is the current directory
+        {"x.jar:", "./r/Cls.class", &inDir}, // and so is an empty element
     };
     for (const Path& p : paths) {
         SCOPED_TRACE("CLASSPATH=" + p.classPath);
-        const std::string element = p.classPath.empty() ? cp.path + "/dir" : cp.path;
+        const std::string at = p.source[0] == '.' ? cp.path + "/dir" : cp.path;
         Env classPath("CLASSPATH", p.classPath);
-        const auto r = runTessor({"-m", "-v", "q.Cls"}, element);
+        const auto r = runTessor({"-m", "-v", "r.Cls"}, at);
         EXPECT_EQ(r.out, modernListing(*p.cls));
-        EXPECT_EQ(r.err.substr(0, r.err.find('"', 15) + 1), "Disassembling \"" + p.source + "\"");
+        EXPECT_EQ(foundAt(r.err), p.source);
         EXPECT_EQ(r.status, 0);
+    }
+    {
+        // CLASSPATH unset is the current directory too.
+        Env classPath("CLASSPATH", std::nullopt);
+        const auto r = runTessor({"-m", "-v", "r.Cls"}, cp.path + "/dir");
+        EXPECT_EQ(r.out, modernListing(inDir));
+        EXPECT_EQ(foundAt(r.err), "./r/Cls.class");
+        Env away("CLASSPATH", std::nullopt);
+        expectCases({{{"-m", "r.Cls"}, "", "Error: Class not found \"r.Cls\"\n", 2}}, cp.path);
     }
     // With -d the listing's file is named after the class, wherever it was found.
     Env classPath("CLASSPATH", "mr.jar");
-    const auto r = runTessor({"-m", "-d", "out", "q.Cls"}, cp.path);
+    const auto r = runTessor({"-m", "-d", "out", "r.Cls"}, cp.path);
     EXPECT_EQ(r.status, 0);
     struct stat st;
-    EXPECT_EQ(::stat((cp.path + "/out/q/Cls.txt").c_str(), &st), 0);
+    EXPECT_EQ(::stat((cp.path + "/out/r/Cls.txt").c_str(), &st), 0);
+}
+
+TEST(ClassByName, WildcardsStandForTheJarsOfADirectory) {
+    TempDir cp;
+    Env home("JAVA_HOME", cp.path + "/no-jdk");
+    ::mkdir((cp.path + "/lib").c_str(), 0755);
+    ::mkdir((cp.path + "/lib/sub").c_str(), 0755);
+    ::mkdir((cp.path + "/lib/r").c_str(), 0755);
+    ::mkdir((cp.path + "/lib/d.jar").c_str(), 0755);
+    ::mkdir((cp.path + "/lib/d.jar/r").c_str(), 0755);
+    ::mkdir((cp.path + "/dir").c_str(), 0755);
+    ::mkdir((cp.path + "/dir/r").c_str(), 0755);
+    const Bytes one = version("r/One", "lib"), upper = version("r/Up", "lib"), inDir = version("r/One", "dir"),
+                dirJar = version("r/DirJar", "lib");
+    cp.write("lib/one.jar", writeZip({{"r/One.class", one}}));
+    cp.write("lib/U.JAR", writeZip({{"r/Up.class", upper}}));
+    cp.write("lib/M.Jar", writeZip({{"r/Mixed.class", upper}}));  // neither ".jar" nor ".JAR"
+    cp.write("lib/x:y.jar", writeZip({{"r/Colon.class", upper}})); // a ":" would split it
+    cp.write("lib/sub/s.jar", writeZip({{"r/Sub.class", upper}})); // not below the directory
+    cp.write("lib/r/Loose.class", upper);                           // the directory is no element
+    cp.write("lib/d.jar/r/DirJar.class", dirJar);                   // a directory named like a jar is one
+    cp.write("dir/r/One.class", inDir);
+    cp.write("dir/r/Only.class", inDir);
+    Env path("CLASSPATH", "lib/*:dir");
+    expectCases({{{"-m", "r.One"}, modernListing(one), "", 0},
+                 {{"-m", "r.Up"}, modernListing(upper), "", 0},
+                 {{"-m", "r.DirJar"}, modernListing(dirJar), "", 0},
+                 {{"-m", "r.Only"}, modernListing(inDir), "", 0},
+                 {{"-m", "r.Mixed"}, "", "Error: Class not found \"r.Mixed\"\n", 2},
+                 {{"-m", "r.Colon"}, "", "Error: Class not found \"r.Colon\"\n", 2},
+                 {{"-m", "r.Sub"}, "", "Error: Class not found \"r.Sub\"\n", 2},
+                 {{"-m", "r.Loose"}, "", "Error: Class not found \"r.Loose\"\n", 2}},
+                cp.path);
+    {
+        Env alone("CLASSPATH", "*");
+        const auto r = runTessor({"-m", "-v", "r.One"}, cp.path + "/lib");
+        EXPECT_EQ(r.out, modernListing(one));
+        EXPECT_EQ(foundAt(r.err), "one.jar!/r/One.class");
+    }
+    // A wildcard of no jars stays as it is, and "*.jar" is no wildcard.
+    for (const char* classPath : {"lib/r/*:dir", "nowhere/*:dir", "lib/*.jar:dir"}) {
+        Env other("CLASSPATH", std::string(classPath));
+        expectCases({{{"-m", "r.One"}, modernListing(inDir), "", 0}}, cp.path);
+    }
+}
+
+TEST(ClassByName, WhereTheJvmsSearchEnds) {
+    TempDir cp;
+    Env home("JAVA_HOME", cp.path + "/no-jdk");
+    ::mkdir((cp.path + "/dirA").c_str(), 0755);
+    ::mkdir((cp.path + "/dirA/r").c_str(), 0755);
+    ::mkdir((cp.path + "/dirA/r/Cls.class").c_str(), 0755); // the class's name as a directory
+    ::mkdir((cp.path + "/dir").c_str(), 0755);
+    ::mkdir((cp.path + "/dir/r").c_str(), 0755);
+    const Bytes inDir = version("r/Cls", "dir"), top = simpleClass("Top"), inJar = version("r/Cls", "jar");
+    cp.write("dir/r/Cls.class", inDir);
+    cp.write("dir/Top.class", simpleClass("Top", {"fromDir"}));
+    const auto jarWith = [&](const std::string& manifest) {
+        return writeZip({{"META-INF/MANIFEST.MF", text(manifest)}, {"r/Cls.class", inJar}, {"Top.class", top}});
+    };
+    // Read as the class loader opens the jar (it mentions "multi-release: true" or "class-path: "):
+    // the jar is passed over. Read only as a class of a named package is defined: the search ends.
+    cp.write("passed.jar", jarWith("Bad Name: x\nMulti-Release: true\n"));
+    cp.write("classpath.jar", jarWith("Class-Path: x.jar\n\nName: r/\nBad Name: z\n"));
+    cp.write("ends.jar", jarWith("Manifest-Version: 1.0\n\nBad Name: x\n"));
+    cp.write("empty.jar", writeZip({{"r/Cls.class/", {}}}));
+    const std::string passed = "Warning: Invalid manifest \"passed.jar\"\n", ends = "Warning: Invalid manifest \"ends.jar\"\n";
+    const std::vector<std::pair<std::string, std::vector<Case>>> table = {
+        {"dirA:dir", {{{"-m", "r.Cls"}, "", "Error: Class not found \"r.Cls\"\n", 2}}},
+        {"passed.jar:dir",
+         {{{"-m", "r.Cls"}, modernListing(inDir), passed, 0},
+          {{"-m", "Top"}, modernListing(simpleClass("Top", {"fromDir"})), passed, 0}}},
+        {"classpath.jar:dir",
+         {{{"-m", "r.Cls"}, modernListing(inDir), "Warning: Invalid manifest \"classpath.jar\"\n", 0}}},
+        {"ends.jar:dir",
+         {{{"-m", "r.Cls"}, "", ends + "Error: Class not found \"r.Cls\"\n", 2},
+          {{"-m", "Top"}, modernListing(top), "", 0}}}, // the unnamed package needs no manifest
+        // The JVM reads an empty directory entry of the name as no bytes at all.
+        {"empty.jar:dir", {{{"-m", "r.Cls"}, "", "Error: Unexpected EOF \"empty.jar!/r/Cls.class/\"\n", 2}}},
+    };
+    for (const auto& [classPath, cases] : table) {
+        SCOPED_TRACE("CLASSPATH=" + classPath);
+        Env path("CLASSPATH", classPath);
+        expectCases(cases, cp.path);
+    }
 }
 
 TEST(ClassByName, TheDefaultJdkIsTheJavaOnThePath) {
@@ -192,6 +325,11 @@ TEST(ClassByName, TheDefaultJdkIsTheJavaOnThePath) {
         const auto r = runTessor({"-m", "q.Cls"}, links.path);
         EXPECT_EQ(r.out, modernListing(jdk.cls));
         EXPECT_EQ(r.status, 0);
+        // JAVA_HOME set but empty names no JDK: the java on PATH is the default one.
+        Env empty("JAVA_HOME", std::string());
+        const auto e = runTessor({"-m", "q.Cls"}, links.path);
+        EXPECT_EQ(e.out, modernListing(jdk.cls));
+        EXPECT_EQ(e.status, 0);
     }
     {
         // A damaged image gets its line, in place of "Class not found".

@@ -38,9 +38,11 @@ struct Files {
 
 TEST(TodaysMode, StatusLinesAndExitStatus) {
     Files f;
-    // Today's listing: no banner, and the class line as Java declares it.
+    // Today's listing: no banner, the class line as Java declares it, and the member summary
+    // that the early listing gives a class with fields only.
     std::string good = f.goodEarly.substr(kBanner.size());
     good.replace(good.find("public class Good extends Object"), 32, "public class Good");
+    good.insert(good.find("{\n") + 2, "    public void run();\n");
     struct Case {
         std::vector<std::string> args;
         std::string input; // standard input
@@ -131,6 +133,39 @@ TEST(TodaysMode, ExactNumbers) {
         EXPECT_NE(runTessor({"Num"}, dir.path).out.find(" " + c.early + "\n"), std::string::npos);
         const std::string out = runTessor({"-m", "Num"}, dir.path).out;
         EXPECT_NE(out.find(" " + c.modern + "\n"), std::string::npos) << out;
+    }
+}
+
+// invokeinterface with its count as javap gives it, and its fourth byte, zero in a class the
+// JVM takes, only when it is not zero (javap hides it whatever it is).
+TEST(TodaysMode, InterfaceCallCountAndFourthByte) {
+    struct Case {
+        unsigned count, fourth;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {1, 0, " count 1\n"},
+        {2, 0, " count 2\n"},
+        {1, 1, " count 1 reserved val: \\x01\n"},
+        {1, 0xAB, " count 1 reserved val: \\xAB\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        ClassBuilder b = classWithMethods("Call");
+        const unsigned size = b.interfaceMethodref("java/util/List", "size", "()I");
+        Member m;
+        m.flags = 0x0009;
+        m.name = b.utf8("m");
+        m.descriptor = b.utf8("(Ljava/util/List;)V");
+        m.attributes = {b.code(1, 1, Bytes{0x2A, 0xB9, 0, static_cast<unsigned char>(size), static_cast<unsigned char>(c.count),
+                                           static_cast<unsigned char>(c.fourth), 0x57, 0xB1})};
+        b.methods.push_back(m);
+        TempDir dir;
+        dir.write("Call.class", b.build());
+        const std::string out = runTessor({"-m", "Call"}, dir.path).out;
+        const std::string line = "    1 invokeinterface #" + std::to_string(size) +
+                                 " <InterfaceMethod java.util.List.size():int>" + c.tail;
+        EXPECT_NE(out.find(line), std::string::npos) << out;
     }
 }
 

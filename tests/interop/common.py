@@ -294,6 +294,26 @@ def javap_check_arguments(name, batch, jdk=False):
     return a
 
 
+def tessor_check_arguments(name, add=None):
+    """The command line of a check of tessor against an oracle of its own: --tessor, --jobs and
+    the --corpus the interop runner passes to every check (ignored); add(ap) adds the check's
+    own options. The parsed arguments (tessor made absolute), or 77 when there is no tessor
+    binary (after a line that says so)."""
+    import argparse
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--tessor", default=find_tessor())
+    ap.add_argument("--jobs", type=int, default=cores())
+    ap.add_argument("--corpus", help="ignored (the interop runner passes it to every check)")
+    if add:
+        add(ap)
+    a = ap.parse_args()
+    if not a.tessor:
+        print("%s: SKIPPED, no tessor binary (build it first)" % name)
+        return 77
+    a.tessor = os.path.abspath(a.tessor)
+    return a
+
+
 def print_mismatches(stats, problems, show, corpus_dir, width):
     """The mismatch counts by kind, then the first few problems of each kind with the jar
     and member each class came from; returns whether there was any mismatch."""

@@ -9,8 +9,8 @@ JDK's jimage into the cache folder (under a key of the JDK and the image), and f
 (the extracted tree lists in byte order of MODULE/PATH, as the image does), both with exit
 status 0 and nothing on standard error. With JAVA_HOME set to each installed JDK, classes by
 name list as their extracted files: java.lang.String, java/lang/String, java.util.Map$Entry and
-jrt:/java.base/java/lang/Object.class; a class on CLASSPATH comes before the image's; a name
-found nowhere is "Class not found" with exit status 2.
+jrt:/java.base/java/lang/Object.class; a class of the image's packages comes from the image even
+where CLASSPATH holds one of that name; a name found nowhere is "Class not found" with exit status 2.
 
 Usage: images.py [--tessor PATH] [--jobs N]
 Exit status: 0 when all agree, 1 otherwise, 77 when skipped (no JDK with jimage).
@@ -88,13 +88,14 @@ def by_name(tessor, jdk, extracted):
             where = '"%s!/java.base/%s"' % (os.path.join(jdk.home, "lib", "modules"), path)
             if got.stdout != want.stdout or got.returncode != 0 or where.encode() not in got.stderr:
                 problems.append("%s: not the image's %s (status %d)" % (arg, path, got.returncode))
-        # The class path first: a java/lang/String.class of its own (Object's bytes).
+        # A package of the image comes from its module, never from the class path: a
+        # java/lang/String.class of its own (Object's bytes) there changes nothing.
         os.makedirs(os.path.join(work, "java", "lang"))
         shutil.copy(os.path.join(base, "java", "lang", "Object.class"), os.path.join(work, "java", "lang", "String.class"))
         got = subprocess.run([tessor, "-m", "java.lang.String"], env=env, capture_output=True)
-        want = subprocess.run([tessor, "-m", os.path.join(base, "java", "lang", "Object.class")], capture_output=True)
-        if got.stdout != want.stdout:
-            problems.append("CLASSPATH did not come before the image")
+        want = subprocess.run([tessor, "-m", os.path.join(base, "java", "lang", "String.class")], capture_output=True)
+        if got.stdout != want.stdout or got.returncode != 0:
+            problems.append("java.lang.String came from CLASSPATH, not from the image")
         got = subprocess.run([tessor, "-m", "no.such.Klass"], env=env, capture_output=True)
         if got.stderr != b'Error: Class not found "no.such.Klass"\n' or got.returncode != 2:
             problems.append("no.such.Klass: %r, status %d" % (got.stderr[:100], got.returncode))

@@ -3,8 +3,8 @@
 
 For every class:
 - declarations: the class line (its extends and implements joined) and each member line of
-  the `-m -f` summary, up to its ";" or comment (a field's " = value" left out), against the
-  same line of `javap -p` in the same order;
+  the `-m` summary (every member, also of a class without fields), up to its ";" or comment
+  (a field's " = value" left out), against the same line of `javap -p` in the same order;
 - mnemonics: every instruction of `-m` against `javap -c -p`, by offset and mnemonic;
 - class names in references: the class javap names in an instruction's comment (its own class
   where javap leaves it out), dotted, in tessor's line for the same instruction.
@@ -161,10 +161,9 @@ def check_batch(args):
         # the listing's Module section.
         is_module = re.match(r"^(open )?module ", jd.decl or "")
         expected = [] if is_module else [decl_text(m.decl) for m in jd.members]
-        # The summary lists every member when the class has fields (the listing's early
-        # layout); each method has its header in any case.
+        # The summary lists every member, fields or none; each method has its header too.
         methods = [d for d in expected if "(" in d or d == "static {}"]
-        summary = expected if members or len(methods) != len(expected) else []
+        summary = expected
         for kind, got_all, want_all in (("member-line", members, summary),
                                         ("method-header", headers, methods)):
             for k, want in enumerate(want_all):

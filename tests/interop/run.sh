@@ -36,6 +36,11 @@
 #  12. images.py   tessor -m over the runtime images (each JDK's lib/modules and jlink'ed
 #                    images with each compressor) against the classes jimage extract writes,
 #                    and classes by name with JAVA_HOME set to each JDK
+#  13. class_path.py  classes by name against the JVM's system class loader
+#                    (tests/oracle/ClassPathOracle) under JDK 17 and JDK 25: made-up class paths
+#                    (fake JDK classes, wildcards, empty and missing elements, jmods, a directory
+#                    of the class's name, multi-release jars with every manifest shape); tessor
+#                    lists the bytes the JVM loads, or says "Class not found" where it finds none
 # The corpus and the JDKs' class files are kept between runs in the cache folder ($TESSOR_CACHE,
 # else $XDG_CACHE_HOME/tessor or ~/.cache/tessor), each under a key of what it was made from (the
 # jars with their sizes and times, the JDK's release file and module image): when that changes,
@@ -86,7 +91,7 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines json_mutations images; do
+for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines json_mutations images class_path; do
   rc=0
   limit=()
   [ "$check" = json_lines ] && limit=(--limit "${JSON_LINES_LIMIT:-2000}")

@@ -116,6 +116,7 @@ TEST(Declarations, MemberLines) {
         member(b, 0x0001, "thrower", "()V",
                {signatureAttribute(b, "<E:Ljava/lang/Exception;>()V^TE;"), b.attribute("Exceptions", exceptions.b)}),
         member(b, 0x0001, "broken", "(J)V", {signatureAttribute(b, "(J)")}),
+        member(b, 0x0001, "sizes", "(Ljava/util/List;)V", {signatureAttribute(b, "(Ljava/util/List<I>;)V")}),
         member(b, 0x8101, "bits", "()V"),
     };
     auto cf = testing_support::readModel(b.build());
@@ -136,6 +137,7 @@ TEST(Declarations, MemberLines) {
         "static <U> U first(java.util.List<U>)",
         "public <E extends java.lang.Exception> void thrower() throws E",
         "public void broken(long)",
+        "public void sizes(java.util.List)",
         "public native void bits() // 0x8000",
     };
     ASSERT_EQ(cf->fields.size(), fields.size());
@@ -149,6 +151,90 @@ TEST(Declarations, MemberLines) {
         const MemberInfo& m = cf->methods[i];
         const std::string hidden = hiddenFlags(FlagOwner::Method, m.access_flags, methodFlagsShown(*cf, m));
         EXPECT_EQ(methodDeclaration(*cf, m) + hidden, methods[i]);
+    }
+}
+
+// A module-info's line from its Module attribute: "open" for ACC_OPEN alone among the
+// module's flags, the version after "@" where there is one (javap 25 writes the same lines).
+TEST(Declarations, ModuleLines) {
+    Modern modern;
+    struct Case {
+        unsigned flags;
+        std::string version; // empty: none
+        std::string line;
+    };
+    const Case cases[] = {
+        {0x0020, "1.0", "open module m.x@1.0"},
+        {0x0020, "", "open module m.x"},
+        {0x0000, "1.0", "module m.x@1.0"},
+        {0x9000, "", "module m.x"}, // synthetic and mandated say nothing
+        {0x9020, "", "open module m.x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ClassBuilder b;
+        b.major = 53;
+        b.minor = 0;
+        b.access = 0x8000;
+        b.thisClass = b.cls("module-info");
+        Out name;
+        name.u1(19).u2(b.utf8("m.x"));
+        const unsigned module = b.raw(name.b);
+        Out body;
+        body.u2(module).u2(c.flags).u2(c.version.empty() ? 0 : b.utf8(c.version));
+        for (int count = 0; count < 5; ++count)
+            body.u2(0); // requires, exports, opens, uses, provides
+        b.attributes.push_back(b.attribute("Module", body.b));
+        auto cf = testing_support::readModel(b.build());
+        ASSERT_NE(cf, nullptr);
+        EXPECT_EQ(classDeclaration(*cf), c.line);
+        EXPECT_EQ(hiddenFlags(FlagOwner::Class, cf->access_flags, classFlagsShown(*cf)), "");
+    }
+}
+
+// A method throws what its Exceptions attribute lists, in the Signature's generic types where
+// the Signature has a throws part, whatever the two lists' lengths; without the attribute a
+// Signature's throws part declares nothing (javap 25 agrees on every row).
+TEST(Declarations, ThrowsFromTheExceptionsAttribute) {
+    Modern modern;
+    struct Case {
+        std::string signature;           // empty: none
+        std::vector<std::string> thrown; // the Exceptions attribute's classes
+        bool exceptions;                 // whether the method has that attribute
+        std::string line;
+    };
+    const Case cases[] = {
+        {"<E:Ljava/lang/Exception;>()V^TE;", {}, false, "public abstract <E extends java.lang.Exception> void f()"},
+        {"()V^Ljava/io/IOException;", {}, false, "public abstract void f()"},
+        {"()V^Ljava/io/IOException;", {"java/lang/Exception"}, true, "public abstract void f() throws java.io.IOException"},
+        {"()V^Ljava/io/IOException;^Ljava/lang/InterruptedException;", {"java/lang/Exception"}, true,
+         "public abstract void f() throws java.io.IOException, java.lang.InterruptedException"},
+        {"()V^Ljava/io/IOException;", {"java/lang/Exception", "java/lang/Error"}, true,
+         "public abstract void f() throws java.io.IOException"},
+        {"()V^Ljava/io/IOException;", {}, true, "public abstract void f() throws java.io.IOException"},
+        {"()V", {"java/lang/Exception"}, true, "public abstract void f() throws java.lang.Exception"},
+        {"", {"java/lang/Exception", "java/lang/Error"}, true,
+         "public abstract void f() throws java.lang.Exception, java.lang.Error"},
+        {"", {}, true, "public abstract void f()"},
+        // A Signature that does not parse: the descriptor's types and the attribute's classes.
+        {"()V^", {"java/lang/Exception"}, true, "public abstract void f() throws java.lang.Exception"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signature + " / " + c.line);
+        ClassBuilder b = classC(0x0421);
+        std::vector<Bytes> attributes;
+        if (!c.signature.empty())
+            attributes.push_back(signatureAttribute(b, c.signature));
+        if (c.exceptions) {
+            std::vector<unsigned> classes;
+            for (const std::string& name : c.thrown)
+                classes.push_back(b.cls(name));
+            attributes.push_back(b.exceptions(classes));
+        }
+        b.methods = {member(b, 0x0401, "f", "()V", attributes)};
+        auto cf = testing_support::readModel(b.build());
+        ASSERT_NE(cf, nullptr);
+        EXPECT_EQ(methodDeclaration(*cf, cf->methods[0]), c.line);
     }
 }
 

@@ -979,6 +979,39 @@ TEST(JasminLater, EveryLineNumberAndLocalVariableTable) {
     EXPECT_EQ(codePart(bare), "    sipush 1\n    pop\n    sipush 2\n    pop\n    return\n");
 }
 
+// A second attribute of a kind the JVM reads once ("Multiple Record attributes") makes the
+// class directive fail, from the version on which the JVM reads that kind; before it the JVM
+// passes over both, and so does the listing (the JVM 25 agrees on every row).
+TEST(JasminLater, SecondClassAttributeFailsFromTheVersionTheJVMReadsIt) {
+    struct Case {
+        const char* kind;
+        unsigned major;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Record", 60, true},
+        {"Record", 59, false},
+        {"PermittedSubclasses", 61, true},
+        {"PermittedSubclasses", 60, false},
+        {"NestHost", 55, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.major));
+        Sample s;
+        s.b.major = c.major;
+        const std::string kind = c.kind;
+        const Bytes body = kind == "Record" ? Out().u2(0).b
+                           : kind == "NestHost" ? u2Body(s.b.cls("Outer"))
+                                                : Out().u2(1).u2(s.b.cls("Sub")).b;
+        const Bytes attribute = s.b.attribute(kind, body);
+        s.b.attributes = {attribute, attribute};
+        const std::string out = modern(s.build());
+        const std::string refusal = "\n; lost: a second " + kind + ", which the JVM refuses\n.class  = public ";
+        EXPECT_EQ(out.find(refusal) != std::string::npos, c.refused) << out;
+        EXPECT_EQ(out.find("\n.class  public ") != std::string::npos, !c.refused) << out;
+    }
+}
+
 TEST(JasminLater, MembersAndAttributesTheJVMRefusesFailAtTheirLine) {
     struct Case {
         const char* name;

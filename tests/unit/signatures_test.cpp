@@ -130,6 +130,8 @@ TEST(Signatures, MethodsAsJavapWritesThem) {
         {"()V^", "malformed"},
         {"()V^[Ljava/lang/Exception;", "malformed"},
         {"()V^I", "malformed"},
+        {"(Ljava/util/List<I>;)V", "malformed"}, // a type argument is a reference type
+        {"()Ljava/util/Map<TK;Z>;", "malformed"},
         {"<>()V", "malformed"},
         {"<T>()V", "malformed"},
         {"<:Ljava/lang/Object;>()V", "malformed"},
