@@ -1,6 +1,6 @@
 // The one table of attribute kinds: a row per kind that the reader knows, in the order their
 // names are compared (the six of the early format, then those of later class files, which are
-// recognised only with OPT_MODERN). Every part of the reader that treats kinds one by one
+// recognised only by the later rules, ReadRules::later). Every part of the reader that treats kinds one by one
 // expands this table and takes the columns it needs, so a new kind is one row here and the
 // functions that the row names; a function a row names and nobody wrote is a link error that
 // names it.
@@ -19,8 +19,9 @@
 //            before the model's storage goes
 //
 // What an output does with each kind is that output's own table, in its own folder, with a
-// row per kind in this order (listing/sections.h, jasmin/kinds_jasmin.h, json/json_bodies.h):
-// a kind without its row there fails the build.
+// row per kind in this order (listing/sections.h, jasmin/kinds_jasmin.h), or its handler of
+// the kind's parts (json/json_visitor.h, against reader/class_visitor.h): a kind without its
+// row or handler there fails the build.
 #pragma once
 
 // clang-format off

@@ -20,7 +20,7 @@ struct Attribute;
 // record itself lives in the class file's storage; freeAttribute ends its life.
 using AttributeSlot = Attribute*;
 
-// The kinds of constant, by tag. 15 to 20 are read only from later class files (OPT_MODERN).
+// The kinds of constant, by tag. 15 to 20 are read only by the later rules (ReadRules::later).
 enum PoolTag : u1 {
     CONSTANT_Empty = 0, // slot 0, and the slot after a Long or Double
     CONSTANT_Utf8 = 1,
