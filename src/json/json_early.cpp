@@ -205,13 +205,7 @@ void JsonVisitor::table(const AttributeHead&, const LineNumberTableAttribute&, s
 void JsonVisitor::table(const AttributeHead&, const LocalVariableTableAttribute&,
                         std::span<const LocalVariableTableEntry> rows) {
     rowsObject(k, "local_variable_table", rows, [](JsonWalk& w, const LocalVariableTableEntry& e) {
-        beginObject(w.j);
-        field(w.j, "start_pc", e.start_pc);
-        field(w.j, "length", e.length);
-        refField(w, "name", e.name_index);
-        refField(w, "descriptor", e.descriptor_index);
-        field(w.j, "index", e.index);
-        endObject(w.j);
+        localVariableRow(w, e.start_pc, e.length, e.name_index, "descriptor", e.descriptor_index, e.index);
     });
 }
 

@@ -156,13 +156,7 @@ void JsonVisitor::debugExtension(const AttributeHead&, std::span<const u1> bytes
 void JsonVisitor::table(const AttributeHead&, const LocalVariableTypeTableAttribute&,
                         std::span<const LocalVariableTypeTableEntry> rows) {
     rowsObject(k, "local_variable_type_table", rows, [](JsonWalk& w, const LocalVariableTypeTableEntry& e) {
-        beginObject(w.j);
-        field(w.j, "start_pc", e.start_pc);
-        field(w.j, "length", e.length);
-        refField(w, "name", e.name_index);
-        refField(w, "signature", e.signature_index);
-        field(w.j, "index", e.index);
-        endObject(w.j);
+        localVariableRow(w, e.start_pc, e.length, e.name_index, "signature", e.signature_index, e.index);
     });
 }
 

@@ -61,6 +61,18 @@ void rowsObject(JsonWalk& k, std::string_view name, std::span<const Row> rows, W
     endObject(k.j);
 }
 
+// A row of a local variable table or of its type table: the local's type under typeKey
+// ("descriptor" or "signature").
+inline void localVariableRow(JsonWalk& k, u2 start, u2 length, u2 name, std::string_view typeKey, u2 type, u2 index) {
+    beginObject(k.j);
+    field(k.j, "start_pc", start);
+    field(k.j, "length", length);
+    refField(k, "name", name);
+    refField(k, typeKey, type);
+    field(k.j, "index", index);
+    endObject(k.j);
+}
+
 // A row of numbers alone, {"name": value, ...}: put in place at once where the buffer has room.
 template <std::size_t N>
 void numberRow(JsonOut& j, const std::string_view (&names)[N], const u2 (&values)[N]) {

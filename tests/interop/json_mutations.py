@@ -127,6 +127,7 @@ def main():
     p.add_argument("--show", type=int, default=20)
     p.add_argument("files", nargs="*")
     a = p.parse_args()
+    a.tessor = os.path.abspath(a.tessor) if a.tessor else None  # the runs stand in their own folders
     if not a.tessor or not os.access(a.tessor, os.X_OK):
         common.log("json_mutations: SKIPPED, no tessor binary (build first or set TESSOR)")
         return 1 if os.environ.get("CI") == "true" else 77
