@@ -3,8 +3,10 @@
 // every class, so that two runs diff and a loader needs no guessing.
 #include "json/json.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 #include "json/json_visitor.h"
 #include "json/sha256.h"
@@ -58,9 +60,20 @@ void numberFields(JsonWalk& k, PoolTag tag, std::uint64_t bits) {
     valueHex(k.j, bits, tag == CONSTANT_Float ? 8 : 16);
 }
 
+// The name of each pool tag, looked up once: empty for a byte that names no kind.
+std::string_view kindName(PoolTag tag) {
+    static const std::array<std::string_view, 256> names = [] {
+        std::array<std::string_view, 256> t;
+        for (unsigned b = 0; b < 256; ++b)
+            t[b] = poolTagName(static_cast<PoolTag>(b));
+        return t;
+    }();
+    return names[tag];
+}
+
 void kindField(JsonWalk& k, PoolTag tag) {
     key(k.j, "kind");
-    if (std::string_view name = poolTagName(tag); !name.empty())
+    if (std::string_view name = kindName(tag); !name.empty())
         valueWord(k.j, name);
     else
         valueNull(k.j);
@@ -114,7 +127,7 @@ std::size_t refBound(const ConstantView& c) {
 
 // The kind's name as a JSON value, put after its key.
 void putKind(Put& p, PoolTag tag) {
-    if (std::string_view kind = poolTagName(tag); !kind.empty()) {
+    if (std::string_view kind = kindName(tag); !kind.empty()) {
         p.byte('"');
         p.run(kind);
         p.byte('"');

@@ -129,6 +129,16 @@ void keySlow(JsonOut& j, std::string_view k) {
 }
 
 void valueSigned(JsonOut& j, std::int64_t v) {
+    if (char* d = room(j.w, 22)) {
+        if (!j.fresh)
+            *d++ = ',';
+        j.fresh = false;
+        const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        if (v < 0)
+            *d++ = '-';
+        done(j.w, putDigits(d, magnitude));
+        return;
+    }
     separate(j);
     signedNumber(j.w, v);
 }
