@@ -61,15 +61,14 @@ void numberFields(JsonWalk& k, PoolTag tag, std::uint64_t bits) {
 }
 
 // The name of each pool tag, looked up once: empty for a byte that names no kind.
-std::string_view kindName(PoolTag tag) {
-    static const std::array<std::string_view, 256> names = [] {
-        std::array<std::string_view, 256> t;
-        for (unsigned b = 0; b < 256; ++b)
-            t[b] = poolTagName(static_cast<PoolTag>(b));
-        return t;
-    }();
-    return names[tag];
-}
+const std::array<std::string_view, 256> kindNames = [] {
+    std::array<std::string_view, 256> t;
+    for (unsigned b = 0; b < 256; ++b)
+        t[b] = poolTagName(static_cast<PoolTag>(b));
+    return t;
+}();
+
+inline std::string_view kindName(PoolTag tag) { return kindNames[tag]; }
 
 void kindField(JsonWalk& k, PoolTag tag) {
     key(k.j, "kind");

@@ -140,8 +140,8 @@ protected:
 };
 
 // Walks the class file bytes, which the reader read into cf by cf.rules (with headOnly or not),
-// once more, handing its parts after the pool to v. The pool is passed over by cf's entries;
-// the walk cannot fail where the read did not.
+// once more, handing its parts after the pool to v (which ends where cf.pool_end says); the
+// walk cannot fail where the read did not.
 StatusCode visitClass(std::span<const u1> bytes, const ClassFile& cf, ClassVisitor& v);
 
 } // namespace tessor

@@ -301,6 +301,7 @@ struct ClassFile {
     u2 major_version = 0;
     u2 constant_pool_count = 0;
     std::vector<ConstantPoolEntry> constant_pool;
+    std::uint64_t pool_end = 0; // where the pool ends: the bytes from the class's start
     Storage storage;
     u2 access_flags = 0;
     u2 this_class = 0;

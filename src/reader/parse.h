@@ -199,7 +199,5 @@ StatusCode parseAfterPool(Input& in, const ClassFile& cf, V& v) {
     return STATUS_OK;
 }
 
-// The bytes of the constant pool's entries as the class file holds them (tags included).
-std::uint64_t poolSize(const ClassFile& cf);
 
 } // namespace tessor

@@ -124,7 +124,9 @@ StatusCode readWholeClass(Input& in, ClassFile& cf) {
     TRY(get_unsigned_word(in, &cf.minor_version));
     TRY(get_unsigned_word(in, &cf.major_version));
     TRY(get_unsigned_word(in, &cf.constant_pool_count));
+    const std::uint64_t start = inputOffset(in) - 10; // the magic, versions and count were read
     TRY(readConstantPool(in, cf));
+    cf.pool_end = inputOffset(in) - start;
     if (cf.rules.headOnly) {
         HeadOnly check{cf, {}, {}, {}, {}};
         return parseAfterPool(in, cf, check);
@@ -255,34 +257,6 @@ void noteLeftOver(const ClassFile& cf, const AttributeHead& h, std::uint64_t n) 
         errName(poolString(cf, h.name_index));
         text(err, "\"\n");
     }
-}
-
-std::uint64_t poolSize(const ClassFile& cf) {
-    std::uint64_t size = 0;
-    for (const ConstantPoolEntry& e : cf.constant_pool) {
-        switch (e.tag) {
-        case CONSTANT_Empty: break; // slot 0, and the second slot of a Long or Double
-        case CONSTANT_Utf8:
-        case CONSTANT_Unicode: size += 3u + e.length; break;
-        case CONSTANT_Long:
-        case CONSTANT_Double: size += 9; break;
-        case CONSTANT_Class:
-        case CONSTANT_String:
-        case CONSTANT_MethodType:
-        case CONSTANT_Module:
-        case CONSTANT_Package: size += 3; break;
-        case CONSTANT_MethodHandle: size += 4; break;
-        case CONSTANT_Integer:
-        case CONSTANT_Float:
-        case CONSTANT_Fieldref:
-        case CONSTANT_Methodref:
-        case CONSTANT_InterfaceMethodref:
-        case CONSTANT_NameAndType:
-        case CONSTANT_Dynamic:
-        case CONSTANT_InvokeDynamic: size += 5; break;
-        }
-    }
-    return size;
 }
 
 StatusCode readClassFile(Input& in, const ReadRules& rules, ClassFile** place) {

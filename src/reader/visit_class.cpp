@@ -11,7 +11,7 @@ StatusCode visitClass(std::span<const u1> bytes, const ClassFile& cf, ClassVisit
     memoryInput(in, bytes.data(), bytes.size());
     in.later = cf.rules.later;
     std::span<const u1> head;
-    TRY(takeSpan(in, 10 + poolSize(cf), head)); // magic, versions, count and the pool
+    TRY(takeSpan(in, cf.pool_end, head)); // magic, versions, count and the pool
     return parseAfterPool(in, cf, v);
 }
 
