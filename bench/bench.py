@@ -39,6 +39,32 @@ def run_lines(lines, out=subprocess.DEVNULL):
     return time.perf_counter() - start
 
 
+def corpus_arguments(reps):
+    """The command line of a side-by-side run over the whole corpus (--tessor, --reps,
+    --lines), and every class of the corpus, the newer ones included."""
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--tessor", default=os.path.join(ROOT, "build", "tessor"))
+    ap.add_argument("--reps", type=int, default=reps)
+    ap.add_argument("--lines", type=int, default=3)
+    a = ap.parse_args()
+    cdir = corpus.default_dir()
+    corpus.build(cdir, corpus.DEFAULT_JAR_DIRS, quiet=True)
+    return a, corpus.readable_files(cdir) + corpus.newer_files(cdir)
+
+
+def alternate(first, second, reps):
+    """Runs the command lines first and second alternately, reps rounds: each one's times and
+    each round's ratio second / first."""
+    t_first, t_second, ratios = [], [], []
+    for _ in range(reps):
+        t1 = run_lines(first)
+        t2 = run_lines(second)
+        t_first.append(t1)
+        t_second.append(t2)
+        ratios.append(t2 / t1)
+    return t_first, t_second, ratios
+
+
 def peak_rss_kib(argv):
     r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE, text=True, check=False)

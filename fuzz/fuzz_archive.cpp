@@ -1,12 +1,13 @@
 // libFuzzer entry over whole archives: every input is opened by the zip reader as an archive
-// held in memory, and each class entry goes through the run's one listing step with -m, in
-// the default listing and in the assembler listing with -v, with all output discarded.
+// held in memory, the archives inside it as well, and each class entry goes through the run's
+// one listing step with -m, in the default listing, the assembler listing with -v, JSON lines
+// and references, with all output discarded.
 //
 // With TESSOR_FUZZ_OUTDIR=1 in the environment the listings are written with -d into a fresh
 // directory, sandbox/1/2/3/4/5/6/7/d (the sandbox in $TMPDIR, else /tmp), for every input;
 // afterwards the whole sandbox is walked (by descriptors, as deep as an entry name makes it),
 // and anything outside that directory, a symbolic link or a temporary file left in it, or a
-// file not named .j, .txt or .json aborts the run.
+// file not named .j, .txt, .json or .tsv aborts the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,8 +24,9 @@
 #include <unistd.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/driver.h"
+#include "driver/formats.h"
 #include "driver/outdir.h"
 #include "driver/sources.h"
 
@@ -48,7 +50,8 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }
 
 bool listingLike(const std::string& name) {
-    return endsWith(name, ".j") || endsWith(name, ".txt") || endsWith(name, ".json") || name.rfind(".tessor-", 0) == 0;
+    return endsWith(name, ".j") || endsWith(name, ".txt") || endsWith(name, ".json") || endsWith(name, ".tsv") ||
+           name.rfind(".tessor-", 0) == 0;
 }
 
 std::set<std::string> listingLikeNames(const fs::path& dir) {
@@ -166,7 +169,8 @@ void checkSandbox() {
                 escaped(name, "a symbolic link in the output directory");
             // A temporary file left behind ends in ".tmp"; a listing may well begin as one does
             // (an entry ".tessor-.class" is listed as ".tessor-.txt").
-            if (S_ISREG(st.st_mode) && !(endsWith(name, ".j") || endsWith(name, ".txt") || endsWith(name, ".json")))
+            if (S_ISREG(st.st_mode) &&
+                !(endsWith(name, ".j") || endsWith(name, ".txt") || endsWith(name, ".json") || endsWith(name, ".tsv")))
                 escaped(name, name.rfind(".tessor-", 0) == 0 ? "a temporary file left behind" : "a file that is no listing");
             *inner = {true, ""};
             return true;
@@ -203,13 +207,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::uint8_t optionSets[] = {
-        tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT,
-        tessor::OPT_MODERN | tessor::OPT_FORMAT_JASMIN | tessor::OPT_VERBOSE,
-        tessor::OPT_MODERN | tessor::OPT_FORMAT_JSON,
+    // The formats by their -o words; each archive's inner archives as well.
+    const struct {
+        std::uint8_t bits;
+        std::string_view format;
+    } optionSets[] = {
+        {tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT, "default"},
+        {tessor::OPT_MODERN | tessor::OPT_VERBOSE, "jasmin"},
+        {tessor::OPT_MODERN, "json"},
+        {tessor::OPT_MODERN, "refs"},
     };
-    for (std::uint8_t o : optionSets) {
-        tessor::options = o;
+    for (const auto& o : optionSets) {
+        tessor::options = o.bits;
+        tessor::chooseFormat(*tessor::formatNamed(o.format));
         if (toFiles) {
             removeTree(target);
             tessor::startOutput(); // a failed write of the last input ended only that run

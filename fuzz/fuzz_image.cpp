@@ -1,18 +1,38 @@
 // libFuzzer entry over whole runtime images: every input is opened by the image reader as an
 // image held in memory; each resource is read (expanded), found again by its name through the
-// image's hash, and its package looked up in the package table; the index is opened again
-// for lookups of single resources; then the image is listed
-// through the run's one listing step with -m, all output discarded.
+// image's hash (an index that opens names nothing it cannot find again, and no name of an
+// empty, "." or ".." component), and its package looked up in the package table; the index
+// is opened again for lookups of single resources; then the image is listed through the run's
+// one listing step with -m, all output discarded.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/image.h"
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/driver.h"
 #include "driver/sources.h"
+
+namespace {
+
+// Whether every '/'-separated component of name is neither empty, "." nor "..".
+bool componentsWellFormed(std::string_view name) {
+    for (std::size_t at = 0;;) {
+        const std::size_t end = std::min(name.find('/', at), name.size());
+        const std::string_view c = name.substr(at, end - at);
+        if (c.empty() || c == "." || c == "..")
+            return false;
+        if (end == name.size())
+            return true;
+        at = end + 1;
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tessor::discardOutput(true);
@@ -34,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::size_t n = 0;
             tessor::archive::Warnings w = 0;
             (void)image.read(k, &bytes, &n, &w);
-            if (image.find(name) > image.count())
+            if (image.find(name) != k || !componentsWellFormed(name))
                 __builtin_trap();
             const std::size_t slash = name.rfind('/');
             const std::size_t first = name.find('/');

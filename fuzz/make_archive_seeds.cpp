@@ -3,7 +3,8 @@
 // damaged forms the zip reader refuses (bad counts, overlapping entries, wrong CRC, ...), and
 // the shapes a class loader's reader reads its own way (archives one after another, a
 // launcher script in front, end records in the comment, equal names, classes under directory
-// names, local headers that differ, two directories, a 40 KB name).
+// names, local headers that differ, two directories, a 40 KB name), and archives inside
+// archives (stored and deflated, nested deeper than the bound, damaged, hostile names).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,6 +110,21 @@ int main(int argc, char** argv) {
          saveFile(dir, "under_directory.zip", writeZip({{"p/A.class/", a}, {"p/A.class", b}, {"q/B.class/", b}})) &&
          saveFile(dir, "local_differs.zip", localDiffers) && saveFile(dir, "two_directories.zip", twoDirectories) &&
          saveFile(dir, "deep_name.zip", writeZip({{deep + "A.class", a}, {"a/b.class", b}}));
+    // Archives inside archives: stored (a window on the outer one) and deflated, two levels
+    // down, one past the depth bound, a damaged inner archive, and inner names that would
+    // leave an output directory.
+    const Bytes inner = writeZip(deflated);
+    const Bytes mid = writeZip({{"lib/inner.jar", inner, true}, {"x.txt", {'x'}}});
+    Bytes chain = writeZip({{"A.class", a}});
+    for (int depth = 0; depth < 9; ++depth)
+        chain = writeZip({{"l.jar", chain, depth % 2 == 1}});
+    Bytes damagedInner = inner;
+    damagedInner.resize(damagedInner.size() - 4);
+    ok = ok && saveFile(dir, "nested_fat.jar", writeZip({{"META-INF/MANIFEST.MF", {'M', '\n'}}, {"BOOT-INF/lib/inner.jar", inner}})) &&
+         saveFile(dir, "nested_war.war", writeZip({{"WEB-INF/lib/mid.jar", mid, true}, {"WEB-INF/web.xml", {'<', '>'}}})) &&
+         saveFile(dir, "nested_too_deep.jar", chain) &&
+         saveFile(dir, "nested_damaged.jar", writeZip({{"lib/a.jar", damagedInner}, {"lib/b.jar", inner, true}})) &&
+         saveFile(dir, "nested_hostile.jar", writeZip({{"../up.jar", writeZip(hostile)}, {"/abs.jar", inner}}));
     if (!ok) {
         std::fprintf(stderr, "make_archive_seeds: cannot write into %s\n", dir.c_str());
         return 1;

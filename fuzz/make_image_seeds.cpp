@@ -1,8 +1,12 @@
 // Writes small runtime images into a directory as seeds for the image fuzz target: stored,
 // compressed with each of jlink's compressors and with both stacked, big-endian, with a
-// package table, and a few damaged ones.
+// package table, the tree's roots and names beyond ASCII, and a few damaged ones (an index
+// whose hash leads elsewhere, a name of a ".." component, a location named by another's
+// string, nine stacked layers).
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/builder.h"
 #include "support/image_writer.h"
@@ -22,8 +26,26 @@ template <class Form> Bytes image(bool big, Form form, ImageLayout* layout = nul
     w.add("/n/C.class", smallClass("C"));
     w.add("/m/META-INF/x.txt", {'x', '\n'});
     w.add("/modules/m/p", {});
+    w.add("/modules", {});
+    w.add("/packages", {});
     w.package("p", {{"n", true}, {"m", false}});
     return w.write(layout);
+}
+
+// An image of one class stored under each name.
+Bytes named(const std::vector<std::string>& names) {
+    ImageWriter w;
+    for (const std::string& n : names)
+        w.add(n, smallClass("p/A"));
+    return w.write();
+}
+
+// A "compact-cp" layer that shares nothing, stacked `layers` deep.
+Bytes unshared(ImageWriter& w, const Bytes& a, int layers) {
+    Bytes s = a;
+    for (int i = 0; i < layers; ++i)
+        s = resourceLayer(w, w.string("compact-cp"), s.size(), s);
+    return s;
 }
 
 } // namespace
@@ -44,11 +66,27 @@ int main(int argc, char** argv) {
     Bytes bentHash = image(false, stored, &l);
     for (std::size_t at = l.redirect; at < l.offsets; at += 4)
         bentHash[at] = 0xFF;
+    // A's base name made B's, as a changed offset into the strings table makes it.
+    Bytes misnamed = image(false, stored, &l);
+    std::size_t baseA = l.location[0], baseB = l.location[1];
+    while (misnamed[baseA] >> 3 != 3)
+        baseA += 2 + (misnamed[baseA] & 7);
+    while (misnamed[baseB] >> 3 != 3)
+        baseB += 2 + (misnamed[baseB] & 7);
+    if ((misnamed[baseA] & 7) == (misnamed[baseB] & 7))
+        std::copy_n(misnamed.begin() + static_cast<std::ptrdiff_t>(baseB), 2 + (misnamed[baseB] & 7),
+                    misnamed.begin() + static_cast<std::ptrdiff_t>(baseA));
+    const auto nine = [](ImageWriter& w, const Bytes& a) { return unshared(w, a, 9); };
     bool ok = saveFile(dir, "stored.modules", image(false, stored)) && saveFile(dir, "zip.modules", image(false, zip)) &&
               saveFile(dir, "compact.modules", image(false, compact)) &&
               saveFile(dir, "stacked.modules", image(false, stacked)) &&
               saveFile(dir, "big.modules", image(true, stacked)) && saveFile(dir, "lying.modules", lying) &&
-              saveFile(dir, "bent_hash.modules", bentHash);
+              saveFile(dir, "bent_hash.modules", bentHash) && saveFile(dir, "misnamed.modules", misnamed) &&
+              saveFile(dir, "nine_layers.modules", image(true, nine)) &&
+              saveFile(dir, "non_ascii.modules",
+                       named({"/m/p/Gr\xC3\xBC\xC3\x9F" "e.class", "/m/p/N\xC0\x80.class",
+                              "/m/p/\xED\xA0\xBD\xED\xB8\x80.class"})) &&
+              saveFile(dir, "dot_dot.modules", named({"/m/p/../A.class", "/m/p/A.class"}));
     if (!ok) {
         std::fprintf(stderr, "make_image_seeds: cannot write into %s\n", dir.c_str());
         return 1;

@@ -8,4 +8,4 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-nodeflate -DCMAKE_BUILD_TYPE=Release -DTESSOR_TESTS=ON -DTESSOR_LIBDEFLATE=OFF | grep "libdeflate"
 cmake --build build-nodeflate -j"$jobs"
-ctest --test-dir build-nodeflate --output-on-failure -j"$jobs" -R '^(Archives|Directories|RuntimeImage)\.'
+ctest --test-dir build-nodeflate --output-on-failure -j"$jobs" -R '^(Archives|Directories|RuntimeImage|NestedArchives|NameLists|InflateStream)\.'

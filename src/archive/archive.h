@@ -16,6 +16,7 @@ struct ByteStore {
     int fd = -1;
     const std::uint8_t* mem = nullptr; // used when fd < 0
     std::uint64_t size = 0;
+    std::uint64_t origin = 0; // where the bytes begin in fd (an archive stored inside another)
     // The file's first headSize bytes when they were read already: reads within them are
     // served from here (a look at the magic number costs no system call).
     const std::uint8_t* head = nullptr;
@@ -60,6 +61,7 @@ struct EntryInfo {
     std::string_view className; // what a class loader finds it by, ending in ".class"; empty
                                 // when the entry is no class (it is passed over)
     Warnings warnings = 0;      // what is odd about it, known once the archive is open
+    std::uint64_t size = 0;     // its bytes' declared size, where the kind gives one ahead
 };
 
 class Archive {
@@ -80,7 +82,23 @@ public:
     // The bytes of entry k, valid until the next read. Warnings found while reading are added
     // to *warnings; the outcome is Ok or the error that keeps the entry from being listed.
     virtual Outcome read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings) = 0;
+    // The bytes of entry k as a store of their own, for an entry that may be an archive
+    // itself, valid until the next read: where the kind can, a window on this archive's store
+    // (nothing is held in memory); otherwise the entry's bytes as read.
+    virtual Outcome storeOf(std::size_t k, ByteStore* inner, Warnings* warnings);
 };
+
+// The entry named exactly name (the last of equal names, as a class loader takes it), in
+// listing order, or a.count(): the entries stand in byte order of their names.
+std::size_t entryNamed(const Archive& a, std::string_view name);
+
+// Archives stored inside archives are listed down to this depth (an archive inside a file
+// argument's archive is at depth 1).
+constexpr int MAX_ARCHIVE_NESTING = 8;
+// Every entry read inside the archives of a file argument's archive together (inner archives,
+// their classes and their other entries) comes to at most this many times its size: one
+// level of deflate's bound, so that archives deflated inside archives cannot multiply it.
+constexpr std::uint64_t MAX_NESTED_RATIO = 1032;
 
 // An archive of the kind that store holds, not yet opened, or null when store holds none (it
 // is then read as a class file). *err is set when the store could not be read.

@@ -40,6 +40,60 @@ bool magicOrder(const std::uint8_t* p, bool* big) {
     return true;
 }
 
+// Whether s is modified UTF-8 in its one canonical form, the form the JDK's writer makes and
+// hashes: no zero byte, characters of one to three bytes in their shortest form (NUL as
+// C0 80), no four-byte form. The JDK's reader decodes a name into characters before it
+// hashes it again, so a name of other bytes could never be found by its own name.
+bool modifiedUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = p[i];
+        std::size_t more;
+        std::uint32_t least; // the smallest character the form may carry
+        if (c >= 0x01 && c <= 0x7F) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            least = 0x800;
+        } else {
+            return false;
+        }
+        if (more > n - i - 1)
+            return false;
+        std::uint32_t ch = c & (more == 1 ? 0x1Fu : 0x0Fu);
+        for (std::size_t k = 1; k <= more; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            ch = ch << 6 | (p[i + k] & 0x3Fu);
+        }
+        if (ch < least && !(c == 0xC0 && p[i + 1] == 0x80))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// Whether a full name is modified UTF-8 made of "/" and components, none of them empty, "."
+// or "..".
+bool wellFormedName(std::string_view full) {
+    if (full.empty() || full[0] != '/' || !modifiedUtf8(full))
+        return false;
+    for (std::size_t at = 1;;) {
+        const std::size_t end = std::min(full.find('/', at), full.size());
+        const std::string_view component = full.substr(at, end - at);
+        if (component.empty() || component == "." || component == "..")
+            return false;
+        if (end == full.size())
+            return true;
+        at = end + 1;
+    }
+}
+
 bool endsWithClass(std::string_view name) {
     return name.size() >= 6 && name.substr(name.size() - 6) == ".class";
 }
@@ -162,18 +216,18 @@ Outcome ImageArchive::open(const ByteStore& store) {
     for (std::uint32_t slot = 0; slot < tableLength_; ++slot) {
         if (image::u32(offsets + 4 * std::size_t{slot}, big_) == 0)
             continue; // an empty slot
+        // A location is what the JDK's reader would find under its own name: a name it can
+        // decode, that names a place in the tree, and that the hash leads back to this slot.
         Location loc;
-        if (!location(slot, &loc) || !fullName(loc, &full) || (made += full.size()) > namesLimit)
+        if (!location(slot, &loc) || !fullName(loc, &full) || (made += full.size()) > namesLimit ||
+            !wellFormedName(full) || hashedSlot(full) != slot)
             return bad;
-        std::string_view name = full;
         std::string_view module;
-        if (loc.attributes[MODULE] != 0 && strings_.at(loc.attributes[MODULE], &module)) {
-            if (module == "modules" || module == "packages")
-                continue; // the directory tree
-            name.remove_prefix(1);
-        }
+        if (loc.attributes[MODULE] != 0 && strings_.at(loc.attributes[MODULE], &module) &&
+            (module == "modules" || module == "packages"))
+            continue; // the directory tree below its two roots
         ImageResource r;
-        if (!resource(slot, loc, name, &r))
+        if (!resource(slot, loc, std::string_view(full).substr(1), &r))
             return bad;
         found.push_back(r);
     }
@@ -192,7 +246,8 @@ bool ImageArchive::only(std::string_view name) {
     names_.clear();
     std::string full(1, '/');
     full += name;
-    const std::int64_t slot = slotOf(full);
+    // The name the location holds is the one asked for: well formed as the listing wants it.
+    const std::int64_t slot = wellFormedName(full) ? slotOf(full) : -1;
     Location loc;
     ImageResource r;
     if (slot < 0 || !location(static_cast<std::uint32_t>(slot), &loc) ||
@@ -208,7 +263,7 @@ EntryInfo ImageArchive::entry(std::size_t k) const {
     return {n, endsWithClass(n) ? n : std::string_view{}, 0};
 }
 
-std::int64_t ImageArchive::slotOf(std::string_view full) const {
+std::int64_t ImageArchive::hashedSlot(std::string_view full) const {
     if (tableLength_ == 0)
         return -1;
     const std::uint8_t* redirect = index_.data() + image::HEADER_SIZE;
@@ -220,9 +275,14 @@ std::int64_t ImageArchive::slotOf(std::string_view full) const {
         slot = hashOf(full, static_cast<std::uint32_t>(r)) % tableLength_; // the seed of the second hash
     else
         return -1;
-    if (slot >= tableLength_)
+    return slot < tableLength_ ? slot : -1;
+}
+
+std::int64_t ImageArchive::slotOf(std::string_view full) const {
+    const std::int64_t slot = hashedSlot(full);
+    if (slot < 0)
         return -1;
-    const std::uint8_t* offsets = redirect + 4 * std::size_t{tableLength_};
+    const std::uint8_t* offsets = index_.data() + image::HEADER_SIZE + 4 * std::size_t{tableLength_};
     Location loc;
     std::string name;
     if (image::u32(offsets + 4 * static_cast<std::size_t>(slot), big_) == 0 ||

@@ -2,9 +2,12 @@
 // offsets tables of its perfect hash, the locations (each a module, parent, base name and
 // extension in the strings table, with the resource's place and sizes) and the resources,
 // expanded when jlink compressed them. The index is read whole and checked before it is
-// used (every offset inside its table, every string ending inside the strings table); the
-// resources are read one at a time with positioned reads, so memory follows the index and
-// the largest resource, never the image.
+// used, as the JDK's own reader checks what it reads: every offset inside its table, every
+// string ending inside the strings table, and each location's name modified UTF-8 of
+// components neither empty, "." nor "..", that the hash leads back to the location's own
+// slot (so that every name listed is found again by that name); the resources are read one
+// at a time with positioned reads, so memory follows the index and the largest resource,
+// never the image.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +43,9 @@ public:
     // until only() fills it.
     Outcome openIndex(const ByteStore& store);
     // After openIndex: the listing becomes the one resource named MODULE/PATH, found through
-    // the hash (true), or stays empty (false). A lookup by name so checks what it reads of the
-    // index, not every location.
+    // the hash at a location of that name, which is a name the listing takes (true), or stays
+    // empty (false). A lookup by name so checks what it reads of the index, as the JDK's
+    // reader does, not every location.
     bool only(std::string_view name);
     std::size_t count() const override { return resources_.size(); }
     EntryInfo entry(std::size_t k) const override;
@@ -60,6 +64,9 @@ private:
     };
     bool location(std::uint32_t slot, Location* loc) const;
     bool fullName(const Location& loc, std::string* name) const;
+    // The slot the hash and the redirect table give for a full name ("/MODULE/PATH"), or -1.
+    std::int64_t hashedSlot(std::string_view fullName) const;
+    // That slot when the location there has the name, or -1.
     std::int64_t slotOf(std::string_view fullName) const;
     // The resource of the location at slot, named name (kept in the names' bytes).
     bool resource(std::uint32_t slot, const Location& loc, std::string_view name, ImageResource* r);

@@ -38,8 +38,8 @@ bool inflateZlibExactly(const std::uint8_t* in, std::size_t n, std::uint8_t* out
     return r == LIBDEFLATE_SUCCESS && actual == outSize;
 }
 
-std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
-    return libdeflate_crc32(0, p, n);
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc) {
+    return libdeflate_crc32(crc, p, n);
 }
 
 #else
@@ -63,9 +63,9 @@ struct CrcTable {
 };
 } // namespace
 
-std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc) {
     static const CrcTable table;
-    std::uint32_t c = 0xFFFFFFFFu;
+    std::uint32_t c = crc ^ 0xFFFFFFFFu;
     for (std::size_t i = 0; i < n; ++i)
         c = table.t[(c ^ p[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;

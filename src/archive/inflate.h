@@ -15,7 +15,8 @@ bool inflateExactly(const std::uint8_t* in, std::size_t n, std::uint8_t* out, st
 // The same for a zlib stream (a deflate stream inside its two-byte header and Adler-32), as
 // the runtime image's "zip" compressor writes it; bytes after the stream are passed over.
 bool inflateZlibExactly(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t outSize);
-// The CRC-32 (as zip stores it) of p[0..n).
-std::uint32_t crc32(const std::uint8_t* p, std::size_t n);
+// The CRC-32 (as zip stores it) of p[0..n); given the CRC-32 of the bytes before them as
+// crc, that of all of them.
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0);
 
 } // namespace tessor::archive

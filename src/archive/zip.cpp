@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "archive/inflate.h"
+#include "archive/inflate_stream.h"
+#include "base/tempfile.h"
 
 namespace tessor::archive {
 
@@ -405,10 +407,8 @@ bool ZipArchive::localHeaderAgrees(std::uint8_t* h, std::size_t nameLength, cons
             std::memcmp(h + LOCAL_HEADER, names_.data() + e.nameOffset, nameLength) == 0);
 }
 
-ZipStatus ZipArchive::readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings,
-                                int* err) {
-    const ZipEntry& e = entries_[i];
-    *err = 0;
+// Whether entry e can be read at all, from what the directory and its local header say.
+ZipStatus ZipArchive::checkEntry(const ZipEntry& e) const {
     if (e.flags & 1)
         return ZipStatus::Encrypted;
     if (e.method != 0 && e.method != 8)
@@ -421,6 +421,15 @@ ZipStatus ZipArchive::readEntry(std::size_t i, const std::uint8_t** bytes, std::
         return ZipStatus::DamagedEntry;
     if (e.method == 8 && !canInflate())
         return ZipStatus::CantInflate;
+    return ZipStatus::Ok;
+}
+
+ZipStatus ZipArchive::readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings,
+                                int* err) {
+    const ZipEntry& e = entries_[i];
+    *err = 0;
+    if (const ZipStatus s = checkEntry(e); s != ZipStatus::Ok)
+        return s;
     const std::size_t size = static_cast<std::size_t>(e.size);
     std::uint8_t* plain = plain_.reserve(size);
     if (e.method == 0) {
@@ -482,7 +491,7 @@ EntryInfo ZipArchive::entry(std::size_t k) const {
     const ZipEntry& e = entries_[byName_[k]];
     const std::string_view n = name(byName_[k]);
     bool under = false;
-    return {n, classNameOf(n, e.size, &under), e.warnings};
+    return {n, classNameOf(n, e.size, &under), e.warnings, e.size};
 }
 
 std::size_t ZipArchive::find(std::string_view className) const {
@@ -499,6 +508,78 @@ Outcome ZipArchive::read(std::size_t k, const std::uint8_t** bytes, std::size_t*
     int err = 0;
     const std::size_t i = byName_[k];
     return outcomeOf(readEntry(i, bytes, n, warnings, &err), err, entries_[i]);
+}
+
+// The stored entry e as a window on the store. When it holds an archive its bytes are read
+// in pieces of a bounded size for their CRC-32, and are not kept.
+ZipStatus ZipArchive::windowOf(const ZipEntry& e, ByteStore* inner, Warnings* warnings, int* err) {
+    *inner = store_;
+    inner->size = e.size;
+    inner->head = nullptr;
+    inner->headSize = 0;
+    if (store_.fd < 0)
+        inner->mem = store_.mem + e.offset;
+    else
+        inner->origin = store_.origin + e.offset;
+    if (!recognizes(*inner, err))
+        return *err != 0 ? ZipStatus::ReadError : ZipStatus::Ok; // what it holds is no concern then
+    constexpr std::size_t PIECE = 1 << 20;
+    std::uint8_t* piece = packed_.reserve(PIECE);
+    std::uint32_t crc = 0;
+    for (std::uint64_t at = 0; at < e.size;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, e.size - at));
+        if (!store_.readAt(e.offset + at, piece, n, err))
+            return *err ? ZipStatus::ReadError : ZipStatus::DamagedEntry;
+        crc = crc32(piece, n, crc);
+        at += n;
+    }
+    if (crc != e.crc)
+        *warnings |= warningBit(Status::CrcMismatch);
+    return ZipStatus::Ok;
+}
+
+// The deflated entry e inflated into a temporary file, which stays open until the next one.
+ZipStatus ZipArchive::spillOf(const ZipEntry& e, ByteStore* inner, Warnings* warnings, int* err) {
+    if (spill_ >= 0)
+        ::close(spill_);
+    spill_ = openTemporaryFile();
+    if (spill_ < 0) {
+        *err = errno;
+        return ZipStatus::ReadError;
+    }
+    std::uint32_t crc = 0;
+    switch (inflateToFile(store_, e.offset, e.compressedSize, spill_, e.size, &crc, err)) {
+    case StreamResult::Ok: break;
+    case StreamResult::Damaged: return ZipStatus::DamagedEntry;
+    case StreamResult::ReadError:
+    case StreamResult::WriteError: return ZipStatus::ReadError;
+    }
+    if (crc != e.crc)
+        *warnings |= warningBit(Status::CrcMismatch);
+    *inner = ByteStore{};
+    inner->fd = spill_;
+    inner->size = e.size;
+    return ZipStatus::Ok;
+}
+
+ZipArchive::~ZipArchive() {
+    if (spill_ >= 0)
+        ::close(spill_);
+}
+
+Outcome ZipArchive::storeOf(std::size_t k, ByteStore* inner, Warnings* warnings) {
+    const std::size_t i = byName_[k];
+    const ZipEntry& e = entries_[i];
+    if (e.method != 0 && e.size <= MAX_INFLATED_IN_MEMORY) {
+        const Outcome o = Archive::storeOf(k, inner, warnings);
+        packed_ = Block{}; // the compressed copy is done with while the inner archive is listed
+        return o;
+    }
+    int err = 0;
+    ZipStatus s = checkEntry(e);
+    if (s == ZipStatus::Ok)
+        s = e.method == 0 ? windowOf(e, inner, warnings, &err) : spillOf(e, inner, warnings, &err);
+    return outcomeOf(s, err, e);
 }
 
 } // namespace tessor::archive

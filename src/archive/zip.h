@@ -45,6 +45,10 @@ struct ZipEntry {
     std::uint64_t offset = 0;
 };
 
+// A deflated archive inside an archive up to this size is inflated in memory; a larger one
+// into a temporary file.
+constexpr std::uint64_t MAX_INFLATED_IN_MEMORY = std::uint64_t{64} << 20;
+
 // An owned block of bytes that grows to the largest request and is not cleared.
 struct Block {
     std::unique_ptr<std::uint8_t[]> bytes;
@@ -66,6 +70,13 @@ public:
     std::size_t find(std::string_view className) const override;
     std::size_t storedOrder(std::size_t k) const override { return byName_[k]; }
     Outcome read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings) override;
+    // A stored entry is a window on the store, its CRC-32 checked in pieces; a deflated one
+    // is inflated as read does, or, larger than MAX_INFLATED_IN_MEMORY, into a temporary file.
+    Outcome storeOf(std::size_t k, ByteStore* inner, Warnings* warnings) override;
+    ZipArchive() = default;
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+    ~ZipArchive() override;
 
 private:
     std::string_view name(std::size_t i) const {
@@ -73,6 +84,9 @@ private:
     }
     ZipStatus openZip(const ByteStore& store, int* err);
     ZipStatus readEntry(std::size_t i, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings, int* err);
+    ZipStatus checkEntry(const ZipEntry& e) const;
+    ZipStatus windowOf(const ZipEntry& e, ByteStore* inner, Warnings* warnings, int* err);
+    ZipStatus spillOf(const ZipEntry& e, ByteStore* inner, Warnings* warnings, int* err);
     ZipStatus readDirectory(std::uint64_t offset, std::uint64_t size, int* err);
     ZipStatus scanDirectory(std::uint64_t offset, std::uint64_t size, bool keep, std::uint64_t* nameBytes,
                             std::uint64_t* records, int* err);
@@ -88,6 +102,7 @@ private:
     std::vector<std::uint32_t> live_;   // the class entries a class loader takes, by class name
     Block packed_;           // compressed bytes of the entry being inflated
     Block plain_;            // the entry's bytes
+    int spill_ = -1;         // the temporary file of the last entry inflated into one
 };
 
 } // namespace tessor::archive

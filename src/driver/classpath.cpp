@@ -337,19 +337,6 @@ std::size_t manifestOf(const archive::Archive& a) {
     return found;
 }
 
-// The entry named exactly name (the last of several), in listing order, or count().
-std::size_t entryNamed(const archive::Archive& a, std::string_view name) {
-    std::size_t lo = 0, hi = a.count();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (a.entry(mid).name <= name)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo > 0 && a.entry(lo - 1).name == name ? lo - 1 : a.count();
-}
-
 } // namespace
 
 ManifestReading readManifest(std::string_view manifest) {
@@ -403,7 +390,7 @@ ElementLookup lookUpInJar(archive::Archive& a, std::string_view file, int releas
         k = a.find(file);
     r.result = ElementLookup::Result::Found;
     if (k == a.count()) {
-        k = entryNamed(a, std::string(file) + "/");
+        k = archive::entryNamed(a, std::string(file) + "/");
         r.result = ElementLookup::Result::FoundEmpty;
     }
     if (k == a.count()) {

@@ -17,7 +17,8 @@
 #include "archive/image.h"
 #include "archive/zip.h"
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
+#include "base/tempfile.h"
 #include "driver/classpath.h"
 #include "driver/driver.h"
 #include "driver/outdir.h"
@@ -187,21 +188,76 @@ void walkDirectory(int fd, const std::string& shown, ListStep list) {
 
 enum class Select { All, Prefix, Entry };
 
+// Where an archive stands among the archives it is stored in: its depth (0 for a file
+// argument's archive) and, for the names under -d, the path of its entries below DIR (the
+// names of the entries that hold it, each followed by "/").
+struct Nest {
+    int depth = 0;
+    std::string below;
+    // What the entries read from a file argument's archive and the archives inside it may
+    // still come to (MAX_NESTED_RATIO times its size); null until that archive is open.
+    std::uint64_t* budget = nullptr;
+};
+
+// Takes an entry's size from what the archives inside an archive may still read: false after
+// its error line when that is used up (a bomb of archives deflated inside archives).
+bool spend(const Nest& nest, const archive::EntryInfo& e) {
+    if (nest.budget == nullptr)
+        return true;
+    if (e.size > *nest.budget) {
+        archiveLine({archive::Status::DamagedEntry, 0, {}});
+        return false;
+    }
+    *nest.budget -= e.size;
+    return true;
+}
+
+void listArchive(archive::Archive& a, const archive::ByteStore& store, const std::string& archiveName, Select sel,
+                 std::string_view what, ListStep list, const Nest& nest);
+
+// An entry that is no class: an archive stored in the archive (whatever its name) is listed
+// as one, below its full name; anything else is passed over. An entry that cannot be read is
+// passed over as well, as it was when no entry but a class was read.
+// False, and nothing said, when a named entry (named) is no archive.
+bool listNestedEntry(archive::Archive& a, std::size_t k, const archive::EntryInfo& e, ListStep list, const Nest& nest,
+                     Select sel = Select::All, std::string_view what = {}, bool named = false) {
+    if (!spend(nest, e))
+        return true;
+    archive::ByteStore inner;
+    archive::Warnings found = 0;
+    int reason = 0;
+    if (!a.storeOf(k, &inner, &found).ok() || !archive::ZipArchive::recognizes(inner, &reason)) {
+        if (!named && (options & OPT_VERBOSE))
+            progressLine("Passing over");
+        return !named;
+    }
+    if (nest.depth >= archive::MAX_ARCHIVE_NESTING) {
+        errorLine("Error: ", "Archive nested too deep", true);
+        return true;
+    }
+    archiveWarnings(e.warnings | found);
+    archive::ZipArchive zip;
+    const std::string name = buf;
+    listArchive(zip, inner, name, sel, what, list, {nest.depth + 1, nest.below + std::string(e.name) + "/", nest.budget});
+    return true;
+}
+
 // One entry of an open archive (k in its listing order): its warnings, then its listing, or
 // the line that says why it cannot be listed. A class found by its name keeps the naming of
 // a file argument under -d (byClass).
-void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveName, ListStep list,
+void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveName, ListStep list, const Nest& nest,
                bool byClass = false) {
     const archive::EntryInfo e = a.entry(k);
     buf = archiveName + "!/" + std::string(e.name);
     if (e.className.empty()) {
-        if (options & OPT_VERBOSE)
-            progressLine("Passing over");
+        listNestedEntry(a, k, e, list, nest);
         return;
     }
     archiveWarnings(e.warnings);
     // With -d only the entry a class loader takes is written: the others would write its file.
     if (writingFiles() && (e.warnings & archive::warningBit(archive::Status::Shadowed)))
+        return;
+    if (!spend(nest, e))
         return;
     const std::uint8_t* bytes = nullptr;
     std::size_t n = 0;
@@ -215,19 +271,49 @@ void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveNam
     Input in;
     memoryInput(in, bytes, n);
     if (!byClass)
-        nameFromSource(e.className);
+        nameFromSource(nest.below + std::string(e.className));
     list(in);
     endOfFile();
 }
 
+// ARCHIVE!/INNER!/...: true when what begins with the name of an entry that is no class,
+// followed by "!/", after listing what the rest selects in that entry.
+bool listInsideEntry(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
+                     ListStep list, const Nest& nest) {
+    for (std::size_t at = what.find("!/"); at != std::string_view::npos; at = what.find("!/", at + 1)) {
+        const std::size_t k = archive::entryNamed(a, what.substr(0, at));
+        if (k == a.count() || !a.entry(k).className.empty())
+            continue;
+        const archive::EntryInfo e = a.entry(k);
+        buf = archiveName + "!/" + std::string(e.name);
+        listNestedEntry(a, k, e, list, nest, sel, what.substr(at + 2));
+        return true;
+    }
+    return false;
+}
+
+// ARCHIVE!/INNER (".class" was added to what the argument names): the archive stored in the
+// entry INNER, which is no class, whole; false when there is none.
+bool listWholeInnerArchive(archive::Archive& a, const std::string& archiveName, std::string_view name, ListStep list,
+                           const Nest& nest) {
+    const std::size_t k = archive::entryNamed(a, name);
+    if (k == a.count() || !a.entry(k).className.empty())
+        return false;
+    const archive::EntryInfo e = a.entry(k);
+    buf = archiveName + "!/" + std::string(e.name);
+    return listNestedEntry(a, k, e, list, nest, Select::All, {}, true);
+}
+
 // The entries of an opened archive that sel and what choose, in listing order.
 void listEntries(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
-                 ListStep list) {
+                 ListStep list, const Nest& nest) {
+    if (sel != Select::All && listInsideEntry(a, archiveName, sel, what, list, nest))
+        return;
     if (sel == Select::Entry) {
         const std::size_t k = a.find(what);
         if (k < a.count()) {
-            listEntry(a, k, archiveName, list);
-        } else {
+            listEntry(a, k, archiveName, list, nest);
+        } else if (!listWholeInnerArchive(a, archiveName, what.substr(0, what.size() - 6), list, nest)) {
             buf = archiveName + "!/" + std::string(what);
             errorLine("Error: ", STATUS_CANT_OPEN, true);
         }
@@ -238,7 +324,7 @@ void listEntries(archive::Archive& a, const std::string& archiveName, Select sel
         if (a.entry(k).name.substr(0, what.size()) != what)
             continue;
         matched = true;
-        listEntry(a, k, archiveName, list);
+        listEntry(a, k, archiveName, list, nest);
     }
     if (!matched && sel != Select::All) {
         buf = archiveName + "!/" + std::string(what);
@@ -247,14 +333,21 @@ void listEntries(archive::Archive& a, const std::string& archiveName, Select sel
 }
 
 void listArchive(archive::Archive& a, const archive::ByteStore& store, const std::string& archiveName, Select sel,
-                 std::string_view what, ListStep list) {
+                 std::string_view what, ListStep list, const Nest& nest) {
     const archive::Outcome o = a.open(store);
     if (!o.ok()) {
         buf = archiveName;
         archiveLine(o);
         return;
     }
-    listEntries(a, archiveName, sel, what, list);
+    if (nest.budget != nullptr) {
+        listEntries(a, archiveName, sel, what, list, nest);
+        return;
+    }
+    std::uint64_t budget = archive::MAX_NESTED_RATIO * store.size;
+    Nest top = nest;
+    top.budget = &budget;
+    listEntries(a, archiveName, sel, what, list, top);
 }
 
 // An open archive file: its store and its kind.
@@ -294,7 +387,7 @@ bool openArchive(const std::string& path, ArchiveFile* file) {
 
 void listArchiveFile(ArchiveFile& file, const std::string& archiveName, Select sel, std::string_view what,
                      ListStep list) {
-    listArchive(*file.kind, file.store, archiveName, sel, what, list);
+    listArchive(*file.kind, file.store, archiveName, sel, what, list, Nest{});
     if (::close(file.fd) != 0) {
         buf = archiveName;
         errorLine("Error: ", STATUS_CANT_CLOSE, true, errno);
@@ -350,7 +443,7 @@ Lookup listFromElement(const std::string& element, const std::string& file, int 
             warningLine("Invalid manifest");
         }
         if (r.result == Result::Found) {
-            listEntry(*a.kind, r.entry, element, list, true);
+            listEntry(*a.kind, r.entry, element, list, Nest{}, true);
             found = Lookup::Listed;
         } else if (r.result == Result::FoundEmpty) {
             buf = element + "!/" + std::string(a.kind->entry(r.entry).name);
@@ -385,7 +478,7 @@ Lookup listFromImage(const std::string& home, const std::string& file, ListStep 
     } else if (const std::string module = image.moduleOf(packageOf(file)); !module.empty()) {
         found = Lookup::NotFound;
         if (image.only(module + "/" + file)) {
-            listEntry(image, 0, path, list, true);
+            listEntry(image, 0, path, list, Nest{}, true);
             found = Lookup::Listed;
         }
     }
@@ -489,6 +582,42 @@ bool listModernArgument(const std::string& arg, ListStep list) {
     return listJrt(arg, list) || listClassByName(arg, list);
 }
 
+// Standard input whose first bytes are an archive's: spooled to a temporary file as it is
+// read, and listed from there as an archive named "-". False when it is no archive.
+bool listStandardInputArchive(Input& in, ListStep list) {
+    const std::span<const u1> head = peekInput(in);
+    if (!archive::looksLikeArchive(head.data(), head.size()))
+        return false;
+    const int fd = openTemporaryFile();
+    if (fd < 0) {
+        errorLine("Error: ", STATUS_READ_ERROR, true, errno);
+        return true;
+    }
+    bool ok = writeAll(fd, head.data(), head.size());
+    std::uint64_t size = head.size();
+    std::vector<u1> piece(1 << 16);
+    while (ok) {
+        const ssize_t got = ::read(0, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writeAll(fd, piece.data(), static_cast<std::size_t>(got));
+        size += static_cast<std::uint64_t>(got);
+    }
+    ArchiveFile file;
+    if (!ok || !archiveOfFile(fd, size, &file)) {
+        errorLine("Error: ", STATUS_READ_ERROR, true, errno);
+        ::close(fd);
+        return true;
+    }
+    const std::string name = buf; // buf names each entry in turn
+    listArchiveFile(file, name, Select::All, "", list);
+    return true;
+}
+
 } // namespace
 
 bool listArgument(const char* arg, bool first, ListStep list) {
@@ -497,7 +626,8 @@ bool listArgument(const char* arg, bool first, ListStep list) {
     if (first && buf == "-") {
         Input in;
         openInput(in, 0, true);
-        list(in);
+        if (!(options & OPT_MODERN) || !listStandardInputArchive(in, list))
+            list(in);
         return true;
     }
     if ((options & OPT_MODERN) && listModernArgument(std::string(arg), list))
@@ -514,7 +644,7 @@ void listArchiveBytes(const std::string& name, const std::uint8_t* bytes, std::s
     int reason = 0;
     std::unique_ptr<archive::Archive> a = archive::archiveKindOf(store, &reason);
     if (a)
-        listArchive(*a, store, name, Select::All, "", list);
+        listArchive(*a, store, name, Select::All, "", list, Nest{});
 }
 
 } // namespace tessor

@@ -280,7 +280,7 @@ void JsonVisitor::beginMembers(bool areMethods, u2) {
 
 void JsonVisitor::member(const MemberHead& m) {
     if (methods)
-        methodProgress();
+        methodProgress(k.mode);
     beginObject(k.j);
     field(k.j, "access_flags", m.access_flags);
     refField(k, "name", m.name_index);
@@ -441,8 +441,9 @@ namespace {
 // The object of the class, written to w: its header and pool from the model, the rest as the
 // reader's parser hands it over; complete, or cut short where the parse could not follow the
 // class (see showClassFile_json).
-StatusCode writeObject(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
-    JsonWalk k{{w, {}, true}, cf, {}, {}, 0, 0};
+StatusCode writeObject(const PrinterContext& cx, std::span<const u1> bytes) {
+    const ClassFile& cf = cx.cf;
+    JsonWalk k{{cx.out, {}, true}, cf, {}, {}, 0, 0, cx.mode};
     k.known.resize(cf.constant_pool.size());
     for (std::size_t i = 0; i < cf.constant_pool.size(); ++i)
         k.known[i].plain = plainText(poolBytes(cf, static_cast<u2>(i)));
@@ -451,7 +452,7 @@ StatusCode writeObject(const ClassFile& cf, std::span<const u1> bytes, std::stri
     beginObject(k.j);
     field(k.j, "schema_version", JSON_SCHEMA_VERSION);
     key(k.j, "source");
-    valueName(k.j, source);
+    valueName(k.j, cx.source);
     field(k.j, "size", bytes.size());
     key(k.j, "sha256");
     const std::array<u1, 32> digest = sha256(bytes);
@@ -477,11 +478,11 @@ StatusCode writeObject(const ClassFile& cf, std::span<const u1> bytes, std::stri
 
 } // namespace
 
-StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
+StatusCode showClassFile_json(const PrinterContext& cx, std::span<const u1> bytes) {
     // The driver hands over only a class that the reader has read whole, by the same rules as
     // this walk's (every attribute within its length): the walk cannot fail where the read did
     // not, so the object streams straight to w and memory stays that of the writer's buffer.
-    return writeObject(cf, bytes, source, w);
+    return writeObject(cx, bytes);
 }
 
 } // namespace tessor

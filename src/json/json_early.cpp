@@ -173,7 +173,8 @@ void JsonVisitor::beginCode(const AttributeHead&, const CodeAttribute& c, std::s
     field(k.j, "code_length", c.code_length);
     key(k.j, "code");
     beginArray(k.j);
-    walkCode(code.data(), c.code_length, [&](const Instruction& insn) { instruction(k, insn, code); });
+    walkCode(instructionSet(k.mode.modern), code.data(), c.code_length,
+             [&](const Instruction& insn) { instruction(k, insn, code); });
     endArray(k.j);
 }
 

@@ -9,6 +9,7 @@
 #include "json/json_writer.h"
 #include "reader/classfile.h"
 #include "view/constant.h"
+#include "view/context.h"
 
 namespace tessor {
 
@@ -32,6 +33,7 @@ struct JsonWalk {
     std::unique_ptr<char[]> written;
     std::size_t writtenSize = 0;
     std::size_t writtenBound = 0;
+    Mode mode = {}; // of the context the walk was given: its -v progress and instruction set
 };
 
 // A pool index, raw and resolved: {"index": 7, "kind": "Class", "class": "java/lang/Object"}.

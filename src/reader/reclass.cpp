@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/out.h"
+#include "base/streams.h"
 #include "reader/model_builder.h"
 #include "reader/parse.h"
 #include "reader/read_support.h"
@@ -244,7 +244,7 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
 void noteUnknownAttribute(const ClassFile& cf, const AttributeHead& h) {
     if (cf.rules.verbose) {
         text(err, "Ignoring attribute \"");
-        errName(poolString(cf, h.name_index));
+        errName(poolString(cf, h.name_index), cf.rules.later);
         text(err, "\"\n");
     }
 }
@@ -254,7 +254,7 @@ void noteLeftOver(const ClassFile& cf, const AttributeHead& h, std::uint64_t n) 
         text(err, "Ignoring ");
         unsignedNumber(err, n);
         text(err, " bytes at the end of attribute \"");
-        errName(poolString(cf, h.name_index));
+        errName(poolString(cf, h.name_index), cf.rules.later);
         text(err, "\"\n");
     }
 }

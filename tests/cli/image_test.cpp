@@ -3,7 +3,12 @@
 // damaged image or resource with its one line while the run goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+
+#include <sys/stat.h>
 
 #include "archive/inflate.h"
 #include "cli/cli_helpers.h"
@@ -67,6 +72,8 @@ TEST(RuntimeImage, ListsClassResourcesInNameOrderInEitherByteOrder) {
         w.add("/m.a/META-INF/MANIFEST.MF", {'M', '\n'});
         w.add("/m.a/C.class", c);
         w.add("/modules/m.a/p", {});
+        w.add("/modules", {}); // the two roots of the directory tree, as jlink writes them
+        w.add("/packages", {});
         w.package("p", {{"m.a", false}, {"m.b", false}});
         // A resource that is a zip, last: its end record ends the image, which is no zip.
         w.add("/m.b/lib/empty.zip", {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -78,15 +85,18 @@ TEST(RuntimeImage, ListsClassResourcesInNameOrderInEitherByteOrder) {
         const std::string lines[] = {"Disassembling \"modules!/m.a/C.class\"",
                                      "Passing over \"modules!/m.a/META-INF/MANIFEST.MF\"\n",
                                      "Disassembling \"modules!/m.a/p/A.class\"",
-                                     "Disassembling \"modules!/m.b/p/B.class\""};
+                                     "Disassembling \"modules!/m.b/p/B.class\"",
+                                     "Passing over \"modules!/modules\"\n",
+                                     "Passing over \"modules!/packages\"\n"};
         std::size_t at = 0;
         for (const std::string& l : lines) {
             const std::size_t found = r.err.find(l, at);
             EXPECT_NE(found, std::string::npos) << l << " in " << r.err;
             at = found == std::string::npos ? at : found + l.size();
         }
-        EXPECT_EQ(r.err.find("packages"), std::string::npos);
-        EXPECT_EQ(r.err.find("modules!/modules"), std::string::npos);
+        EXPECT_EQ(r.err.find("modules!/packages/"), std::string::npos);
+        EXPECT_EQ(r.err.find("modules!/modules/"), std::string::npos);
+        EXPECT_EQ(r.err.find("//"), std::string::npos);
 
         expectRun({"-m", "modules!/m.a/p/A"}, dir.path, {modernListing(a), "", 0});
         expectRun({"-m", "modules!/m.b/p/B.class"}, dir.path, {modernListing(b), "", 0});
@@ -95,6 +105,20 @@ TEST(RuntimeImage, ListsClassResourcesInNameOrderInEitherByteOrder) {
         expectRun({"-m", "modules!/m.c/p/A"}, dir.path, {"", "Error: Can't open file \"modules!/m.c/p/A.class\"\n", 2});
         expectRun({"-m", "modules!/m.c/"}, dir.path, {"", "Error: Can't open file \"modules!/m.c/\"\n", 2});
     }
+}
+
+// A "compact-cp" layer that shares no string: its body is the layer below as it stands (a
+// class whose pool holds no shared entry, or a resource header whose bytes 8 and 9 are zero,
+// read as a pool of no entries).
+Bytes unsharedLayer(ImageWriter& w, const Bytes& below) {
+    return resourceLayer(w, w.string("compact-cp"), below.size(), below);
+}
+
+Bytes stackedUnshared(ImageWriter& w, const Bytes& cls, int layers) {
+    Bytes s = cls;
+    for (int i = 0; i < layers; ++i)
+        s = unsharedLayer(w, s);
+    return s;
 }
 
 TEST(RuntimeImage, CompressedResourcesExpandLikeStoredOnes) {
@@ -109,18 +133,22 @@ TEST(RuntimeImage, CompressedResourcesExpandLikeStoredOnes) {
         {"compact-cp", [&](ImageWriter& w) { return compactLayer(w, a); }, false},
         {"compact-cp inside zip", [&](ImageWriter& w) { return zipLayer(w, compactLayer(w, a)); }, true},
         {"zip inside zip", [&](ImageWriter& w) { return zipLayer(w, zipLayer(w, a)); }, true},
+        {"eight layers, as many as a resource may stack", [&](ImageWriter& w) { return stackedUnshared(w, a, 8); },
+         false},
     };
-    for (const Form& f : forms) {
-        SCOPED_TRACE(f.what);
-        ImageWriter w;
-        w.add("/m/p/A.class", f.stored(w), true, a.size());
-        TempDir dir;
-        dir.write("modules", w.write());
-        if (f.inflates && !tessor::archive::canInflate())
-            expectRun({"-m", "modules"}, dir.path,
-                      {"", "Error: Can't inflate \"modules!/m/p/A.class\" (built without libdeflate)\n", 2});
-        else
-            expectRun({"-m", "modules"}, dir.path, {modernListing(a), "", 0});
+    for (bool big : {false, true}) {
+        for (const Form& f : forms) {
+            SCOPED_TRACE(std::string(f.what) + (big ? ", big-endian" : ", little-endian"));
+            ImageWriter w(big);
+            w.add("/m/p/A.class", f.stored(w), true, a.size());
+            TempDir dir;
+            dir.write("modules", w.write());
+            if (f.inflates && !tessor::archive::canInflate())
+                expectRun({"-m", "modules"}, dir.path,
+                          {"", "Error: Can't inflate \"modules!/m/p/A.class\" (built without libdeflate)\n", 2});
+            else
+                expectRun({"-m", "modules"}, dir.path, {modernListing(a), "", 0});
+        }
     }
 }
 
@@ -138,6 +166,7 @@ TEST(RuntimeImage, DamageGetsItsOneLine) {
         std::string err; // expected; B's listing follows unless the archive is damaged
         bool needsInflate = false;
         bool listsA = false; // B is the damaged one
+        std::uint64_t sizeA = 0; // A's size in its location, when not its own
     };
     const auto none = [](Bytes&, const ImageLayout&, ImageWriter&) {};
     const auto at32 = [](std::size_t off, std::uint32_t v) {
@@ -212,6 +241,14 @@ TEST(RuntimeImage, DamageGetsItsOneLine) {
         {"a string-sharing layer larger than it declares",
          [&](ImageWriter& w) { return resourceLayer(w, w.string("compact-cp"), a.size() - 1, shareStrings(w, a)); },
          none, damagedA},
+        {"zip expanding to one byte less than the location's size",
+         [&](ImageWriter& w) { return zipLayer(w, a); }, none, damagedA, true, false, a.size() + 1},
+        {"zip expanding to one byte more than the location's size",
+         [&](ImageWriter& w) { return zipLayer(w, a); }, none, damagedA, true, false, a.size() - 1},
+        {"string sharing expanding to another size than the location's",
+         [&](ImageWriter& w) { return compactLayer(w, a); }, none, damagedA, false, false, a.size() + 1},
+        {"nine layers, each within the size bound",
+         [&](ImageWriter& w) { return stackedUnshared(w, a, 9); }, none, damagedA},
         {"nine layers of zip",
          [&](ImageWriter& w) {
              Bytes s = a;
@@ -227,7 +264,7 @@ TEST(RuntimeImage, DamageGetsItsOneLine) {
             continue;
         ImageWriter w;
         if (c.storeA)
-            w.add("/m/p/A.class", c.storeA(w), true, a.size());
+            w.add("/m/p/A.class", c.storeA(w), true, c.sizeA != 0 ? c.sizeA : a.size());
         else
             w.add("/m/p/A.class", a);
         w.add("/m/p/B.class", b);
@@ -241,31 +278,160 @@ TEST(RuntimeImage, DamageGetsItsOneLine) {
     }
 }
 
-// The hash finds one resource by its name; a redirect that leads elsewhere finds none, and
-// the listing of the whole image, which reads the offsets table, is unchanged.
-TEST(RuntimeImage, LookupsFollowTheHashAndCheckTheName) {
-    const Bytes a = simpleClass("p/A"), b = simpleClass("p/B");
-    ImageWriter w;
-    w.add("/m/p/A.class", a);
-    w.add("/m/p/B.class", b);
+// The hash finds each resource by its name. An index the JDK's reader would not read as it
+// stands is damaged as a whole, whatever is asked of it: a location whose name the hash does
+// not lead back to its own slot, or whose name is no modified UTF-8 or holds an empty, "."
+// or ".." component. Nothing of such an index is listed.
+TEST(RuntimeImage, AnIndexThatMisnamesALocationIsDamaged) {
+    const Bytes a = simpleClass("p/A"), b = simpleClass("p/B"), c = simpleClass("p/C");
+    // An image of A, B and C, A named `nameA`, with `damage` done to it.
+    const auto image = [&](const std::string& nameA, ImageLayout* l) {
+        ImageWriter w;
+        w.add(nameA, a);
+        w.add("/m/p/B.class", b);
+        w.add("/m/q/C.class", c);
+        w.add("/modules", {});
+        return w.write(l);
+    };
+    {
+        TempDir dir;
+        dir.write("good", image("/m/p/A.class", nullptr));
+        expectRun({"-m", "good!/m/p/A"}, dir.path, {modernListing(a), "", 0});
+        expectRun({"-m", "good!/m/p/B"}, dir.path, {modernListing(b), "", 0});
+        expectRun({"-m", "good!/m/q/"}, dir.path, {modernListing(c), "", 0});
+    }
+    using Damage = std::function<void(Bytes&, const ImageLayout&)>;
+    const auto redirects = [](std::uint32_t value) {
+        return [=](Bytes& img, const ImageLayout& l) {
+            for (std::size_t at = l.redirect; at < l.offsets; at += 4)
+                ImageWriter().put32(img, at, value);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::string nameA; // A's full name as written, hashed and placed in the tables
+        Damage damage;
+    };
+    const Damage none = [](Bytes&, const ImageLayout&) {};
+    std::vector<Case> cases = {
+        {"a '..' component", "/m/p/../A.class", none},
+        {"a '.' component", "/m/./p/A.class", none},
+        {"an empty component", "/m//p/A.class", none},
+        {"an empty module", "//p/A.class", none},
+        {"an empty last component", "/m/p/A.class/", none},
+        {"a lone continuation byte", "/m/p/\x80.class", none},
+        {"a character of four bytes", "/m/p/\xF0\x9F\x98\x80.class", none},
+        {"a character in a longer form than its own", "/m/p/\xC1\x81.class", none},
+        {"a character cut short", "/m/p/\xE4\xB8.class", none},
+        {"the redirect table empty", "/m/p/A.class", redirects(0)},
+        {"every redirect naming one slot", "/m/p/A.class", redirects(0xFFFFFFFFu)},
+        {"a redirect beyond the table", "/m/p/A.class", redirects(0x80000000u)},
+        {"two locations swapped in the offsets table", "/m/p/A.class",
+         [](Bytes& img, const ImageLayout& l) {
+             for (std::size_t k = 0; k < 4; ++k)
+                 std::swap(img[l.offsets + 4 * l.slot[0] + k], img[l.offsets + 4 * l.slot[1] + k]);
+         }},
+        {"A named by B's base name, as a changed string makes it", "/m/p/A.class",
+         [](Bytes& img, const ImageLayout& l) {
+             // The base's offset is A's third attribute; B's is the same attribute of B.
+             const auto base = [&](std::size_t loc) {
+                 std::size_t at = loc;
+                 while (img[at] >> 3 != 3)
+                     at += 2 + (img[at] & 7);
+                 return at;
+             };
+             const std::size_t atA = base(l.location[0]), atB = base(l.location[1]);
+             ASSERT_EQ(img[atA] & 7, img[atB] & 7);
+             std::copy_n(img.begin() + static_cast<std::ptrdiff_t>(atB), 2 + (img[atB] & 7),
+                         img.begin() + static_cast<std::ptrdiff_t>(atA));
+         }},
+    };
+    // A seed whose second hash lands B on A's slot.
     ImageLayout l;
-    Bytes img = w.write(&l);
-    TempDir dir;
-    dir.write("good", img);
-    expectRun({"-m", "good!/m/p/A"}, dir.path, {modernListing(a), "", 0});
-    expectRun({"-m", "good!/m/p/B"}, dir.path, {modernListing(b), "", 0});
-    // Both redirect slots name A's slot, then a seed whose second hash lands B on A's slot,
-    // then the most negative redirect (no slot at all).
+    image("/m/p/A.class", &l);
     std::uint32_t seed = 1;
-    while (testing_support::imageHash("/m/p/B.class", seed) % 2 != l.slot[0])
+    while (testing_support::imageHash("/m/p/B.class", seed) % ((l.offsets - l.redirect) / 4) != l.slot[0])
         ++seed;
-    for (std::uint32_t redirect : {static_cast<std::uint32_t>(-static_cast<std::int32_t>(l.slot[0]) - 1), seed,
-                                   0x80000000u}) {
-        for (std::size_t k = 0; k < 2; ++k)
-            w.put32(img, l.redirect + 4 * k, redirect);
+    cases.push_back({"a seed that lands B on A's slot", "/m/p/A.class", redirects(seed)});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Bytes img = image(k.nameA, &l);
+        k.damage(img, l);
+        TempDir dir;
         dir.write("bent", img);
-        expectRun({"-m", "bent!/m/p/B"}, dir.path, {"", "Error: Can't open file \"bent!/m/p/B.class\"\n", 2});
-        expectRun({"-m", "bent"}, dir.path, {modernListing(a) + modernListing(b), "", 0});
+        const Expect damaged{"", "Error: Damaged archive \"bent\"\n", 2};
+        expectRun({"-m", "-v", "bent"}, dir.path, damaged);
+        expectRun({"-m", "bent!/m/p/B"}, dir.path, damaged);
+        expectRun({"-m", "bent!/m/q/"}, dir.path, damaged);
+    }
+}
+
+// JAVA_HOME set to a folder for the runs of one scope, as it was afterwards.
+class JavaHome {
+public:
+    explicit JavaHome(const std::string& home) {
+        if (const char* old = std::getenv("JAVA_HOME"))
+            old_ = old;
+        ::setenv("JAVA_HOME", home.c_str(), 1);
+    }
+    ~JavaHome() {
+        if (old_)
+            ::setenv("JAVA_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("JAVA_HOME");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+// A JDK home in a fresh folder, its lib/modules the image w writes.
+struct JdkHome {
+    TempDir dir;
+    std::string image;
+    explicit JdkHome(ImageWriter& w) {
+        ::mkdir((dir.path + "/lib").c_str(), 0755);
+        image = dir.write("lib/modules", w.write());
+    }
+};
+
+// A lookup by name takes no location whose name the listing refuses: a package table that
+// names a module ".." finds no class there.
+TEST(RuntimeImage, ALookupByNameTakesOnlyAWellFormedName) {
+    const Bytes a = simpleClass("p/A");
+    ImageWriter w;
+    w.add("/../p/A.class", a);
+    w.package("p", {{"..", false}});
+    JdkHome jdk(w);
+    const JavaHome java(jdk.dir.path);
+    expectRun({"-m", "p.A"}, jdk.dir.path, {"", "Error: Class not found \"p.A\"\n", 2});
+    expectRun({"-m", "lib/modules"}, jdk.dir.path, {"", "Error: Damaged archive \"lib/modules\"\n", 2});
+}
+
+// Names of any character, in the image's modified UTF-8: hashed byte by byte, each byte
+// taken as unsigned, so that a class of a name beyond ASCII is found by its name.
+TEST(RuntimeImage, NamesBeyondAsciiAreFoundByName) {
+    const std::string gruesse = "p/Gr\xC3\xBC\xC3\x9F" "e";
+    const Bytes g = simpleClass(gruesse), nul = simpleClass("p/N\xC0\x80ul"),
+                pair = simpleClass("p/\xED\xA0\xBD\xED\xB8\x80");
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        ImageWriter w(big);
+        w.add("/m/" + gruesse + ".class", g);
+        w.add("/m/p/N\xC0\x80ul.class", nul);                // NUL in its two-byte form
+        w.add("/m/p/\xED\xA0\xBD\xED\xB8\x80.class", pair); // a surrogate pair
+        w.package("p", {{"m", false}});
+        JdkHome jdk(w);
+        const TempDir& home = jdk.dir;
+        const std::string& path = jdk.image;
+        expectRun({"-m", "lib/modules"}, home.path, {modernListing(g) + modernListing(nul) + modernListing(pair), "", 0});
+        expectRun({"-m", "lib/modules!/m/" + gruesse}, home.path, {modernListing(g), "", 0});
+        expectRun({"-m", "-v", "lib/modules!/m/p/N\xC0\x80ul.class"}, home.path,
+                  {modernListing(nul), "Disassembling \"lib/modules!/m/p/N\xC0\x80ul.class\"\n", 0});
+        // By name, from the image of the JDK that JAVA_HOME names.
+        const JavaHome java(home.path);
+        expectRun({"-m", "-v", "p.Gr\xC3\xBC\xC3\x9F" "e"}, home.path,
+                  {modernListing(g), "Disassembling \"" + path + "!/m/" + gruesse + ".class\"\n", 0});
     }
 }
 

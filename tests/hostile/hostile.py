@@ -650,6 +650,23 @@ def zip_of(members):
     return body + directory + zend(len(members), len(directory), len(body))
 
 
+def nested_deflate_bomb(levels, kernel_mib):
+    """Archives deflated inside archives, levels deep, around kernel_mib MiB of zeros: each level
+    shrinks what it holds by deflate's own ratio, so that the whole would multiply it."""
+    data = zip_of([(b"zeros.bin", bytes(kernel_mib * MIB), True)])
+    for level in range(levels):
+        data = zip_of([(b"l%d.jar" % level, data, True)])
+    return data
+
+
+def nested_chain(depth, width):
+    """depth archives stored one inside the other, each beside width small entries."""
+    data = zip_of([(b"A.class", slow_pipe_class(), False)])
+    for level in range(depth):
+        data = zip_of([(b"r%04d.txt" % k, b"x" * 64, False) for k in range(width)] + [(b"l.jar", data, False)])
+    return data
+
+
 def overlapping_bomb(entries, kernel_mib):
     """The overlapping-entries construction: every entry's deflate data runs over the local
     headers of the entries after it (each quoted by a stored block) into one shared kernel
@@ -974,6 +991,12 @@ def main():
         halves.append(r)
     if halves[1].seconds > RATIO_LIMIT * halves[0].seconds + TIME_SLACK:
         c.fail("entries_stored", f"time not linear: {halves[0].seconds:.2f}s and {halves[1].seconds:.2f}s")
+
+    # Archives inside archives (-m): what is read below an argument's archive stays within one
+    # level of deflate's bound of its size, and nesting ends at depth 8.
+    c.archive("nested_deflate_bomb_3_levels_of_512MiB", nested_deflate_bomb(3, 512), MEMORY_BASE + 2 * MIB,
+              'Damaged entry "hostile.jar!/l2.jar!/l1.jar')
+    c.archive("nested_10_deep_1000_wide", nested_chain(10, 1000), MEMORY_BASE + 4 * MIB, 'Archive nested too deep')
 
     # Runtime images (-m): the index is checked in time linear in its size, and the names made
     # from it stay within a bound linear in it.

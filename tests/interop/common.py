@@ -314,6 +314,77 @@ def tessor_check_arguments(name, add=None):
     return a
 
 
+def javap25(name):
+    """The javap of JDK 25, or the exit status of a check that needs it and finds none (1 under
+    CI, else 77, after a line that says so)."""
+    jdk = jdks.newest(25, tool="javap")
+    if jdk is not None:
+        return jdk.tool("javap")
+    if os.environ.get("CI") == "true":
+        log("%s: FAILED, the javap of JDK 25 not found" % name)
+        return 1
+    log("%s: SKIPPED, the javap of JDK 25 not found" % name)
+    return 77
+
+
+def corpus_and_jdk_files(a):
+    """The files a check over the corpus and the JDKs' classes reads (the files named on its
+    command line, else the corpus and each JDK's, each cut to --limit), and the line's parts
+    that say which JDKs' classes it read."""
+    import corpus
+    files = a.files or corpus.readable_files(a.corpus) + corpus.newer_files(a.corpus)
+    if a.limit:
+        files = files[:a.limit]
+    covered = []
+    if not a.files:
+        for jdk in (a.jdk if a.jdk is not None else sorted(JDKS)):
+            if jdk:
+                chosen = jdk_files(jdk, a.limit)
+                files += chosen
+                covered.append("%s (%d classes)" % (jdk_label(jdk), len(chosen)))
+    return files, covered
+
+
+class Findings:
+    """What one batch of a check found: its counts, and each mismatch (kind, file, what), also
+    counted as "mismatch:KIND"."""
+
+    def __init__(self):
+        import collections
+        self.stats, self.problems = collections.Counter(), []
+
+    def miss(self, kind, path, what):
+        self.stats["mismatch:" + kind] += 1
+        self.problems.append((kind, path, what))
+
+
+def javap25_sweep(name, batch, check_batch, title, keys):
+    """The main of a check that compares tessor with the javap of JDK 25 over the corpus and
+    the JDKs' classes: check_batch((tessor, javap, files)) gives (stats, problems) for a batch;
+    prints title, the stats of keys, the JDKs covered and the mismatches; returns the exit status."""
+    from multiprocessing import Pool
+    import collections
+    a = javap_check_arguments(name, batch, jdk=True)
+    if isinstance(a, int):
+        return a
+    tool = javap25(name)
+    if isinstance(tool, int):
+        return tool
+    files, covered = corpus_and_jdk_files(a)
+    stats, problems = collections.Counter(), []
+    with Pool(a.jobs) as pool:
+        for s, p in pool.imap_unordered(check_batch, [(a.tessor, tool, b) for b in chunks(files, a.batch)]):
+            stats.update(s)
+            problems.extend(p)
+    print(title)
+    for key in keys:
+        print("  %-28s %8d" % (key, stats.get(key, 0)))
+    if covered:
+        print("  JDK classes: %s" % ", ".join(covered))
+    mism = print_mismatches(stats, problems, a.show, a.corpus, 300)
+    return 1 if mism or stats.get("javap-failed") else 0
+
+
 def print_mismatches(stats, problems, show, corpus_dir, width):
     """The mismatch counts by kind, then the first few problems of each kind with the jar
     and member each class came from; returns whether there was any mismatch."""

@@ -14,28 +14,20 @@ Usage: notation.py [--corpus DIR] [--jdk DIR]... [--tessor PATH] [--jobs N] [--b
   --limit N   at most N classes of the corpus and N of each JDK (CI takes a selection)
 Exit status: 0 when everything agrees, 1 on any mismatch, 77 when javap 25 is missing.
 """
-import collections
 import os
 import re
 import subprocess
 import sys
-from multiprocessing import Pool
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]
 import common  # noqa: E402
-import corpus  # noqa: E402
-from pytools import javap, jdks  # noqa: E402
+from pytools import javap  # noqa: E402
 
 INSN = re.compile(r"^ *(\d+) ([a-z][a-z0-9_]*)\b(.*)$")
 WIDE_FORMS = {"iload_w", "lload_w", "fload_w", "dload_w", "aload_w", "istore_w", "lstore_w",
               "fstore_w", "dstore_w", "astore_w", "iinc_w", "ret_w"}
 REF = re.compile(r"^(Method|InterfaceMethod|Field|class) (.+)$")
-
-
-def javap25():
-    jdk = jdks.newest(25, tool="javap")
-    return jdk.tool("javap") if jdk is not None else None
 
 
 def decl_text(line):
@@ -135,11 +127,8 @@ def javap_run(tool, flags, files):
 
 def check_batch(args):
     tessor, tool, files = args
-    stats, problems = collections.Counter(), []
-
-    def miss(kind, f, what):
-        stats["mismatch:" + kind] += 1
-        problems.append((kind, f, what))
+    found = common.Findings()
+    stats, problems, miss = found.stats, found.problems, found.miss
 
     rc1, plain = javap_run(tool, ["-p"], files)
     rc2, code = javap_run(tool, ["-c", "-p"], files)
@@ -204,39 +193,8 @@ def check_batch(args):
 
 
 def main():
-    a = common.javap_check_arguments("notation", 50, jdk=True)
-    if isinstance(a, int):
-        return a
-    tool = javap25()
-    if tool is None:
-        if os.environ.get("CI") == "true":
-            common.log("notation: FAILED, the javap of JDK 25 not found")
-            return 1
-        common.log("notation: SKIPPED, the javap of JDK 25 not found")
-        return 77
-    files = a.files or corpus.readable_files(a.corpus) + corpus.newer_files(a.corpus)
-    if a.limit:
-        files = files[:a.limit]
-    covered = []
-    if not a.files:
-        for jdk in (a.jdk if a.jdk is not None else sorted(common.JDKS)):
-            if jdk:
-                chosen = common.jdk_files(jdk, a.limit)
-                files += chosen
-                covered.append("%s (%d classes)" % (common.jdk_label(jdk), len(chosen)))
-    stats, problems = collections.Counter(), []
-    with Pool(a.jobs) as pool:
-        batches = [(a.tessor, tool, b) for b in common.chunks(files, a.batch)]
-        for s, p in pool.imap_unordered(check_batch, batches):
-            stats.update(s)
-            problems.extend(p)
-    print("== Today's notation (-m) against javap 25 (-p, -c -p)")
-    for key in ("classes", "declarations", "instructions", "references", "javap-failed"):
-        print("  %-28s %8d" % (key, stats.get(key, 0)))
-    if covered:
-        print("  JDK classes: %s" % ", ".join(covered))
-    mism = common.print_mismatches(stats, problems, a.show, a.corpus, 300)
-    return 1 if mism or stats.get("javap-failed") else 0
+    return common.javap25_sweep("notation", 50, check_batch, "== Today's notation (-m) against javap 25 (-p, -c -p)",
+                                ("classes", "declarations", "instructions", "references", "javap-failed"))
 
 
 if __name__ == "__main__":

@@ -41,6 +41,17 @@
 #                    (fake JDK classes, wildcards, empty and missing elements, jmods, a directory
 #                    of the class's name, multi-release jars with every manifest shape); tessor
 #                    lists the bytes the JVM loads, or says "Class not found" where it finds none
+#  14. image_index.py  jlink'ed images with a few bytes of their index changed, against the
+#                    JDK's jimage list ($IMAGE_MUTATIONS per image, default 100): where jimage
+#                    refuses, "Damaged archive"; where both read, the same names; and a class
+#                    named beyond ASCII jlink'ed into an image, found by its names
+#  15. refs.py     tessor -m -o refs on a selection of the corpus and of each JDK (the first
+#                    $REFS_LIMIT classes of each, default 2000; 0 for all): strict TSV of nine
+#                    fields a row, and the rows with a pc one for one the constants javap 25
+#                    -c -p names in its code comments
+#  16. nested.py   every corpus jar inside a fat jar, a WAR and a WAR two levels down: listed
+#                    as the jars alone, from standard input, by --files0-from, under -d below
+#                    the inner archive's path, and one entry of each through its full name
 # The corpus and the JDKs' class files are kept between runs in the cache folder ($TESSOR_CACHE,
 # else $XDG_CACHE_HOME/tessor or ~/.cache/tessor), each under a key of what it was made from (the
 # jars with their sizes and times, the JDK's release file and module image): when that changes,
@@ -91,12 +102,14 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines json_mutations images class_path; do
+for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines json_mutations images class_path image_index refs nested; do
   rc=0
   limit=()
   [ "$check" = json_lines ] && limit=(--limit "${JSON_LINES_LIMIT:-2000}")
   [ "$check" = json_mutations ] && limit=(--classes "${JSON_MUTATIONS_CLASSES:-6}")
   [ "$check" = notation ] && limit=(--limit "${NOTATION_LIMIT:-1500}")
+  [ "$check" = image_index ] && limit=(--count "${IMAGE_MUTATIONS:-100}")
+  [ "$check" = refs ] && limit=(--limit "${REFS_LIMIT:-2000}")
   python3 "$here/$check.py" --corpus "$corpus_dir" --jobs "$jobs" "${limit[@]}" || rc=$?
   case $rc in
     0) ;;

@@ -114,52 +114,63 @@ Bytes ImageWriter::write(ImageLayout* layout) {
         locations.push_back(0);
         content += m.stored.size();
     }
-    // The perfect hash: buckets of the first hash, the fullest first, each given the seed of a
-    // second hash that places all its names in free slots; a bucket of one takes a free slot.
-    std::vector<std::int32_t> redirect(n, 0);
-    std::vector<std::int64_t> slotOf(n, -1);
-    std::vector<bool> used(n, false);
-    std::vector<std::vector<std::size_t>> buckets(n);
-    for (std::size_t i = 0; i < n; ++i)
-        buckets[imageHash(members_[i].name) % n].push_back(i);
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
-    for (std::size_t b : order) {
-        const auto& bucket = buckets[b];
-        if (bucket.size() > 1) {
-            for (std::uint32_t seed = 1;; ++seed) {
-                std::vector<std::size_t> slots;
-                bool fits = true;
-                for (std::size_t i : bucket) {
-                    const std::size_t s = imageHash(members_[i].name, seed) % n;
-                    if (used[s] || std::find(slots.begin(), slots.end(), s) != slots.end()) {
-                        fits = false;
-                        break;
+    // The perfect hash as jlink builds it: buckets of the first hash, the fullest first, each
+    // given the seed of a second hash that places all its names in free slots; a bucket of one
+    // takes a free slot. When a bucket finds no seed, the table grows and all starts again.
+    std::size_t count = n;
+    std::vector<std::int32_t> redirect;
+    std::vector<std::int64_t> slotOf;
+    for (bool packed = false; !packed; count = (count + 1) | 1) {
+        redirect.assign(count, 0);
+        slotOf.assign(n, -1);
+        std::vector<bool> used(count, false);
+        std::vector<std::vector<std::size_t>> buckets(count);
+        for (std::size_t i = 0; i < n; ++i)
+            buckets[imageHash(members_[i].name) % count].push_back(i);
+        std::vector<std::size_t> order(count);
+        for (std::size_t i = 0; i < count; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
+        packed = true;
+        for (std::size_t b : order) {
+            const auto& bucket = buckets[b];
+            if (bucket.size() > 1) {
+                std::uint32_t seed = 1;
+                for (; seed <= 1000; ++seed) {
+                    std::vector<std::size_t> slots;
+                    for (std::size_t i : bucket) {
+                        const std::size_t s = imageHash(members_[i].name, seed) % count;
+                        if (used[s] || std::find(slots.begin(), slots.end(), s) != slots.end())
+                            break;
+                        slots.push_back(s);
                     }
-                    slots.push_back(s);
+                    if (slots.size() < bucket.size())
+                        continue;
+                    for (std::size_t k = 0; k < bucket.size(); ++k) {
+                        used[slots[k]] = true;
+                        slotOf[bucket[k]] = static_cast<std::int64_t>(slots[k]);
+                    }
+                    redirect[b] = static_cast<std::int32_t>(seed);
+                    break;
                 }
-                if (!fits)
-                    continue;
-                for (std::size_t k = 0; k < bucket.size(); ++k) {
-                    used[slots[k]] = true;
-                    slotOf[bucket[k]] = static_cast<std::int64_t>(slots[k]);
+                if (seed > 1000) {
+                    packed = false;
+                    break;
                 }
-                redirect[b] = static_cast<std::int32_t>(seed);
-                break;
+            } else if (bucket.size() == 1) {
+                const std::size_t s = static_cast<std::size_t>(std::find(used.begin(), used.end(), false) - used.begin());
+                used[s] = true;
+                slotOf[bucket[0]] = static_cast<std::int64_t>(s);
+                redirect[b] = -static_cast<std::int32_t>(s) - 1;
             }
-        } else if (bucket.size() == 1) {
-            const std::size_t s = static_cast<std::size_t>(std::find(used.begin(), used.end(), false) - used.begin());
-            used[s] = true;
-            slotOf[bucket[0]] = static_cast<std::int64_t>(s);
-            redirect[b] = -static_cast<std::int32_t>(s) - 1;
         }
+        if (packed)
+            break;
     }
     l.redirect = 28;
-    l.offsets = l.redirect + 4 * n;
-    l.locations = l.offsets + 4 * n;
+    l.offsets = l.redirect + 4 * count;
+    l.locations = l.offsets + 4 * count;
     l.strings = l.locations + locations.size();
     l.content = l.strings + strings_.size();
     l.size = l.content + content;
@@ -168,10 +179,10 @@ Bytes ImageWriter::write(ImageLayout* layout) {
     put32(out, 4, 0x00010000u);
     put32(out, 8, 0);
     put32(out, 12, static_cast<std::uint32_t>(n));
-    put32(out, 16, static_cast<std::uint32_t>(n));
+    put32(out, 16, static_cast<std::uint32_t>(count));
     put32(out, 20, static_cast<std::uint32_t>(locations.size()));
     put32(out, 24, static_cast<std::uint32_t>(strings_.size()));
-    for (std::size_t b = 0; b < n; ++b)
+    for (std::size_t b = 0; b < count; ++b)
         put32(out, l.redirect + 4 * b, static_cast<std::uint32_t>(redirect[b]));
     for (std::size_t i = 0; i < n; ++i)
         put32(out, l.offsets + 4 * static_cast<std::size_t>(slotOf[i]), static_cast<std::uint32_t>(locationAt[i]));

@@ -38,6 +38,9 @@ struct TempDir {
     std::string write(const std::string& name, const Bytes& bytes) const;
 };
 
+// The whole content of the file at path (empty when it cannot be read).
+std::string readFile(const std::string& path);
+
 // Lists bytes in-process through the library with the given options and captures stdout.
 std::string listInProcess(const Bytes& classBytes, const std::vector<std::string>& options = {});
 

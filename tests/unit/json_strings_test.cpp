@@ -22,7 +22,7 @@ template <typename Write>
 std::string written(Write write, std::size_t cap = 4096) {
     std::string into;
     std::vector<char> buffer(cap);
-    Writer w{-1, buffer.data(), 0, cap, nullptr, false, &into, 0, false, -1, 0, cap};
+    Writer w = bufferedWriter(-1, buffer.data(), cap, &into);
     JsonOut j{w, {}, true};
     write(j);
     flush(w);
