@@ -211,7 +211,8 @@ int listFound(const CommandLine& cl, const FoundClass& found, std::string_view s
     Input in;
     memoryInput(in, found.bytes.data(), found.bytes.size());
     ClassFile* cf = nullptr;
-    StatusCode s = readClassFile(in, &cf);
+    // Every later class file, as javap reads it.
+    StatusCode s = readClassFile(in, ReadRules{true, false, false}, &cf);
     if (s == STATUS_OK && !in.overlong.empty()) {
         // The reader passes over an unknown attribute at the end that claims more than is
         // there; javap does not.

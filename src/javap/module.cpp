@@ -33,8 +33,8 @@ struct ModuleWriter {
         t << ';';
         t.endLine();
     }
-    void packages(std::string_view table, const ModulePackageTargets& e) {
-        t << "  " << table;
+    void packages(ModulePackageTable table, const ModulePackageTargets& e) {
+        t << (table == ModulePackageTable::Exports ? "  exports " : "  opens ");
         name(e.index, CONSTANT_Package);
         left = e.to_count;
         if (left == 0) {
