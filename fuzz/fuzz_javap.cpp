@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/options.h"
 #include "base/out.h"
 #include "javap/javap.h"
 #include "reader/getbytes.h"
@@ -35,11 +34,10 @@ tessor::javap::Options optionsFor(unsigned combination) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tessor::options = tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT;
     tessor::Input in;
     tessor::memoryInput(in, data, size);
     tessor::ClassFile* cf = nullptr;
-    if (tessor::readClassFile(in, &cf) != tessor::STATUS_OK)
+    if (tessor::readClassFile(in, tessor::ReadRules{true, false, false}, &cf) != tessor::STATUS_OK)
         return 0;
     static char buffer[1 << 17];
     for (unsigned c = 0; c < COMBINATIONS; ++c) {
