@@ -19,6 +19,7 @@
 #include "base/options.h"
 #include "base/streams.h"
 #include "base/tempfile.h"
+#include "driver/boot_layer.h"
 #include "driver/classpath.h"
 #include "driver/driver.h"
 #include "driver/outdir.h"
@@ -459,9 +460,10 @@ Lookup listFromElement(const std::string& element, const std::string& file, int 
     return found;
 }
 
-// The class file `file` in the image of the JDK at home, when a module of the image holds its
-// package (the image's package table): that module's class, or not found. An image that cannot
-// be read gets its line (the JDK itself could not start), and the lookup ends there.
+// The class file `file` in the image of the JDK at home, when a module of the JVM's boot layer
+// holds its package (the image's package table): that module's class, or not found. An image
+// whose index or module descriptors cannot be read gets its line (the JDK itself could not
+// start), and the lookup ends there.
 Lookup listFromImage(const std::string& home, const std::string& file, ListStep list) {
     const std::string path = home + "/lib/modules";
     archive::ByteStore store;
@@ -476,10 +478,21 @@ Lookup listFromImage(const std::string& home, const std::string& file, ListStep 
         archiveLine(o);
         found = Lookup::Reported;
     } else if (const std::string module = image.moduleOf(packageOf(file)); !module.empty()) {
-        found = Lookup::NotFound;
-        if (image.only(module + "/" + file)) {
-            listEntry(image, 0, path, list, Nest{}, true);
-            found = Lookup::Listed;
+        std::string unreadable;
+        switch (inBootLayer(image, module, &unreadable)) {
+        case BootLayerAnswer::Out: break;
+        case BootLayerAnswer::Unreadable:
+            buf = unreadable.empty() ? path : path + "!/" + unreadable;
+            archiveLine({unreadable.empty() ? archive::Status::DamagedArchive : archive::Status::DamagedEntry, 0, {}});
+            found = Lookup::Reported;
+            break;
+        case BootLayerAnswer::In:
+            found = Lookup::NotFound;
+            if (image.only(module + "/" + file)) {
+                listEntry(image, 0, path, list, Nest{}, true);
+                found = Lookup::Listed;
+            }
+            break;
         }
     }
     ::close(store.fd);

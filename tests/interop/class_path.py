@@ -17,9 +17,11 @@ tessor):
 and standard error holds the row's `Warning: Invalid manifest "JAR"` lines, no other warning.
 
 By hand, --sweep N adds N class names of the system's jars (every one with a versioned entry,
-and a sample of the rest) with CLASSPATH='/usr/share/java/*', under each JDK.
+and a sample of the rest) with CLASSPATH='/usr/share/java/*', under each JDK; --modules adds a
+made-up class in every package of each JDK's image, on the class path, and names the modules
+whose packages the JVM then takes from the class path (those outside its boot layer).
 
-Usage: class_path.py [--tessor PATH] [--jobs N] [--show] [--sweep N]
+Usage: class_path.py [--tessor PATH] [--jobs N] [--show] [--sweep N] [--modules]
 Exit status: 0 when all agree, 1 otherwise, 77 when skipped (no JDK 17 or 25).
 """
 import os
@@ -336,8 +338,8 @@ def sweep_names(limit):
 
 
 def sweep_one(job):
-    tessor, home, name, out, kind, detail, k = job
-    got = subprocess.run([tessor, "-m", name], env=dict(os.environ, JAVA_HOME=home, CLASSPATH=SYSTEM_JARS + "/*"),
+    tessor, home, classpath, name, out, kind, detail, k = job
+    got = subprocess.run([tessor, "-m", name], env=dict(os.environ, JAVA_HOME=home, CLASSPATH=classpath),
                          capture_output=True, cwd=out)
     if kind == "not-found":
         ok = got.returncode == 2 and got.stderr == b'Error: Class not found "%s"\n' % name.encode()
@@ -364,7 +366,7 @@ def sweep(tessor, chosen, agent, limit, jobs):
             for line in r.stdout.decode(errors="replace").splitlines()[1:]:
                 k, kind, *rest = line.split(" ", 2)
                 answers[int(k)] = (kind, rest[0] if rest else "")
-            work = [(tessor, jdk.home, n, out) + answers[k] + (k,) for k, n in enumerate(names)
+            work = [(tessor, jdk.home, SYSTEM_JARS + "/*", n, out) + answers[k] + (k,) for k, n in enumerate(names)
                     if answers.get(k, ("error",))[0] != "error"]
             errors = len(names) - len(work)
             with Pool(jobs) as pool:
@@ -378,6 +380,69 @@ def sweep(tessor, chosen, agent, limit, jobs):
         print("class_path sweep: %s: %d names, %s, %d failed without reading bytes (left out)" % (
             jdk.label(), len(names), ", ".join("%d %s" % (n, kind) for (label, kind), n in sorted(counts.items())
                                                 if label == jdk.label()), errors))
+    return problems
+
+
+# --- by hand: a class of every package of each image on the class path ------------------------------
+
+def image_packages(jdk):
+    """Each module of the JDK's image and the packages of its classes, as its jimage lists them."""
+    r = subprocess.run([jdk.tool("jimage"), "list", os.path.join(jdk.home, "lib", "modules")],
+                       capture_output=True, text=True, check=True)
+    packages, module = {}, None
+    for line in r.stdout.splitlines():
+        if line.startswith("Module: "):
+            module = line[len("Module: "):]
+            packages[module] = set()
+        elif module and line.startswith("    ") and line.endswith(".class") and "/" in line:
+            name = line.strip()
+            if not name.startswith("META-INF/"):
+                packages[module].add(name.rsplit("/", 1)[0])
+    return packages
+
+
+def module_sweep(tessor, chosen, agent, jobs):
+    """For every package of each JDK's image, a made-up class of that package on the class path:
+    which the JVM loads (the class path's, or none, the package being its module's), and tessor."""
+    problems = []
+    for jdk in chosen:
+        packages = image_packages(jdk)
+        work_dir = tempfile.mkdtemp(prefix="tessor-modules-")
+        try:
+            names = []
+            for module in sorted(packages):
+                for package in sorted(packages[module]):
+                    put(work_dir, "probe/%s/TessorProbe.class" % package,
+                        fake_class(package + "/TessorProbe", "probe-" + module))
+                    names.append((module, package.replace("/", ".") + ".TessorProbe"))
+            out = os.path.join(work_dir, "out")
+            os.makedirs(out)
+            classpath = os.path.join(work_dir, "probe")
+            cmd = [jdk.tool("java")] + JVM_FLAGS + ["-javaagent:" + agent, "ClassPathOracle", out] + [n for _, n in names]
+            r = subprocess.run(cmd, cwd=out, env=dict(os.environ, CLASSPATH=classpath), capture_output=True)
+            answers = {}
+            for line in r.stdout.decode(errors="replace").splitlines()[1:]:
+                k, kind, *rest = line.split(" ", 2)
+                answers[int(k)] = (kind, rest[0] if rest else "")
+            work = [(tessor, jdk.home, classpath, n, out) + answers.get(k, ("error", "no answer")) + (k,)
+                    for k, (_, n) in enumerate(names)]
+            with Pool(jobs) as pool:
+                results = pool.map(sweep_one, work)
+        finally:
+            shutil.rmtree(work_dir, ignore_errors=True)
+        kinds = {m: set() for m in packages}
+        for (module, _), (name, kind, detail, ok, err) in zip(names, results):
+            kinds[module].add(kind)
+            if not ok:
+                problems.append("%s %s (%s): the JVM: %s %s; tessor: %s" % (jdk.label(), name, module, kind, detail, err))
+        outside = sorted(m for m, k in kinds.items() if k == {"class-path"})
+        inside = sorted(m for m, k in kinds.items() if k == {"not-found"})
+        empty = sorted(m for m, k in kinds.items() if not k)
+        mixed = sorted(m for m, k in kinds.items() if len(k) > 1 or (k and k - {"class-path", "not-found"}))
+        print("class_path modules: %s: %d modules, %d packages; the class path's class loaded for the packages of %d "
+              "(%s); the module's for %d; without packages: %s; mixed or failed: %s" % (
+                  jdk.label(), len(packages), len(names), len(outside), " ".join(outside), len(inside),
+                  " ".join(empty) or "none", " ".join(mixed) or "none"))
     return problems
 
 
@@ -395,6 +460,8 @@ def make_agent(folder):
 def main():
     def options(ap):
         ap.add_argument("--show", action="store_true", help="print what the JVM answered for every row")
+        ap.add_argument("--modules", action="store_true",
+                        help="also a class of every package of each image on the class path (by hand)")
         ap.add_argument("--sweep", type=int, default=0, metavar="N",
                         help="also N class names of the system's jars, CLASSPATH='%s/*' (by hand)" % SYSTEM_JARS)
 
@@ -418,6 +485,8 @@ def main():
         problems = [p for *_, probs in results for p in probs]
         if args.sweep:
             problems += sweep(tessor, chosen, agent, args.sweep, max(1, args.jobs))
+        if args.modules:
+            problems += module_sweep(tessor, chosen, agent, max(1, args.jobs))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if args.show:
