@@ -499,7 +499,11 @@ Lookup listFromImage(const std::string& home, const std::string& file, ListStep 
     return found;
 }
 
-// A class name that names no file: a class of a package of the default JDK's image from the
+// In place of the listing of a class that the class path holds in a package java.*: the line
+// of the system class loader's refusal, naming the file found.
+void refuseProhibited(Input&) { errorLine("Error: ", "Prohibited package name", true); }
+
+// A class name that names no file: a class of a package of the boot layer's modules from the
 // image, every other one from the class path. False when arg is no class name, or names a
 // class file as it did before.
 bool listClassByName(const std::string& arg, ListStep list) {
@@ -511,8 +515,9 @@ bool listClassByName(const std::string& arg, ListStep list) {
     Lookup found = home.empty() ? Lookup::NotHere : listFromImage(home, file, list);
     if (found == Lookup::NotHere) {
         const int release = home.empty() ? 0 : featureRelease(home);
+        const ListStep fromClassPath = prohibitedPackage(file) ? refuseProhibited : list;
         for (const std::string& element : classPath())
-            if ((found = listFromElement(element, file, release, list)) != Lookup::NotHere)
+            if ((found = listFromElement(element, file, release, fromClassPath)) != Lookup::NotHere)
                 break;
     }
     if (found == Lookup::Listed || found == Lookup::Reported)

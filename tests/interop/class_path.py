@@ -25,6 +25,7 @@ Usage: class_path.py [--tessor PATH] [--jobs N] [--show] [--sweep N] [--modules]
 Exit status: 0 when all agree, 1 otherwise, 77 when skipped (no JDK 17 or 25).
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -38,6 +39,8 @@ from pytools import jdks, writer  # noqa: E402
 
 ORACLE = os.path.join(common.REPO, "tests", "oracle")
 JVM_FLAGS = ["-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1", "-Xshare:auto"]
+# The system class loader's refusal of a class of the class path in a package java or java.*.
+PROHIBITED = "java.lang.SecurityException: Prohibited package name: "
 
 
 def fake_class(name, tag):
@@ -128,6 +131,20 @@ def make_shapes(root):
         put(root, "fake/%s.class" % name, fake_class(name, "dir-" + name))
     jar(root, "fake.jar", [(n + ".class", fake_class(n, "jar-" + n))
                            for n in ("java/lang/Runnable", "sun/misc/Unsafe", "java/util/Fake", "q/Cls")])
+    # Fake classes of packages of modules outside the JVM's boot layer (incubating, not resolved
+    # by default, exporting nothing to all), and of modules inside it (default roots, modules
+    # only required, modules only bound as service providers), in a directory and in a jar.
+    for name in LAYER_FAKES:
+        put(root, "layer/%s.class" % name, fake_class(name, "layer-" + name))
+    jar(root, "layer.jar", [(n + ".class", fake_class(n, "layer-jar-" + n)) for n in LAYER_FAKES])
+    # Classes of the packages java and java.*: the system class loader defines none of them.
+    for name in ("java/foo/Bar", "java/Top", "javax/foo/Bar"):
+        put(root, "prohibited/%s.class" % name, fake_class(name, "prohibited-" + name))
+    put(root, "prohibited/java/foo/Junk.class", b"no class file")
+    jar(root, "prohibited.jar", [("java/foo/Baz.class", fake_class("java/foo/Baz", "prohibited-jar")),
+                                 ("java/foo/Empty.class/", b"")])
+    jar(root, "prohibited-bad-manifest.jar", [("META-INF/MANIFEST.MF", b"Bad Name: x\n"),
+                                              ("java/foo/Baz.class", fake_class("java/foo/Baz", "bad-manifest"))])
     # The current directory's own classes.
     put(root, "q/Cls.class", fake_class("q/Cls", "cwd"))
     put(root, "q/OnlyInCwd.class", fake_class("q/OnlyInCwd", "cwd-only"))
@@ -167,6 +184,24 @@ def make_shapes(root):
                                        ("META-INF/versions/9/q/Cls.class", cls("q/Cls.class", "v9"))])
 
 
+# Fakes of JDK classes for the boot layer's rows: outside it under JDK 17 and 25 (jdk.incubator.*,
+# jdk.internal.vm.ci, jdk.hotspot.agent, jdk.jcmd), then inside it (java.sql, jdk.jfr: roots;
+# jdk.internal.jvmstat, jdk.internal.opt, jdk.management.agent: only required; jdk.localedata,
+# jdk.naming.dns: bound by java.base and java.naming; jdk.jstatd, bound by the required
+# jdk.internal.jvmstat; jdk.editpad, bound by jdk.jshell).
+OUTSIDE_LAYER = ["jdk/incubator/vector/Vector", "jdk/incubator/foreign/MemorySegment", "jdk/vm/ci/meta/JavaKind",
+                 "sun/jvm/hotspot/HotSpotAgent", "sun/tools/jcmd/JCmd"]
+INSIDE_LAYER = ["java/sql/Connection", "jdk/jfr/Event", "sun/jvmstat/monitor/MonitorException",
+                "jdk/internal/joptsimple/OptionParser", "jdk/internal/agent/Agent",
+                "sun/util/resources/cldr/provider/CLDRLocaleDataMetaInfo", "com/sun/jndi/dns/DnsContextFactory",
+                "sun/tools/jstatd/Jstatd", "jdk/editpad/EditPad"]
+LAYER_FAKES = OUTSIDE_LAYER + INSIDE_LAYER + ["jdk/incubator/vector/NoSuchVector", "sun/tools/jcmd/NoSuchJCmd"]
+
+
+def dotted(names):
+    return [n.replace("/", ".") for n in names]
+
+
 class Row:
     """One class path (None: CLASSPATH unset), the names asked for, the working directory, and
     the warning lines tessor must write for each name (none where the row gives none)."""
@@ -195,6 +230,21 @@ ROWS = [
          "q.Cls", "Top"]),
     Row("fake JDK classes in a jar", "fake.jar:fake", ["java.lang.Runnable", "sun.misc.Unsafe", "java.util.Fake", "q.Cls"]),
     Row("slashes in the name", "fake", ["java/lang/Runnable", "q/OnlyInDir"]),
+    # Only the packages of the boot layer's modules are the image's: those of the other modules
+    # come from the class path, found there or not.
+    Row("fake classes outside the boot layer", "layer",
+        dotted(OUTSIDE_LAYER) + ["jdk.incubator.vector.NoSuchVector", "jdk.incubator.vector.IntVector",
+                                 "sun.tools.jcmd.NoSuchJCmd", "sun.tools.jps.Jps"]),
+    Row("fake classes outside the boot layer, in a jar", "layer.jar", dotted(OUTSIDE_LAYER)),
+    Row("fake classes of the boot layer's modules", "layer",
+        dotted(INSIDE_LAYER) + ["java.sql.NoSuchConnection", "jdk.editpad.NoSuchEditPad"]),
+    Row("fake classes of the boot layer's modules, in a jar", "layer.jar", dotted(INSIDE_LAYER)),
+    # The packages java and java.*: refused from the class path, whatever the bytes.
+    Row("classes of java.* packages", "prohibited.jar:prohibited",
+        ["java.foo.Bar", "java.Top", "javax.foo.Bar", "java.foo.Junk", "java.foo.Baz", "java.foo.Empty",
+         "java/foo/Bar", "java.foo.None", "java.lang.NoSuchRunnable"]),
+    Row("a class of a java.* package in a jar whose manifest does not read", "prohibited-bad-manifest.jar:prohibited",
+        ["java.foo.Baz"], warnings={"java.foo.Baz": ['Warning: Invalid manifest "prohibited-bad-manifest.jar"']}),
     # Wildcards.
     Row("a wildcard alone", "lib/*", ["q.Cls", "q.Up", "q.Mixed", "q.Hidden", "q.Colon", "q.Sub", "q.DirJar", "q.Loose"]),
     Row("a wildcard before a directory", "lib/*:fake", ["q.Cls", "q.OnlyInDir", "q.Mixed"]),
@@ -290,6 +340,13 @@ def check_row(job):
             if kind == "not-found":
                 if got.stdout or got.returncode != 2 or errors != ['Error: Class not found "%s"' % name]:
                     problems.append("%s: the JVM finds no class; tessor: status %d, %r" % (where, got.returncode, errors))
+                continue
+            if kind == "error" and detail.startswith(PROHIBITED):
+                # The loader refuses the class before it reads what the file holds.
+                file = name.replace(".", "/") + ".class"
+                if (got.stdout or got.returncode != 2 or len(errors) != 1 or
+                        not re.fullmatch(r'Error: Prohibited package name ".*/%s/?"' % re.escape(file), errors[0])):
+                    problems.append("%s: the JVM: %s; tessor: status %d, %r" % (where, detail, got.returncode, errors))
                 continue
             if kind == "error":
                 problems.append("%s: the JVM: %s" % (where, detail))
