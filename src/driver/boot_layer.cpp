@@ -151,15 +151,22 @@ std::vector<bool> bootLayer(const std::vector<ModuleDescriptor>& modules) {
 
 namespace {
 
-// The descriptor of the image's module, from its MODULE/module-info.class.
-bool readImageDescriptor(archive::ImageArchive& image, const std::string& module, ModuleDescriptor* d,
-                         std::string* unreadable) {
-    *unreadable = module + "/module-info.class";
+enum class Descriptor { Read, Missing, Unreadable };
+
+// The descriptor of the image's module, from its MODULE/module-info.class: a name without one
+// is no module to the JVM.
+Descriptor readImageDescriptor(archive::ImageArchive& image, const std::string& module, ModuleDescriptor* d,
+                               std::string* unreadable) {
+    const std::string name = module + "/module-info.class";
+    if (!image.only(name))
+        return Descriptor::Missing;
     const std::uint8_t* bytes = nullptr;
     std::size_t n = 0;
     archive::Warnings ignored = 0;
-    return image.only(*unreadable) && image.read(0, &bytes, &n, &ignored).ok() &&
-           readModuleDescriptor({bytes, n}, d) && d->name == module;
+    if (image.read(0, &bytes, &n, &ignored).ok() && readModuleDescriptor({bytes, n}, d) && d->name == module)
+        return Descriptor::Read;
+    *unreadable = name;
+    return Descriptor::Unreadable;
 }
 
 } // namespace
@@ -167,8 +174,11 @@ bool readImageDescriptor(archive::ImageArchive& image, const std::string& module
 BootLayerAnswer inBootLayer(archive::ImageArchive& image, const std::string& module, std::string* unreadable) {
     // A default root is in the layer whatever the others say.
     ModuleDescriptor own;
-    if (!readImageDescriptor(image, module, &own, unreadable))
-        return BootLayerAnswer::Unreadable;
+    switch (readImageDescriptor(image, module, &own, unreadable)) {
+    case Descriptor::Missing: return BootLayerAnswer::Out;
+    case Descriptor::Unreadable: return BootLayerAnswer::Unreadable;
+    case Descriptor::Read: break;
+    }
     if (isDefaultRoot(own))
         return BootLayerAnswer::In;
     std::vector<std::string> names;
@@ -176,15 +186,21 @@ BootLayerAnswer inBootLayer(archive::ImageArchive& image, const std::string& mod
         unreadable->clear();
         return BootLayerAnswer::Unreadable;
     }
-    std::vector<ModuleDescriptor> modules(names.size());
+    std::vector<ModuleDescriptor> modules;
+    modules.reserve(names.size());
     std::size_t at = names.size();
-    for (std::size_t m = 0; m < names.size(); ++m) {
-        if (!readImageDescriptor(image, names[m], &modules[m], unreadable))
-            return BootLayerAnswer::Unreadable;
-        if (names[m] == module)
-            at = m;
+    for (const std::string& name : names) {
+        ModuleDescriptor d;
+        switch (readImageDescriptor(image, name, &d, unreadable)) {
+        case Descriptor::Missing: continue;
+        case Descriptor::Unreadable: return BootLayerAnswer::Unreadable;
+        case Descriptor::Read: break;
+        }
+        if (name == module)
+            at = modules.size();
+        modules.push_back(std::move(d));
     }
-    return at < names.size() && bootLayer(modules)[at] ? BootLayerAnswer::In : BootLayerAnswer::Out;
+    return at < modules.size() && bootLayer(modules)[at] ? BootLayerAnswer::In : BootLayerAnswer::Out;
 }
 
 } // namespace tessor

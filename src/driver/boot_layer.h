@@ -44,9 +44,10 @@ bool isDefaultRoot(const ModuleDescriptor& d);
 // one's place. A required module that is not among them is passed over.
 std::vector<bool> bootLayer(const std::vector<ModuleDescriptor>& modules);
 
-// Whether the module of the image (whose index image has open) is in the boot layer:
-// In, Out, or Unreadable when a module-info class that decides it does not read (its resource
-// name, MODULE/module-info.class, in *unreadable) or the image's tree of modules does not.
+// Whether the module of the image (whose index image has open) is in the boot layer: In; Out
+// (a module without a module-info class among them: no module to the JVM); or Unreadable when
+// a module-info class that decides it does not read (its resource name, MODULE/module-info.class,
+// in *unreadable) or the image's tree of modules does not (*unreadable empty).
 enum class BootLayerAnswer { In, Out, Unreadable };
 BootLayerAnswer inBootLayer(archive::ImageArchive& image, const std::string& module, std::string* unreadable);
 
