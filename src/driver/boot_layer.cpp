@@ -39,8 +39,8 @@ struct DescriptorVisit {
         if (!(r.requires_flags & ACC_STATIC_PHASE))
             d.required.push_back(std::move(name));
     }
-    void packages(std::string_view table, const ModulePackageTargets& e) {
-        if (table == "exports " && e.to_count == 0)
+    void packages(ModulePackageTable table, const ModulePackageTargets& e) {
+        if (table == ModulePackageTable::Exports && e.to_count == 0)
             d.exportsToAll = true;
     }
     void index(u2) {} // a module an export is limited to, or a provider's class
@@ -64,11 +64,11 @@ bool readModuleDescriptor(std::span<const std::uint8_t> bytes, ModuleDescriptor*
     Input in;
     memoryInput(in, bytes.data(), bytes.size());
     ClassFile cf;
+    cf.rules.later = true; // a module-info class is a later class file
     auto word = [&in](u2* w) { return get_unsigned_word(in, w) == STATUS_OK; };
     u4 magic = 0;
     u2 unused = 0, count = 0;
-    // The magic number and the versions; the pool (of the later tags, as -m reads it); the
-    // flags, this class and the superclass.
+    // The magic number and the versions; the pool; the flags, this class and the superclass.
     if (get_unsigned_dword(in, &magic) != STATUS_OK || magic != 0xCAFEBABE || !word(&unused) || !word(&unused) ||
         !word(&cf.constant_pool_count) || readConstantPool(in, cf) != STATUS_OK || !word(&unused) ||
         !word(&unused) || !word(&unused))

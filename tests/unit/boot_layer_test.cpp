@@ -2,7 +2,6 @@
 // them for an application on the class path.
 #include <gtest/gtest.h>
 
-#include "base/options.h"
 #include "driver/boot_layer.h"
 #include "support/builder.h"
 
@@ -13,17 +12,9 @@ using testing_support::moduleInfo;
 using testing_support::ModuleSpec;
 using tessor::ModuleDescriptor;
 
-// The later constants (Module, Package) are read as -m reads them.
-struct Modern {
-    std::uint8_t saved = tessor::options;
-    Modern() { tessor::options |= tessor::OPT_MODERN; }
-    ~Modern() { tessor::options = saved; }
-};
-
 bool read(const Bytes& b, ModuleDescriptor* d) { return tessor::readModuleDescriptor({b.data(), b.size()}, d); }
 
 TEST(ModuleDescriptor, ReadsWhatResolutionNeeds) {
-    Modern modern;
     ModuleDescriptor d;
     ASSERT_TRUE(read(moduleInfo({.name = "m.a",
                                  .required = {{"java.base", 0x8000}, {"m.b", 0x0020}, {"m.opt", 0x0040}},
@@ -44,7 +35,6 @@ TEST(ModuleDescriptor, ReadsWhatResolutionNeeds) {
 }
 
 TEST(ModuleDescriptor, RefusesWhatIsNoModuleInfo) {
-    Modern modern;
     const Bytes good = moduleInfo({.name = "m", .exports = {{"p", {}}}, .resolution = 1});
     ModuleDescriptor d;
     ASSERT_TRUE(read(good, &d));
@@ -60,13 +50,9 @@ TEST(ModuleDescriptor, RefusesWhatIsNoModuleInfo) {
     withField.fields.push_back({0, withField.utf8("f"), withField.utf8("I"), {}});
     withField.attributes.push_back(withField.attribute("Module", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(read(withField.build(), &d));
-    // Without -m the later constants do not read.
-    tessor::options &= static_cast<std::uint8_t>(~tessor::OPT_MODERN);
-    EXPECT_FALSE(read(good, &d));
 }
 
 std::vector<ModuleDescriptor> descriptors(const std::vector<ModuleSpec>& specs) {
-    Modern modern;
     std::vector<ModuleDescriptor> out;
     for (const ModuleSpec& s : specs) {
         ModuleDescriptor d;
