@@ -5,7 +5,9 @@ The oracle is tests/oracle/ClassPathOracle (its source beside it), run as an age
 same CLASSPATH and in the same directory as tessor: for each name it says whether the system
 class loader took the class from the class path (and which bytes it defined it from), from a
 module of the runtime image (and that module's bytes), or threw ClassNotFoundException. The
-shapes are made up here: fake JDK classes in directories and jars, wildcards alone and before
+shapes are made up here: fake JDK classes in directories and jars (of packages of modules
+outside the JVM's boot layer and inside it, and of the packages java and java.*, which the
+loader refuses: `Error: Prohibited package name "SOURCE"` from tessor, exit status 2), wildcards alone and before
 other elements, empty and missing elements, jmod files, files that are no archive, a directory
 named A.class, and multi-release jars with every manifest shape java.util.jar.JarFile reads
 its own way. For every row, under each installed JDK (17 and 25, JAVA_HOME set to it for
