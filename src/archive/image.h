@@ -53,6 +53,12 @@ public:
     // image's hash as the JDK finds it, or count().
     std::size_t find(std::string_view name) const override;
     Outcome read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings) override;
+    // The bytes that reading resource k reads from the file and makes: its stored size and,
+    // when compressed, its size expanded.
+    std::uint64_t readCost(std::size_t k) const {
+        const ImageResource& r = resources_[k];
+        return r.compressedSize + r.size;
+    }
 
     // The module that holds the classes of a package ("java/lang"), from the image's table of
     // packages; empty when no module holds any.

@@ -153,13 +153,18 @@ namespace {
 
 enum class Descriptor { Read, Missing, Unreadable };
 
-// The descriptor of the image's module, from its MODULE/module-info.class: a name without one
-// is no module to the JVM.
+// The descriptor of the image's module, from its MODULE/module-info.class, its cost taken from
+// *budget: a name without one is no module to the JVM.
 Descriptor readImageDescriptor(archive::ImageArchive& image, const std::string& module, ModuleDescriptor* d,
-                               std::string* unreadable) {
+                               std::uint64_t* budget, std::string* unreadable) {
     const std::string name = module + "/module-info.class";
     if (!image.only(name))
         return Descriptor::Missing;
+    if (image.readCost(0) > *budget) {
+        unreadable->clear();
+        return Descriptor::Unreadable;
+    }
+    *budget -= image.readCost(0);
     const std::uint8_t* bytes = nullptr;
     std::size_t n = 0;
     archive::Warnings ignored = 0;
@@ -171,10 +176,11 @@ Descriptor readImageDescriptor(archive::ImageArchive& image, const std::string& 
 
 } // namespace
 
-BootLayerAnswer inBootLayer(archive::ImageArchive& image, const std::string& module, std::string* unreadable) {
+BootLayerAnswer inBootLayer(archive::ImageArchive& image, const std::string& module, std::uint64_t budget,
+                            std::string* unreadable) {
     // A default root is in the layer whatever the others say.
     ModuleDescriptor own;
-    switch (readImageDescriptor(image, module, &own, unreadable)) {
+    switch (readImageDescriptor(image, module, &own, &budget, unreadable)) {
     case Descriptor::Missing: return BootLayerAnswer::Out;
     case Descriptor::Unreadable: return BootLayerAnswer::Unreadable;
     case Descriptor::Read: break;
@@ -191,7 +197,7 @@ BootLayerAnswer inBootLayer(archive::ImageArchive& image, const std::string& mod
     std::size_t at = names.size();
     for (const std::string& name : names) {
         ModuleDescriptor d;
-        switch (readImageDescriptor(image, name, &d, unreadable)) {
+        switch (readImageDescriptor(image, name, &d, &budget, unreadable)) {
         case Descriptor::Missing: continue;
         case Descriptor::Unreadable: return BootLayerAnswer::Unreadable;
         case Descriptor::Read: break;

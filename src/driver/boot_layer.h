@@ -47,8 +47,12 @@ std::vector<bool> bootLayer(const std::vector<ModuleDescriptor>& modules);
 // Whether the module of the image (whose index image has open) is in the boot layer: In; Out
 // (a module without a module-info class among them: no module to the JVM); or Unreadable when
 // a module-info class that decides it does not read (its resource name, MODULE/module-info.class,
-// in *unreadable) or the image's tree of modules does not (*unreadable empty).
+// in *unreadable) or the image's tree of modules does not (*unreadable empty). The
+// descriptors read, stored and expanded, may cost at most budget bytes (the image's size: a
+// tree whose descriptors overlap beyond that is damage, *unreadable empty), so the time is
+// linear in the image.
 enum class BootLayerAnswer { In, Out, Unreadable };
-BootLayerAnswer inBootLayer(archive::ImageArchive& image, const std::string& module, std::string* unreadable);
+BootLayerAnswer inBootLayer(archive::ImageArchive& image, const std::string& module, std::uint64_t budget,
+                            std::string* unreadable);
 
 } // namespace tessor

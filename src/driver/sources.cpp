@@ -479,7 +479,7 @@ Lookup listFromImage(const std::string& home, const std::string& file, ListStep 
         found = Lookup::Reported;
     } else if (const std::string module = image.moduleOf(packageOf(file)); !module.empty()) {
         std::string unreadable;
-        switch (inBootLayer(image, module, &unreadable)) {
+        switch (inBootLayer(image, module, store.size, &unreadable)) {
         case BootLayerAnswer::Out: break;
         case BootLayerAnswer::Unreadable:
             buf = unreadable.empty() ? path : path + "!/" + unreadable;

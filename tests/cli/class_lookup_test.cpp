@@ -303,7 +303,8 @@ TEST(ClassByName, WhereTheJvmsSearchEnds) {
 struct LayeredJdk {
     TempDir home;
     std::string image;
-    explicit LayeredJdk(const std::vector<testing_support::ModuleSpec>& specs, const Bytes& broken = {}) {
+    explicit LayeredJdk(const std::vector<testing_support::ModuleSpec>& specs, const Bytes& broken = {},
+                        bool tree = true) {
         ImageWriter w;
         std::vector<std::string> names;
         for (const auto& spec : specs) {
@@ -318,7 +319,8 @@ struct LayeredJdk {
         // A package table that names a module of no module-info: no module to the JVM.
         w.add("/ghost/ghost/C.class", version("ghost/C", "image"));
         w.package("ghost", {{"ghost", false}});
-        w.modules(names);
+        if (tree)
+            w.modules(names);
         ::mkdir((home.path + "/lib").c_str(), 0755);
         image = home.write("lib/modules", w.write());
     }
@@ -387,6 +389,44 @@ TEST(ClassByName, AModuleInfoThatDoesNotReadEndsTheLookup) {
                      {{"-m", "ghost.C"}, "", "Error: Class not found \"ghost.C\"\n", 2}},
                     jdk.home.path);
     }
+}
+
+TEST(ClassByName, AnImageWithoutItsTreeOfModulesIsDamaged) {
+    LayeredJdk jdk({{.name = "root", .exports = {{"root", {}}}}, {.name = "inner"}}, {}, false);
+    Env home("JAVA_HOME", jdk.home.path);
+    Env path("CLASSPATH", std::string("."));
+    expectCases({{{"-m", "root.C"}, modernListing(version("root/C", "image")), "", 0},
+                 {{"-m", "inner.C"}, "", "Error: Damaged archive \"" + jdk.image + "\"\n", 2}},
+                jdk.home.path);
+}
+
+// Descriptors that cost more to read, stored and expanded, than the image holds (as an index
+// whose locations share their bytes would make them) are damage: the lookup stays linear.
+TEST(ClassByName, DescriptorsThatCostMoreThanTheImageAreDamage) {
+    testing_support::ModuleSpec big{.name = "", .exports = {}};
+    big.required.assign(1500, {"static.only", 0x0040}); // bulk that resolves nothing
+    ImageWriter w;
+    std::vector<std::string> names;
+    for (const char* m : {"root", "a", "b", "c"}) {
+        testing_support::ModuleSpec spec = big;
+        spec.name = m;
+        if (spec.name == "root")
+            spec.exports = {{"root", {}}};
+        const Bytes info = testing_support::moduleInfo(spec);
+        w.add("/" + spec.name + "/module-info.class", testing_support::zipLayer(w, info), true, info.size());
+        w.add("/" + spec.name + "/" + spec.name + "/C.class", version(spec.name + "/C", "image"));
+        w.package(spec.name, {{spec.name, false}});
+        names.push_back(m);
+    }
+    w.modules(names);
+    TempDir home;
+    ::mkdir((home.path + "/lib").c_str(), 0755);
+    const std::string image = home.write("lib/modules", w.write());
+    Env java("JAVA_HOME", home.path);
+    Env path("CLASSPATH", std::string("."));
+    expectCases({{{"-m", "root.C"}, modernListing(version("root/C", "image")), "", 0},
+                 {{"-m", "a.C"}, "", "Error: Damaged archive \"" + image + "\"\n", 2}},
+                home.path);
 }
 
 TEST(ClassByName, APackageJavaIsNeverTheClassPaths) {
