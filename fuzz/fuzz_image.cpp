@@ -2,7 +2,8 @@
 // image held in memory; each resource is read (expanded), found again by its name through the
 // image's hash (an index that opens names nothing it cannot find again, and no name of an
 // empty, "." or ".." component), and its package looked up in the package table; the index
-// is opened again for lookups of single resources; then the image is listed through the run's
+// is opened again for lookups of single resources and of the boot layer (the tree of modules
+// and their module-info classes); then the image is listed through the run's
 // one listing step with -m, all output discarded.
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "archive/image.h"
 #include "base/options.h"
 #include "base/streams.h"
+#include "driver/boot_layer.h"
 #include "driver/driver.h"
 #include "driver/sources.h"
 
@@ -63,10 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // The lookup's way in: the index alone, then one resource at a time.
-    if (image.openIndex(store).ok())
+    if (image.openIndex(store).ok()) {
         for (const std::string& name : names)
             if (image.only(name) && image.find(name) != 0)
                 __builtin_trap();
+        // Whether the modules of the first names are in the boot layer: their descriptors, the
+        // tree of modules and every descriptor it names.
+        std::vector<std::string> modules;
+        for (const std::string& name : names) {
+            const std::string module = name.substr(0, name.find('/'));
+            if (modules.size() < 4 && std::find(modules.begin(), modules.end(), module) == modules.end())
+                modules.push_back(module);
+        }
+        std::string unreadable;
+        for (const std::string& module : modules)
+            (void)tessor::inBootLayer(image, module, size, &unreadable);
+    }
     tessor::options = tessor::OPT_MODERN | tessor::OPT_VERBOSE;
     tessor::listArchiveBytes("modules", data, size, tessor::listInput);
     return 0;

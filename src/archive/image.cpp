@@ -108,7 +108,10 @@ bool ImageArchive::recognizes(const ByteStore& store, int* err) {
 
 bool ImageArchive::location(std::uint32_t slot, Location* loc) const {
     const std::uint8_t* offsets = index_.get() + image::HEADER_SIZE + 4 * std::size_t{tableLength_};
-    std::size_t at = image::u32(offsets + 4 * std::size_t{slot}, big_);
+    return locationAt(image::u32(offsets + 4 * std::size_t{slot}, big_), loc);
+}
+
+bool ImageArchive::locationAt(std::size_t at, Location* loc) const {
     if (at >= locationsSize_)
         return false;
     *loc = Location{};
@@ -303,21 +306,26 @@ std::size_t ImageArchive::find(std::string_view name) const {
     return bySlot_[static_cast<std::size_t>(slot)];
 }
 
+bool ImageArchive::nodeContent(std::string_view fullName, std::vector<std::uint8_t>* content) const {
+    const std::int64_t slot = slotOf(fullName);
+    Location loc;
+    if (slot < 0 || !location(static_cast<std::uint32_t>(slot), &loc))
+        return false;
+    const std::uint64_t size = loc.attributes[UNCOMPRESSED];
+    const std::uint64_t at = indexSize_ + loc.attributes[OFFSET];
+    if (loc.attributes[COMPRESSED] != 0 || size % 4 != 0 || at > store_.size || size > store_.size - at)
+        return false;
+    content->resize(static_cast<std::size_t>(size));
+    int err = 0;
+    return store_.readAt(at, content->data(), content->size(), &err);
+}
+
 std::string ImageArchive::moduleOf(std::string_view package) const {
     std::string full = "/packages/" + std::string(package);
     std::replace(full.begin() + 10, full.end(), '/', '.');
-    const std::int64_t slot = slotOf(full);
-    Location loc;
-    if (slot < 0 || !location(static_cast<std::uint32_t>(slot), &loc))
-        return {};
     // Pairs of numbers: whether the module holds no class of the package, and its name.
-    const std::uint64_t size = loc.attributes[UNCOMPRESSED];
-    const std::uint64_t at = indexSize_ + loc.attributes[OFFSET];
-    if (loc.attributes[COMPRESSED] != 0 || size % 8 != 0 || at > store_.size || size > store_.size - at)
-        return {};
-    std::vector<std::uint8_t> pairs(static_cast<std::size_t>(size));
-    int err = 0;
-    if (!store_.readAt(at, pairs.data(), pairs.size(), &err))
+    std::vector<std::uint8_t> pairs;
+    if (!nodeContent(full, &pairs) || pairs.size() % 8 != 0)
         return {};
     for (std::size_t i = 0; i < pairs.size(); i += 8) {
         std::string_view module;
@@ -325,6 +333,25 @@ std::string ImageArchive::moduleOf(std::string_view package) const {
             return std::string(module);
     }
     return {};
+}
+
+bool ImageArchive::moduleNames(std::vector<std::string>* names) const {
+    // The offsets of the locations of its children, "/modules/MODULE" each.
+    constexpr std::string_view root = "/modules/";
+    std::vector<std::uint8_t> children;
+    if (!nodeContent(root.substr(0, root.size() - 1), &children))
+        return false;
+    names->clear();
+    std::string full;
+    for (std::size_t i = 0; i < children.size(); i += 4) {
+        Location loc;
+        if (!locationAt(image::u32(children.data() + i, big_), &loc) || !fullName(loc, &full) ||
+            full.compare(0, root.size(), root) != 0 || !wellFormedName(full) ||
+            full.find('/', root.size()) != std::string::npos)
+            return false;
+        names->push_back(full.substr(root.size()));
+    }
+    return true;
 }
 
 Outcome ImageArchive::read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings*) {

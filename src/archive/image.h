@@ -54,16 +54,30 @@ public:
     // image's hash as the JDK finds it, or count().
     std::size_t find(std::string_view name) const override;
     Outcome read(std::size_t k, const std::uint8_t** bytes, std::size_t* n, Warnings* warnings) override;
+    // The bytes that reading resource k reads from the file and makes: its stored size and,
+    // when compressed, its size expanded.
+    std::uint64_t readCost(std::size_t k) const {
+        const ImageResource& r = resources_[k];
+        return r.compressedSize + r.size;
+    }
 
     // The module that holds the classes of a package ("java/lang"), from the image's table of
     // packages; empty when no module holds any.
     std::string moduleOf(std::string_view package) const;
+    // The names of the image's modules, from its directory tree ("/modules" and the location of
+    // each module below it), in the tree's order; false when the tree does not read.
+    bool moduleNames(std::vector<std::string>* names) const;
 
 private:
     struct Location {
         std::uint64_t attributes[8] = {};
     };
     bool location(std::uint32_t slot, Location* loc) const;
+    // The location that begins at offset at of the locations table.
+    bool locationAt(std::size_t at, Location* loc) const;
+    // The content of the directory tree's node of that full name ("/packages/java.lang"): a
+    // table of numbers, stored as it is; false when there is none or it does not read.
+    bool nodeContent(std::string_view fullName, std::vector<std::uint8_t>* content) const;
     bool fullName(const Location& loc, std::string* name) const;
     // The slot the hash and the redirect table give for a full name ("/MODULE/PATH"), or -1.
     std::int64_t hashedSlot(std::string_view fullName) const;

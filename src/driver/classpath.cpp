@@ -71,6 +71,8 @@ std::string_view packageOf(std::string_view classFile) {
     return slash == std::string_view::npos ? std::string_view{} : classFile.substr(0, slash);
 }
 
+bool prohibitedPackage(std::string_view classFile) { return classFile.rfind("java/", 0) == 0; }
+
 namespace {
 
 // A name the launcher takes for a jar in a "DIR/*" element: ".jar" or ".JAR" at its end, and no

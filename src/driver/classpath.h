@@ -23,6 +23,11 @@ std::string classFileName(std::string_view className);
 // the unnamed package.
 std::string_view packageOf(std::string_view classFile);
 
+// True when a class file of that name ("java/x/A.class") is of the package java or one below
+// it, which no class loader but the JDK's own may define: the system class loader refuses a
+// class of the class path so named ("Prohibited package name"), whatever its bytes.
+bool prohibitedPackage(std::string_view classFile);
+
 // The elements of $CLASSPATH in order, as the launcher makes them: ":" between them, an empty
 // one (or an empty or unset CLASSPATH) the current directory "."; an element "*" or "DIR/*"
 // stands for the files of DIR whose names end in ".jar" or ".JAR", in the order the directory

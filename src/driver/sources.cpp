@@ -19,6 +19,7 @@
 #include "base/options.h"
 #include "base/streams.h"
 #include "base/tempfile.h"
+#include "driver/boot_layer.h"
 #include "driver/classpath.h"
 #include "driver/driver.h"
 #include "driver/outdir.h"
@@ -459,9 +460,10 @@ Lookup listFromElement(const std::string& element, const std::string& file, int 
     return found;
 }
 
-// The class file `file` in the image of the JDK at home, when a module of the image holds its
-// package (the image's package table): that module's class, or not found. An image that cannot
-// be read gets its line (the JDK itself could not start), and the lookup ends there.
+// The class file `file` in the image of the JDK at home, when a module of the JVM's boot layer
+// holds its package (the image's package table): that module's class, or not found. An image
+// whose index or module descriptors cannot be read gets its line (the JDK itself could not
+// start), and the lookup ends there.
 Lookup listFromImage(const std::string& home, const std::string& file, ListStep list) {
     const std::string path = home + "/lib/modules";
     archive::ByteStore store;
@@ -476,17 +478,32 @@ Lookup listFromImage(const std::string& home, const std::string& file, ListStep 
         archiveLine(o);
         found = Lookup::Reported;
     } else if (const std::string module = image.moduleOf(packageOf(file)); !module.empty()) {
-        found = Lookup::NotFound;
-        if (image.only(module + "/" + file)) {
-            listEntry(image, 0, path, list, Nest{}, true);
-            found = Lookup::Listed;
+        std::string unreadable;
+        switch (inBootLayer(image, module, store.size, &unreadable)) {
+        case BootLayerAnswer::Out: break;
+        case BootLayerAnswer::Unreadable:
+            buf = unreadable.empty() ? path : path + "!/" + unreadable;
+            archiveLine({unreadable.empty() ? archive::Status::DamagedArchive : archive::Status::DamagedEntry, 0, {}});
+            found = Lookup::Reported;
+            break;
+        case BootLayerAnswer::In:
+            found = Lookup::NotFound;
+            if (image.only(module + "/" + file)) {
+                listEntry(image, 0, path, list, Nest{}, true);
+                found = Lookup::Listed;
+            }
+            break;
         }
     }
     ::close(store.fd);
     return found;
 }
 
-// A class name that names no file: a class of a package of the default JDK's image from the
+// In place of the listing of a class that the class path holds in a package java.*: the line
+// of the system class loader's refusal, naming the file found.
+void refuseProhibited(Input&) { errorLine("Error: ", "Prohibited package name", true); }
+
+// A class name that names no file: a class of a package of the boot layer's modules from the
 // image, every other one from the class path. False when arg is no class name, or names a
 // class file as it did before.
 bool listClassByName(const std::string& arg, ListStep list) {
@@ -498,8 +515,9 @@ bool listClassByName(const std::string& arg, ListStep list) {
     Lookup found = home.empty() ? Lookup::NotHere : listFromImage(home, file, list);
     if (found == Lookup::NotHere) {
         const int release = home.empty() ? 0 : featureRelease(home);
+        const ListStep fromClassPath = prohibitedPackage(file) ? refuseProhibited : list;
         for (const std::string& element : classPath())
-            if ((found = listFromElement(element, file, release, list)) != Lookup::NotHere)
+            if ((found = listFromElement(element, file, release, fromClassPath)) != Lookup::NotHere)
                 break;
     }
     if (found == Lookup::Listed || found == Lookup::Reported)

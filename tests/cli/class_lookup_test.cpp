@@ -5,6 +5,7 @@
 // do not read); jrt:/MODULE/PATH; "Class not found".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -67,7 +68,7 @@ struct FakeJdk {
         ImageWriter w;
         w.add("/java.base/q/Cls.class", cls);
         w.add("/java.base/q/Outer$In.class", inner);
-        w.add("/java.base/module-info.class", simpleClass("module-info"));
+        w.add("/java.base/module-info.class", testing_support::moduleInfo({.name = "java.base", .exports = {{"q", {}}}}));
         w.add("/other/q/Cls.class", version("q/Cls", "wrongModule"));
         w.package("q", {{"other", true}, {"java.base", false}});
         ::mkdir((home.path + "/lib").c_str(), 0755);
@@ -294,6 +295,161 @@ TEST(ClassByName, WhereTheJvmsSearchEnds) {
         Env path("CLASSPATH", classPath);
         expectCases(cases, cp.path);
     }
+}
+
+// A JDK home whose image has modules of each standing towards the boot layer, each holding
+// one class in a package of its own name (module "a.b" holds a/b/C): the package table, the
+// tree of modules and their module-info classes.
+struct LayeredJdk {
+    TempDir home;
+    std::string image;
+    explicit LayeredJdk(const std::vector<testing_support::ModuleSpec>& specs, const Bytes& broken = {},
+                        bool tree = true) {
+        ImageWriter w;
+        std::vector<std::string> names;
+        for (const auto& spec : specs) {
+            names.push_back(spec.name);
+            std::string dir = spec.name;
+            std::replace(dir.begin(), dir.end(), '.', '/');
+            w.add("/" + spec.name + "/" + dir + "/C.class", version(dir + "/C", "image"));
+            w.add("/" + spec.name + "/module-info.class",
+                  spec.name == "broken" ? broken : testing_support::moduleInfo(spec));
+            w.package(spec.name, {{spec.name, false}});
+        }
+        // A package table that names a module of no module-info: no module to the JVM.
+        w.add("/ghost/ghost/C.class", version("ghost/C", "image"));
+        w.package("ghost", {{"ghost", false}});
+        if (tree)
+            w.modules(names);
+        ::mkdir((home.path + "/lib").c_str(), 0755);
+        image = home.write("lib/modules", w.write());
+    }
+};
+
+TEST(ClassByName, OnlyTheBootLayersPackagesAreTheImages) {
+    constexpr unsigned STATIC = 0x0040;
+    const std::vector<testing_support::ModuleSpec> specs = {
+        {.name = "root", .required = {{"needed", 0}, {"optional", STATIC}}, .exports = {{"root", {}}}, .uses = {"s/S"}},
+        {.name = "needed", .required = {{"deeper", 0}}, .exports = {{"needed", {"root"}}}},
+        {.name = "deeper"},
+        {.name = "optional", .exports = {{"optional", {"root"}}}},
+        {.name = "qualified", .exports = {{"qualified", {"root"}}}},
+        {.name = "bound", .required = {{"boundneeds", 0}}, .uses = {"t/T"}, .provides = {{"s/S", {"bound/C"}}}},
+        {.name = "boundneeds"},
+        {.name = "chained", .provides = {{"t/T", {"chained/C"}}}},
+        {.name = "unused", .provides = {{"u/U", {"unused/C"}}}},
+        {.name = "incubating", .exports = {{"incubating", {}}}, .provides = {{"s/S", {"incubating/C"}}}, .resolution = 9},
+        {.name = "warned", .provides = {{"s/S", {"warned/C"}}}, .resolution = 8},
+        {.name = "notbydefault", .exports = {{"notbydefault", {}}}, .resolution = 1},
+        {.name = "deprecated", .exports = {{"deprecated", {}}}, .resolution = 2},
+    };
+    LayeredJdk jdk(specs);
+    TempDir cp;
+    Env home("JAVA_HOME", jdk.home.path);
+    Env path("CLASSPATH", std::string("."));
+    std::vector<Case> cases;
+    for (const auto& spec : specs) {
+        const std::string& m = spec.name;
+        ::mkdir((cp.path + "/" + m).c_str(), 0755);
+        cp.write(m + "/C.class", version(m + "/C", "classPath"));
+        cp.write(m + "/Other.class", version(m + "/Other", "classPath"));
+    }
+    ::mkdir((cp.path + "/ghost").c_str(), 0755);
+    cp.write("ghost/C.class", version("ghost/C", "classPath"));
+    cp.write("ghost/Other.class", version("ghost/Other", "classPath"));
+    // In the layer: roots, what they require (not statically), providers bound to services
+    // that the layer uses, and what those require and bind in turn.
+    for (const char* m : {"root", "needed", "deeper", "bound", "boundneeds", "chained", "deprecated"})
+        cases.push_back({{"-m", std::string(m) + ".C"}, modernListing(version(std::string(m) + "/C", "image")), "", 0});
+    for (const char* m : {"root", "chained"})
+        cases.push_back({{"-m", std::string(m) + ".Other"}, "", "Error: Class not found \"" + std::string(m) + ".Other\"\n", 2});
+    // Outside it: the class path's.
+    for (const char* m : {"optional", "qualified", "unused", "incubating", "warned", "notbydefault", "ghost"}) {
+        cases.push_back({{"-m", std::string(m) + ".C"}, modernListing(version(std::string(m) + "/C", "classPath")), "", 0});
+        cases.push_back({{"-m", std::string(m) + ".Other"}, modernListing(version(std::string(m) + "/Other", "classPath")), "", 0});
+    }
+    expectCases(cases, cp.path);
+}
+
+TEST(ClassByName, AModuleInfoThatDoesNotReadEndsTheLookup) {
+    Bytes cut = testing_support::moduleInfo({.name = "broken"});
+    cut.resize(cut.size() - 1);
+    const Bytes wrongName = testing_support::moduleInfo({.name = "other"});
+    const Bytes notModule = simpleClass("module-info");
+    for (const Bytes* broken : {static_cast<const Bytes*>(&cut), &wrongName, &notModule}) {
+        LayeredJdk jdk({{.name = "root", .exports = {{"root", {}}}}, {.name = "inner"}, {.name = "broken"}}, *broken);
+        Env home("JAVA_HOME", jdk.home.path);
+        Env path("CLASSPATH", std::string("."));
+        const std::string line = "Error: Damaged entry \"" + jdk.image + "!/broken/module-info.class\"\n";
+        // The lookup of a root's class reads its own module-info only; any other reads them all
+        // (a package whose module has no module-info is no module's: the class path's).
+        expectCases({{{"-m", "root.C"}, modernListing(version("root/C", "image")), "", 0},
+                     {{"-m", "broken.C"}, "", line, 2},
+                     {{"-m", "inner.C"}, "", line, 2},
+                     {{"-m", "ghost.C"}, "", "Error: Class not found \"ghost.C\"\n", 2}},
+                    jdk.home.path);
+    }
+}
+
+TEST(ClassByName, AnImageWithoutItsTreeOfModulesIsDamaged) {
+    LayeredJdk jdk({{.name = "root", .exports = {{"root", {}}}}, {.name = "inner"}}, {}, false);
+    Env home("JAVA_HOME", jdk.home.path);
+    Env path("CLASSPATH", std::string("."));
+    expectCases({{{"-m", "root.C"}, modernListing(version("root/C", "image")), "", 0},
+                 {{"-m", "inner.C"}, "", "Error: Damaged archive \"" + jdk.image + "\"\n", 2}},
+                jdk.home.path);
+}
+
+// Descriptors that cost more to read, stored and expanded, than the image holds (as an index
+// whose locations share their bytes would make them) are damage: the lookup stays linear.
+TEST(ClassByName, DescriptorsThatCostMoreThanTheImageAreDamage) {
+    testing_support::ModuleSpec big{.name = "", .exports = {}};
+    big.required.assign(1500, {"static.only", 0x0040}); // bulk that resolves nothing
+    ImageWriter w;
+    std::vector<std::string> names;
+    for (const char* m : {"root", "a", "b", "c"}) {
+        testing_support::ModuleSpec spec = big;
+        spec.name = m;
+        if (spec.name == "root")
+            spec.exports = {{"root", {}}};
+        const Bytes info = testing_support::moduleInfo(spec);
+        w.add("/" + spec.name + "/module-info.class", testing_support::zipLayer(w, info), true, info.size());
+        w.add("/" + spec.name + "/" + spec.name + "/C.class", version(spec.name + "/C", "image"));
+        w.package(spec.name, {{spec.name, false}});
+        names.push_back(m);
+    }
+    w.modules(names);
+    TempDir home;
+    ::mkdir((home.path + "/lib").c_str(), 0755);
+    const std::string image = home.write("lib/modules", w.write());
+    Env java("JAVA_HOME", home.path);
+    Env path("CLASSPATH", std::string("."));
+    expectCases({{{"-m", "root.C"}, modernListing(version("root/C", "image")), "", 0},
+                 {{"-m", "a.C"}, "", "Error: Damaged archive \"" + image + "\"\n", 2}},
+                home.path);
+}
+
+TEST(ClassByName, APackageJavaIsNeverTheClassPaths) {
+    FakeJdk jdk;
+    TempDir cp;
+    Env home("JAVA_HOME", jdk.home.path);
+    ::mkdir((cp.path + "/java").c_str(), 0755);
+    ::mkdir((cp.path + "/java/x").c_str(), 0755);
+    ::mkdir((cp.path + "/javax").c_str(), 0755);
+    cp.write("java/Top.class", version("java/Top", "fromDir"));
+    cp.write("java/x/Junk.class", text("no class file"));
+    cp.write("javax/A.class", version("javax/A", "fromDir"));
+    cp.write("a.jar", writeZip({{"java/x/A.class", version("java/x/A", "fromJar")}}));
+    Env path("CLASSPATH", std::string("a.jar:."));
+    const auto refused = [](const std::string& source) {
+        return "Error: Prohibited package name \"" + source + "\"\n";
+    };
+    expectCases({{{"-m", "java.Top"}, "", refused("./java/Top.class"), 2},
+                 {{"-m", "java.x.Junk"}, "", refused("./java/x/Junk.class"), 2},
+                 {{"-m", "java.x.A"}, "", refused("a.jar!/java/x/A.class"), 2},
+                 {{"-m", "java.x.None"}, "", "Error: Class not found \"java.x.None\"\n", 2},
+                 {{"-m", "javax.A"}, modernListing(version("javax/A", "fromDir")), "", 0}},
+                cp.path);
 }
 
 TEST(ClassByName, TheDefaultJdkIsTheJavaOnThePath) {

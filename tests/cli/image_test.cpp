@@ -413,18 +413,21 @@ TEST(RuntimeImage, ALookupByNameTakesOnlyAWellFormedName) {
 TEST(RuntimeImage, NamesBeyondAsciiAreFoundByName) {
     const std::string gruesse = "p/Gr\xC3\xBC\xC3\x9F" "e";
     const Bytes g = simpleClass(gruesse), nul = simpleClass("p/N\xC0\x80ul"),
-                pair = simpleClass("p/\xED\xA0\xBD\xED\xB8\x80");
+                pair = simpleClass("p/\xED\xA0\xBD\xED\xB8\x80"),
+                info = testing_support::moduleInfo({.name = "m", .exports = {{"p", {}}}});
     for (bool big : {false, true}) {
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
         ImageWriter w(big);
         w.add("/m/" + gruesse + ".class", g);
         w.add("/m/p/N\xC0\x80ul.class", nul);                // NUL in its two-byte form
         w.add("/m/p/\xED\xA0\xBD\xED\xB8\x80.class", pair); // a surrogate pair
+        w.add("/m/module-info.class", info);
         w.package("p", {{"m", false}});
         JdkHome jdk(w);
         const TempDir& home = jdk.dir;
         const std::string& path = jdk.image;
-        expectRun({"-m", "lib/modules"}, home.path, {modernListing(g) + modernListing(nul) + modernListing(pair), "", 0});
+        expectRun({"-m", "lib/modules"}, home.path,
+                  {modernListing(info) + modernListing(g) + modernListing(nul) + modernListing(pair), "", 0});
         expectRun({"-m", "lib/modules!/m/" + gruesse}, home.path, {modernListing(g), "", 0});
         expectRun({"-m", "-v", "lib/modules!/m/p/N\xC0\x80ul.class"}, home.path,
                   {modernListing(nul), "Disassembling \"lib/modules!/m/p/N\xC0\x80ul.class\"\n", 0});

@@ -5,7 +5,9 @@ The oracle is tests/oracle/ClassPathOracle (its source beside it), run as an age
 same CLASSPATH and in the same directory as tessor: for each name it says whether the system
 class loader took the class from the class path (and which bytes it defined it from), from a
 module of the runtime image (and that module's bytes), or threw ClassNotFoundException. The
-shapes are made up here: fake JDK classes in directories and jars, wildcards alone and before
+shapes are made up here: fake JDK classes in directories and jars (of packages of modules
+outside the JVM's boot layer and inside it, and of the packages java and java.*, which the
+loader refuses: `Error: Prohibited package name "SOURCE"` from tessor, exit status 2), wildcards alone and before
 other elements, empty and missing elements, jmod files, files that are no archive, a directory
 named A.class, and multi-release jars with every manifest shape java.util.jar.JarFile reads
 its own way. For every row, under each installed JDK (17 and 25, JAVA_HOME set to it for
@@ -17,12 +19,15 @@ tessor):
 and standard error holds the row's `Warning: Invalid manifest "JAR"` lines, no other warning.
 
 By hand, --sweep N adds N class names of the system's jars (every one with a versioned entry,
-and a sample of the rest) with CLASSPATH='/usr/share/java/*', under each JDK.
+and a sample of the rest) with CLASSPATH='/usr/share/java/*', under each JDK; --modules adds a
+made-up class in every package of each JDK's image, on the class path, and names the modules
+whose packages the JVM then takes from the class path (those outside its boot layer).
 
-Usage: class_path.py [--tessor PATH] [--jobs N] [--show] [--sweep N]
+Usage: class_path.py [--tessor PATH] [--jobs N] [--show] [--sweep N] [--modules]
 Exit status: 0 when all agree, 1 otherwise, 77 when skipped (no JDK 17 or 25).
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -36,6 +41,8 @@ from pytools import jdks, writer  # noqa: E402
 
 ORACLE = os.path.join(common.REPO, "tests", "oracle")
 JVM_FLAGS = ["-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1", "-Xshare:auto"]
+# The system class loader's refusal of a class of the class path in a package java or java.*.
+PROHIBITED = "java.lang.SecurityException: Prohibited package name: "
 
 
 def fake_class(name, tag):
@@ -126,6 +133,20 @@ def make_shapes(root):
         put(root, "fake/%s.class" % name, fake_class(name, "dir-" + name))
     jar(root, "fake.jar", [(n + ".class", fake_class(n, "jar-" + n))
                            for n in ("java/lang/Runnable", "sun/misc/Unsafe", "java/util/Fake", "q/Cls")])
+    # Fake classes of packages of modules outside the JVM's boot layer (incubating, not resolved
+    # by default, exporting nothing to all), and of modules inside it (default roots, modules
+    # only required, modules only bound as service providers), in a directory and in a jar.
+    for name in LAYER_FAKES:
+        put(root, "layer/%s.class" % name, fake_class(name, "layer-" + name))
+    jar(root, "layer.jar", [(n + ".class", fake_class(n, "layer-jar-" + n)) for n in LAYER_FAKES])
+    # Classes of the packages java and java.*: the system class loader defines none of them.
+    for name in ("java/foo/Bar", "java/Top", "javax/foo/Bar"):
+        put(root, "prohibited/%s.class" % name, fake_class(name, "prohibited-" + name))
+    put(root, "prohibited/java/foo/Junk.class", b"no class file")
+    jar(root, "prohibited.jar", [("java/foo/Baz.class", fake_class("java/foo/Baz", "prohibited-jar")),
+                                 ("java/foo/Empty.class/", b"")])
+    jar(root, "prohibited-bad-manifest.jar", [("META-INF/MANIFEST.MF", b"Bad Name: x\n"),
+                                              ("java/foo/Baz.class", fake_class("java/foo/Baz", "bad-manifest"))])
     # The current directory's own classes.
     put(root, "q/Cls.class", fake_class("q/Cls", "cwd"))
     put(root, "q/OnlyInCwd.class", fake_class("q/OnlyInCwd", "cwd-only"))
@@ -165,6 +186,24 @@ def make_shapes(root):
                                        ("META-INF/versions/9/q/Cls.class", cls("q/Cls.class", "v9"))])
 
 
+# Fakes of JDK classes for the boot layer's rows: outside it under JDK 17 and 25 (jdk.incubator.*,
+# jdk.internal.vm.ci, jdk.hotspot.agent, jdk.jcmd), then inside it (java.sql, jdk.jfr: roots;
+# jdk.internal.jvmstat, jdk.internal.opt, jdk.management.agent: only required; jdk.localedata,
+# jdk.naming.dns: bound by java.base and java.naming; jdk.jstatd, bound by the required
+# jdk.internal.jvmstat; jdk.editpad, bound by jdk.jshell).
+OUTSIDE_LAYER = ["jdk/incubator/vector/Vector", "jdk/incubator/foreign/MemorySegment", "jdk/vm/ci/meta/JavaKind",
+                 "sun/jvm/hotspot/HotSpotAgent", "sun/tools/jcmd/JCmd"]
+INSIDE_LAYER = ["java/sql/Connection", "jdk/jfr/Event", "sun/jvmstat/monitor/MonitorException",
+                "jdk/internal/joptsimple/OptionParser", "jdk/internal/agent/Agent",
+                "sun/util/resources/cldr/provider/CLDRLocaleDataMetaInfo", "com/sun/jndi/dns/DnsContextFactory",
+                "sun/tools/jstatd/Jstatd", "jdk/editpad/EditPad"]
+LAYER_FAKES = OUTSIDE_LAYER + INSIDE_LAYER + ["jdk/incubator/vector/NoSuchVector", "sun/tools/jcmd/NoSuchJCmd"]
+
+
+def dotted(names):
+    return [n.replace("/", ".") for n in names]
+
+
 class Row:
     """One class path (None: CLASSPATH unset), the names asked for, the working directory, and
     the warning lines tessor must write for each name (none where the row gives none)."""
@@ -193,6 +232,21 @@ ROWS = [
          "q.Cls", "Top"]),
     Row("fake JDK classes in a jar", "fake.jar:fake", ["java.lang.Runnable", "sun.misc.Unsafe", "java.util.Fake", "q.Cls"]),
     Row("slashes in the name", "fake", ["java/lang/Runnable", "q/OnlyInDir"]),
+    # Only the packages of the boot layer's modules are the image's: those of the other modules
+    # come from the class path, found there or not.
+    Row("fake classes outside the boot layer", "layer",
+        dotted(OUTSIDE_LAYER) + ["jdk.incubator.vector.NoSuchVector", "jdk.incubator.vector.IntVector",
+                                 "sun.tools.jcmd.NoSuchJCmd", "sun.tools.jps.Jps"]),
+    Row("fake classes outside the boot layer, in a jar", "layer.jar", dotted(OUTSIDE_LAYER)),
+    Row("fake classes of the boot layer's modules", "layer",
+        dotted(INSIDE_LAYER) + ["java.sql.NoSuchConnection", "jdk.editpad.NoSuchEditPad"]),
+    Row("fake classes of the boot layer's modules, in a jar", "layer.jar", dotted(INSIDE_LAYER)),
+    # The packages java and java.*: refused from the class path, whatever the bytes.
+    Row("classes of java.* packages", "prohibited.jar:prohibited",
+        ["java.foo.Bar", "java.Top", "javax.foo.Bar", "java.foo.Junk", "java.foo.Baz", "java.foo.Empty",
+         "java/foo/Bar", "java.foo.None", "java.lang.NoSuchRunnable"]),
+    Row("a class of a java.* package in a jar whose manifest does not read", "prohibited-bad-manifest.jar:prohibited",
+        ["java.foo.Baz"], warnings={"java.foo.Baz": ['Warning: Invalid manifest "prohibited-bad-manifest.jar"']}),
     # Wildcards.
     Row("a wildcard alone", "lib/*", ["q.Cls", "q.Up", "q.Mixed", "q.Hidden", "q.Colon", "q.Sub", "q.DirJar", "q.Loose"]),
     Row("a wildcard before a directory", "lib/*:fake", ["q.Cls", "q.OnlyInDir", "q.Mixed"]),
@@ -289,6 +343,13 @@ def check_row(job):
                 if got.stdout or got.returncode != 2 or errors != ['Error: Class not found "%s"' % name]:
                     problems.append("%s: the JVM finds no class; tessor: status %d, %r" % (where, got.returncode, errors))
                 continue
+            if kind == "error" and detail.startswith(PROHIBITED):
+                # The loader refuses the class before it reads what the file holds.
+                file = name.replace(".", "/") + ".class"
+                if (got.stdout or got.returncode != 2 or len(errors) != 1 or
+                        not re.fullmatch(r'Error: Prohibited package name ".*/%s/?"' % re.escape(file), errors[0])):
+                    problems.append("%s: the JVM: %s; tessor: status %d, %r" % (where, detail, got.returncode, errors))
+                continue
             if kind == "error":
                 problems.append("%s: the JVM: %s" % (where, detail))
                 continue
@@ -336,8 +397,8 @@ def sweep_names(limit):
 
 
 def sweep_one(job):
-    tessor, home, name, out, kind, detail, k = job
-    got = subprocess.run([tessor, "-m", name], env=dict(os.environ, JAVA_HOME=home, CLASSPATH=SYSTEM_JARS + "/*"),
+    tessor, home, classpath, name, out, kind, detail, k = job
+    got = subprocess.run([tessor, "-m", name], env=dict(os.environ, JAVA_HOME=home, CLASSPATH=classpath),
                          capture_output=True, cwd=out)
     if kind == "not-found":
         ok = got.returncode == 2 and got.stderr == b'Error: Class not found "%s"\n' % name.encode()
@@ -364,7 +425,7 @@ def sweep(tessor, chosen, agent, limit, jobs):
             for line in r.stdout.decode(errors="replace").splitlines()[1:]:
                 k, kind, *rest = line.split(" ", 2)
                 answers[int(k)] = (kind, rest[0] if rest else "")
-            work = [(tessor, jdk.home, n, out) + answers[k] + (k,) for k, n in enumerate(names)
+            work = [(tessor, jdk.home, SYSTEM_JARS + "/*", n, out) + answers[k] + (k,) for k, n in enumerate(names)
                     if answers.get(k, ("error",))[0] != "error"]
             errors = len(names) - len(work)
             with Pool(jobs) as pool:
@@ -378,6 +439,69 @@ def sweep(tessor, chosen, agent, limit, jobs):
         print("class_path sweep: %s: %d names, %s, %d failed without reading bytes (left out)" % (
             jdk.label(), len(names), ", ".join("%d %s" % (n, kind) for (label, kind), n in sorted(counts.items())
                                                 if label == jdk.label()), errors))
+    return problems
+
+
+# --- by hand: a class of every package of each image on the class path ------------------------------
+
+def image_packages(jdk):
+    """Each module of the JDK's image and the packages of its classes, as its jimage lists them."""
+    r = subprocess.run([jdk.tool("jimage"), "list", os.path.join(jdk.home, "lib", "modules")],
+                       capture_output=True, text=True, check=True)
+    packages, module = {}, None
+    for line in r.stdout.splitlines():
+        if line.startswith("Module: "):
+            module = line[len("Module: "):]
+            packages[module] = set()
+        elif module and line.startswith("    ") and line.endswith(".class") and "/" in line:
+            name = line.strip()
+            if not name.startswith("META-INF/"):
+                packages[module].add(name.rsplit("/", 1)[0])
+    return packages
+
+
+def module_sweep(tessor, chosen, agent, jobs):
+    """For every package of each JDK's image, a made-up class of that package on the class path:
+    which the JVM loads (the class path's, or none, the package being its module's), and tessor."""
+    problems = []
+    for jdk in chosen:
+        packages = image_packages(jdk)
+        work_dir = tempfile.mkdtemp(prefix="tessor-modules-")
+        try:
+            names = []
+            for module in sorted(packages):
+                for package in sorted(packages[module]):
+                    put(work_dir, "probe/%s/TessorProbe.class" % package,
+                        fake_class(package + "/TessorProbe", "probe-" + module))
+                    names.append((module, package.replace("/", ".") + ".TessorProbe"))
+            out = os.path.join(work_dir, "out")
+            os.makedirs(out)
+            classpath = os.path.join(work_dir, "probe")
+            cmd = [jdk.tool("java")] + JVM_FLAGS + ["-javaagent:" + agent, "ClassPathOracle", out] + [n for _, n in names]
+            r = subprocess.run(cmd, cwd=out, env=dict(os.environ, CLASSPATH=classpath), capture_output=True)
+            answers = {}
+            for line in r.stdout.decode(errors="replace").splitlines()[1:]:
+                k, kind, *rest = line.split(" ", 2)
+                answers[int(k)] = (kind, rest[0] if rest else "")
+            work = [(tessor, jdk.home, classpath, n, out) + answers.get(k, ("error", "no answer")) + (k,)
+                    for k, (_, n) in enumerate(names)]
+            with Pool(jobs) as pool:
+                results = pool.map(sweep_one, work)
+        finally:
+            shutil.rmtree(work_dir, ignore_errors=True)
+        kinds = {m: set() for m in packages}
+        for (module, _), (name, kind, detail, ok, err) in zip(names, results):
+            kinds[module].add(kind)
+            if not ok:
+                problems.append("%s %s (%s): the JVM: %s %s; tessor: %s" % (jdk.label(), name, module, kind, detail, err))
+        outside = sorted(m for m, k in kinds.items() if k == {"class-path"})
+        inside = sorted(m for m, k in kinds.items() if k == {"not-found"})
+        empty = sorted(m for m, k in kinds.items() if not k)
+        mixed = sorted(m for m, k in kinds.items() if len(k) > 1 or (k and k - {"class-path", "not-found"}))
+        print("class_path modules: %s: %d modules, %d packages; the class path's class loaded for the packages of %d "
+              "(%s); the module's for %d; without packages: %s; mixed or failed: %s" % (
+                  jdk.label(), len(packages), len(names), len(outside), " ".join(outside), len(inside),
+                  " ".join(empty) or "none", " ".join(mixed) or "none"))
     return problems
 
 
@@ -395,6 +519,8 @@ def make_agent(folder):
 def main():
     def options(ap):
         ap.add_argument("--show", action="store_true", help="print what the JVM answered for every row")
+        ap.add_argument("--modules", action="store_true",
+                        help="also a class of every package of each image on the class path (by hand)")
         ap.add_argument("--sweep", type=int, default=0, metavar="N",
                         help="also N class names of the system's jars, CLASSPATH='%s/*' (by hand)" % SYSTEM_JARS)
 
@@ -418,6 +544,8 @@ def main():
         problems = [p for *_, probs in results for p in probs]
         if args.sweep:
             problems += sweep(tessor, chosen, agent, args.sweep, max(1, args.jobs))
+        if args.modules:
+            problems += module_sweep(tessor, chosen, agent, max(1, args.jobs))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if args.show:

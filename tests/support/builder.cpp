@@ -194,6 +194,45 @@ Bytes ClassBuilder::build() const {
     return o.b;
 }
 
+Bytes moduleInfo(const ModuleSpec& spec) {
+    ClassBuilder b;
+    b.major = 53;
+    b.minor = 0;
+    b.access = 0x8000; // ACC_MODULE
+    b.thisClass = b.cls("module-info");
+    auto constant = [&b](unsigned tag, const std::string& name) {
+        Out e;
+        e.u1(tag).u2(b.utf8(name));
+        return b.raw(e.b);
+    };
+    auto module = [&](const std::string& name) { return constant(19, name); };
+    Out body;
+    body.u2(module(spec.name)).u2(0).u2(0);
+    body.u2(static_cast<unsigned>(spec.required.size()));
+    for (const auto& [name, flags] : spec.required)
+        body.u2(module(name)).u2(flags).u2(0);
+    body.u2(static_cast<unsigned>(spec.exports.size()));
+    for (const auto& [package, to] : spec.exports) {
+        body.u2(constant(20, package)).u2(0).u2(static_cast<unsigned>(to.size()));
+        for (const std::string& m : to)
+            body.u2(module(m));
+    }
+    body.u2(0); // opens
+    body.u2(static_cast<unsigned>(spec.uses.size()));
+    for (const std::string& service : spec.uses)
+        body.u2(b.cls(service));
+    body.u2(static_cast<unsigned>(spec.provides.size()));
+    for (const auto& [service, with] : spec.provides) {
+        body.u2(b.cls(service)).u2(static_cast<unsigned>(with.size()));
+        for (const std::string& c : with)
+            body.u2(b.cls(c));
+    }
+    b.attributes.push_back(b.attribute("Module", body.b));
+    if (spec.resolution >= 0)
+        b.attributes.push_back(b.attribute("ModuleResolution", Out().u2(static_cast<unsigned>(spec.resolution)).b));
+    return b.build();
+}
+
 bool saveFile(const std::string& dir, const std::string& name, const Bytes& bytes) {
     const std::string path = dir + "/" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -77,6 +77,20 @@ ClassBuilder publicClass(const std::string& name, unsigned major);
 // SourceFile attribute: the entry the seed archives and images are made of.
 Bytes oneMethodClass(const std::string& name, const std::string& method, const std::string& descriptor);
 
+// What a module-info class declares, for moduleInfo below.
+struct ModuleSpec {
+    std::string name;
+    std::vector<std::pair<std::string, unsigned>> required = {}; // module, flags (0x0040: static)
+    std::vector<std::pair<std::string, std::vector<std::string>>> exports = {}; // package, "to" modules
+    std::vector<std::string> uses = {};                                          // services
+    std::vector<std::pair<std::string, std::vector<std::string>>> provides = {}; // service, classes
+    int resolution = -1; // the ModuleResolution attribute's flags; -1: no such attribute
+};
+
+// A module-info class (version 53) of the spec's Module attribute, "java.base" required
+// implicitly nowhere: exactly the requires given.
+Bytes moduleInfo(const ModuleSpec& spec);
+
 // Writes bytes to the file dir/name (seed generators); false when it cannot.
 bool saveFile(const std::string& dir, const std::string& name, const Bytes& bytes);
 

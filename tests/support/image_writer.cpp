@@ -81,7 +81,16 @@ std::uint32_t ImageWriter::string(const std::string& s) {
 }
 
 void ImageWriter::add(const std::string& fullName, const Bytes& stored, bool compressed, std::uint64_t size) {
-    members_.push_back({fullName, stored, compressed, compressed ? size : stored.size()});
+    members_.push_back({fullName, stored, compressed, compressed ? size : stored.size(), {}});
+}
+
+void ImageWriter::modules(const std::vector<std::string>& names) {
+    std::vector<std::string> children;
+    for (const std::string& name : names) {
+        children.push_back("/modules/" + name);
+        add(children.back(), {});
+    }
+    members_.push_back({"/modules", Bytes(4 * children.size()), false, 4 * children.size(), children});
 }
 
 void ImageWriter::package(const std::string& dotted, const std::vector<std::pair<std::string, bool>>& modules) {
@@ -114,6 +123,12 @@ Bytes ImageWriter::write(ImageLayout* layout) {
         locations.push_back(0);
         content += m.stored.size();
     }
+    for (Member& m : members_)
+        for (std::size_t c = 0; c < m.children.size(); ++c) {
+            const auto child = std::find_if(members_.begin(), members_.end(),
+                                            [&](const Member& other) { return other.name == m.children[c]; });
+            put32(m.stored, 4 * c, static_cast<std::uint32_t>(locationAt[static_cast<std::size_t>(child - members_.begin())]));
+        }
     // The perfect hash as jlink builds it: buckets of the first hash, the fullest first, each
     // given the seed of a second hash that places all its names in free slots; a bucket of one
     // takes a free slot. When a bucket finds no seed, the table grows and all starts again.

@@ -33,6 +33,9 @@ public:
     // The table of a package ("java.lang"): the modules that hold it, each with whether it
     // holds none of its classes.
     void package(const std::string& dotted, const std::vector<std::pair<std::string, bool>>& modules);
+    // The tree's node "/modules" and a node "/modules/NAME" below it for each name, as jlink
+    // writes them: the content of "/modules" is the offsets of its children's locations.
+    void modules(const std::vector<std::string>& names);
 
     Bytes write(ImageLayout* layout = nullptr);
 
@@ -45,6 +48,7 @@ private:
         Bytes stored;
         bool compressed;
         std::uint64_t size;
+        std::vector<std::string> children; // a directory node's: its bytes are their locations
     };
     bool big_;
     Bytes strings_;
