@@ -213,7 +213,7 @@ void appendConstantComment(const Printer& p, u2 index, bool inPool) {
         t << '#' << static_cast<unsigned>(v.bootstrap) << ':';
         appendNameAndType(t, v);
         return;
-    case CONSTANT_Module:
+    case CONSTANT_Module: appendCheckedName(t, v.text, false); return;
     case CONSTANT_Package:
         appendText(t, v.text);
         return;

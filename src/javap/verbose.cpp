@@ -5,6 +5,7 @@
 
 #include "javap/annotations.h"
 #include "javap/flags.h"
+#include "javap/module.h"
 #include "javap/printer.h"
 #include "reader/later_records.h"
 #include "render/declarations.h"
@@ -106,7 +107,9 @@ void printPoolEntry(const Printer& p, u2 i, std::size_t width) {
     number += std::to_string(i);
     t.right(number, width);
     t << " = ";
-    t.left(poolTagName(e.tag), 18);
+    // javap 25 names the Module and Package entries "Unknown".
+    const bool modular = e.tag == CONSTANT_Module || e.tag == CONSTANT_Package;
+    t.left(modular ? std::string_view("Unknown") : poolTagName(e.tag), 18);
     t << ' ';
     const auto comment = [&] {
         t.tabTo(2 + COMMENT_TAB);
@@ -450,6 +453,9 @@ void printAttribute(const Printer& p, const Attribute& a, const MemberInfo* memb
         }
         return;
     }
+    case AttributeKind::Module: printModuleVerbose(p, *attributeBody<ModuleAttribute>(a)); return;
+    case AttributeKind::ModulePackages: printModulePackages(p, *attributeBody<ModulePackagesAttribute>(a)); return;
+    case AttributeKind::ModuleMainClass: printModuleMainClass(p, *attributeBody<ModuleMainClassAttribute>(a)); return;
     default: printAnnotationAttribute(p, a, indent.size()); return;
     }
 }

@@ -73,6 +73,15 @@ TEST(Javap, ViewsAsJavapPrintsThem) {
     EXPECT_EQ(checked, 11);
 }
 
+// A module descriptor with -v: the pool's Module and Package entries, the Module attribute's
+// tables with their flags, versions and lists, ModulePackages and ModuleMainClass.
+TEST(Javap, ModuleDescriptorVerbose) {
+    const std::string dir = kJavapFixtures + "/module";
+    const RunResult r = javap({"-v", "module-info.class"}, dir);
+    EXPECT_EQ(withoutPlace(r.out + r.err), readFile(dir + "/verbose.txt"));
+    EXPECT_EQ(r.status, 0);
+}
+
 // The name the program runs under decides: a name that ends in "javap" is javap.
 TEST(Javap, TheProgramNameDecides) {
     for (const char* name : {"tessor-javap", "javap", "/usr/local/bin/tessor-javap", "./javap"}) {
