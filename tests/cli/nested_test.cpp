@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,6 +207,37 @@ TEST(StandardInput, AnArchiveIsListedAsTheFileWouldBe) {
     EXPECT_EQ(runTessor({"-m", "-"}, s.dir.path, std::string(A.begin(), A.end())).out,
               runTessor({"-m", "inner.jar!/p/A"}, s.dir.path).out);
     EXPECT_EQ(runTessor({"-"}, s.dir.path, readFile(s.dir.path + "/inner.jar")).err, "Error: File is not a java class file\n");
+}
+
+// Standard input is known for an archive by its first bytes however few of them the first
+// read brings (a pipe fed a byte at a time): the archive lists as the file does.
+TEST(StandardInput, AnArchiveArrivingInPiecesIsStillAnArchive) {
+    if (!tessor::archive::canInflate())
+        GTEST_SKIP() << "built without libdeflate";
+    Shapes s;
+    std::string jmod = "JM\1";
+    jmod += '\0';
+    jmod += readFile(s.dir.path + "/inner.jar");
+    s.dir.write("inner.jmod", Bytes(jmod.begin(), jmod.end()));
+    for (const auto& [file, first] : {std::pair<std::string, std::size_t>{"inner.jar", 1}, {"inner.jar", 3},
+                                      {"inner.jmod", 2}, {"inner.jmod", 6}}) {
+        SCOPED_TRACE(file + " " + std::to_string(first));
+        const std::string bytes = readFile(s.dir.path + "/" + file);
+        int in[2];
+        ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0); // the run must not hold the writing end itself
+        const std::string outPath = s.dir.path + "/piped.out";
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(out, 0);
+        const int pid = testing_support::spawnTessor({"-m", "-"}, s.dir.path, in[0], out, out);
+        ::close(in[0]);
+        ::close(out);
+        ASSERT_EQ(::write(in[1], bytes.data(), first), static_cast<ssize_t>(first));
+        ::usleep(100000); // the run has read the first bytes alone
+        ASSERT_EQ(::write(in[1], bytes.data() + first, bytes.size() - first), static_cast<ssize_t>(bytes.size() - first));
+        ::close(in[1]);
+        EXPECT_EQ(testing_support::waitForExit(pid), 0);
+        EXPECT_EQ(readFile(outPath), runTessor({"-m", file}, s.dir.path).out);
+    }
 }
 
 // The spooled copy of standard input has no name in the file system from the first byte on:
