@@ -582,11 +582,23 @@ bool listModernArgument(const std::string& arg, ListStep list) {
     return listJrt(arg, list) || listClassByName(arg, list);
 }
 
+// Whether the bytes of a first read too short to tell (a pipe may deliver one byte at first)
+// are the beginning of an archive's: of a zip's signature, or of a jmod's header and one.
+bool mayBeginArchive(std::span<const u1> head) {
+    static constexpr std::string_view beginnings[] = {"PK\3\4", "PK\5\6", {"JM\1\0PK\3\4", 8}, {"JM\1\0PK\5\6", 8}};
+    return std::any_of(std::begin(beginnings), std::end(beginnings), [&](std::string_view b) {
+        return !head.empty() && head.size() < b.size() && std::equal(head.begin(), head.end(), b.begin());
+    });
+}
+
 // Standard input whose first bytes are an archive's: spooled to a temporary file as it is
-// read, and listed from there as an archive named "-". False when it is no archive.
+// read, and listed from there as an archive named "-". False when it is no archive. When
+// the first read brought too few bytes to tell, the spooled copy that is no archive is read
+// as the class file it may be.
 bool listStandardInputArchive(Input& in, ListStep list) {
     const std::span<const u1> head = peekInput(in);
-    if (!archive::looksLikeArchive(head.data(), head.size()))
+    const bool unsure = mayBeginArchive(head);
+    if (!unsure && !archive::looksLikeArchive(head.data(), head.size()))
         return false;
     const int fd = openTemporaryFile();
     if (fd < 0) {
@@ -608,7 +620,13 @@ bool listStandardInputArchive(Input& in, ListStep list) {
         size += static_cast<std::uint64_t>(got);
     }
     ArchiveFile file;
-    if (!ok || !archiveOfFile(fd, size, &file)) {
+    if (ok && !archiveOfFile(fd, size, &file) && unsure && ::lseek(fd, 0, SEEK_SET) == 0) {
+        Input spooled;
+        openInput(spooled, fd, false);
+        listInputFile(spooled, fd, list);
+        return true;
+    }
+    if (!ok || file.fd < 0) {
         errorLine("Error: ", STATUS_READ_ERROR, true, errno);
         ::close(fd);
         return true;
