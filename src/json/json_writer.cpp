@@ -199,27 +199,6 @@ bool valueText(JsonOut& j, std::string_view s) {
     return exact;
 }
 
-namespace {
-
-// The length of the UTF-8 character at s[i] (2 to 4), or 0 when none begins there.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > s.size())
-        return 0;
-    std::uint32_t c = b & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto t = static_cast<unsigned char>(s[i + k]);
-        if ((t & 0xC0) != 0x80)
-            return 0;
-        c = c << 6 | (t & 0x3F);
-    }
-    const bool shortest = n == 2 || (n == 3 ? c >= 0x800 : c >= 0x10000);
-    return shortest && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF ? n : 0;
-}
-
-} // namespace
-
 bool plainText(std::string_view s) { return plainPrefix(s) == s.size(); }
 
 void valueName(JsonOut& j, std::string_view name) {

@@ -51,6 +51,24 @@ bool forEachUnit(std::string_view s, Unit&& unit) {
     return forEachUnit(s, unit, [](unsigned char) {});
 }
 
+// The length of the UTF-8 character at s[i] (2 to 4), or 0 when none begins there.
+inline std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    std::uint32_t c = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80)
+            return 0;
+        c = c << 6 | (t & 0x3F);
+    }
+    const bool shortest = n == 2 || (n == 3 ? c >= 0x800 : c >= 0x10000);
+    return shortest && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF ? n : 0;
+}
+
+
 // The bytes of code point c (at most U+10FFFF, no surrogate) in UTF-8, written to out; returns
 // their count. In the pool's modified form (modified) U+0000 takes two bytes, C0 80.
 inline std::size_t encodeUtf8(std::uint32_t c, char (&out)[4], bool modified = false) {
