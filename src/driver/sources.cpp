@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -569,7 +570,9 @@ bool listModernArgument(const std::string& arg, ListStep list) {
         errorLine("Error: ", STATUS_CANT_OPEN, true, e); // it is there, but cannot be read
         return true;
     }
-    for (std::size_t at = arg.find("!/"); at != std::string::npos; at = arg.find("!/", at + 1)) {
+    // A name as long as the system's bound on a path names no archive: a long name of many
+    // "!/" (from a list of names, which has no bound) costs no copy of its front for each.
+    for (std::size_t at = arg.find("!/"); at != std::string::npos && at < PATH_MAX; at = arg.find("!/", at + 1)) {
         const std::string archiveName = arg.substr(0, at);
         ArchiveFile file;
         if (!openArchive(archiveName, &file))
