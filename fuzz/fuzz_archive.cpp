@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/driver.h"
 #include "driver/formats.h"
 #include "driver/outdir.h"
@@ -208,15 +208,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The formats by their -o words; each archive's inner archives as well.
-    const std::pair<std::uint8_t, const char*> optionSets[] = {
+    const struct {
+        std::uint8_t bits;
+        std::string_view format;
+    } optionSets[] = {
         {tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT, "default"},
         {tessor::OPT_MODERN | tessor::OPT_VERBOSE, "jasmin"},
         {tessor::OPT_MODERN, "json"},
         {tessor::OPT_MODERN, "refs"},
     };
-    for (const auto& [o, format] : optionSets) {
-        tessor::options = o;
-        tessor::chooseFormat(tessor::formatNamed(format));
+    for (const auto& o : optionSets) {
+        tessor::options = o.bits;
+        tessor::chooseFormat(*tessor::formatNamed(o.format));
         if (toFiles) {
             removeTree(target);
             tessor::startOutput(); // a failed write of the last input ended only that run

@@ -13,7 +13,7 @@
 
 #include "archive/image.h"
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/driver.h"
 #include "driver/sources.h"
 

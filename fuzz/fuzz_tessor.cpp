@@ -12,8 +12,9 @@
 #include <unistd.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/driver.h"
+#include "driver/formats.h"
 #include "json_syntax.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"
@@ -22,16 +23,22 @@
 
 namespace {
 
-// -n lvt, -n lnt, -o jasmin, -f and -v, each on or off.
-constexpr std::uint8_t OPTION_BITS[] = {tessor::OPT_LVT, tessor::OPT_LNT, tessor::OPT_FORMAT_JASMIN,
-                                        tessor::OPT_FIELDS_ONLY, tessor::OPT_VERBOSE};
-constexpr unsigned COMBINATIONS = 1u << (sizeof OPTION_BITS);
+// -n lvt, -n lnt, -f and -v, each on or off, each with and without -o jasmin (the highest
+// bit of a combination).
+constexpr std::uint8_t OPTION_BITS[] = {tessor::OPT_LVT, tessor::OPT_LNT, tessor::OPT_FIELDS_ONLY, tessor::OPT_VERBOSE};
+constexpr unsigned COMBINATIONS = 2u << (sizeof OPTION_BITS);
 
 // With -m the two table options go together: the later attributes do not depend on them,
 // so half the combinations cover what -m adds.
-constexpr std::uint8_t MODERN_OPTION_BITS[] = {tessor::OPT_LVT | tessor::OPT_LNT, tessor::OPT_FORMAT_JASMIN,
-                                               tessor::OPT_FIELDS_ONLY, tessor::OPT_VERBOSE};
-constexpr unsigned MODERN_COMBINATIONS = 1u << (sizeof MODERN_OPTION_BITS);
+constexpr std::uint8_t MODERN_OPTION_BITS[] = {tessor::OPT_LVT | tessor::OPT_LNT, tessor::OPT_FIELDS_ONLY,
+                                               tessor::OPT_VERBOSE};
+constexpr unsigned MODERN_COMBINATIONS = 2u << (sizeof MODERN_OPTION_BITS);
+
+// The option bits and the format (an -o word) of the listings that follow.
+void setRun(std::uint8_t bits, std::string_view format) {
+    tessor::options = bits;
+    tessor::chooseFormat(*tessor::formatNamed(format));
+}
 
 template <std::size_t N>
 std::uint8_t optionsFor(const std::uint8_t (&bits)[N], unsigned combination) {
@@ -40,6 +47,10 @@ std::uint8_t optionsFor(const std::uint8_t (&bits)[N], unsigned combination) {
         if (combination & (1u << b))
             o = static_cast<std::uint8_t>(o | bits[b]);
     return o;
+}
+template <std::size_t N>
+std::string_view formatFor(const std::uint8_t (&)[N], unsigned combination) {
+    return combination >> N ? "jasmin" : "default";
 }
 
 // Today's declarations of the class and of every member, with their comments of flags.
@@ -67,8 +78,12 @@ void readAndShow(tessor::Input& in) {
     }
     if (tessor::options & tessor::OPT_MODERN)
         declarations(*cf);
-    // The bytes of a memory input are the class file, which JSON lines are given too.
-    tessor::StatusCode shown = tessor::showClassFile(*cf, {in.window, in.fd < 0 ? in.len : 0});
+    // The bytes of a memory input are the class file, which JSON lines are given too. The
+    // listing goes to a writer of the harness's own, which keeps nothing.
+    char buffer[4096];
+    tessor::Writer sink = tessor::bufferedWriter(-1, buffer, sizeof buffer);
+    tessor::StatusCode shown = tessor::showClassFile(tessor::PrinterContext(*cf, sink, tessor::modeOf(tessor::options)),
+                                                     {in.window, in.fd < 0 ? in.len : 0});
     if (shown < 0 || shown > 10)
         std::abort();
     tessor::freeClassFile(cf);
@@ -116,7 +131,7 @@ void asJsonLines(const std::uint8_t* data, std::size_t size) {
     std::string written;
     tessor::captureOutput(&written);
     for (std::uint8_t verbose : {std::uint8_t{0}, std::uint8_t{tessor::OPT_VERBOSE}}) {
-        tessor::options = static_cast<std::uint8_t>(tessor::OPT_MODERN | tessor::OPT_FORMAT_JSON | verbose);
+        setRun(static_cast<std::uint8_t>(tessor::OPT_MODERN | verbose), "json");
         tessor::Input in;
         tessor::memoryInput(in, data, size);
         tessor::listInput(in);
@@ -162,23 +177,24 @@ void asSignatures(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     asSignatures(data, size);
     for (unsigned c = 0; c < COMBINATIONS; ++c) {
-        tessor::options = optionsFor(OPTION_BITS, c);
+        setRun(optionsFor(OPTION_BITS, c), formatFor(OPTION_BITS, c));
         tessor::Input in;
         tessor::memoryInput(in, data, size);
         readAndShow(in);
     }
     for (unsigned c = 0; c < MODERN_COMBINATIONS; ++c) {
-        tessor::options = static_cast<std::uint8_t>(tessor::OPT_MODERN | optionsFor(MODERN_OPTION_BITS, c));
+        setRun(static_cast<std::uint8_t>(tessor::OPT_MODERN | optionsFor(MODERN_OPTION_BITS, c)),
+               formatFor(MODERN_OPTION_BITS, c));
         tessor::Input in;
         tessor::memoryInput(in, data, size);
         readAndShow(in);
     }
     // Standard input and named files read through the shared buffer instead of memory.
-    tessor::options = tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_VERBOSE;
+    setRun(tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_VERBOSE, "default");
     throughDescriptors(data, size);
-    tessor::options = tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_FORMAT_JASMIN;
+    setRun(tessor::OPT_LVT | tessor::OPT_LNT, "jasmin");
     throughDescriptors(data, size);
-    tessor::options = tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_MODERN | tessor::OPT_VERBOSE;
+    setRun(tessor::OPT_LVT | tessor::OPT_LNT | tessor::OPT_MODERN | tessor::OPT_VERBOSE, "default");
     throughDescriptors(data, size);
     asJsonLines(data, size);
     return 0;

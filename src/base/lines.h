@@ -8,6 +8,7 @@
 namespace tessor {
 
 struct Lines {
+    Writer& out;
     bool open;            // the line before still awaits its end
     int indent = 0;       // the indentation of begin(), for lines that all keep one depth
     bool printed = false; // a line has been begun
@@ -15,17 +16,17 @@ struct Lines {
     // A line indented by blanks.
     void newLine(int blanks) {
         if (open)
-            outChar('\n');
+            character(out, '\n');
         open = printed = true;
         for (int i = 0; i < blanks; ++i)
-            outChar(' ');
+            character(out, ' ');
     }
     // A line at the indentation of indent.
     void begin() { newLine(indent); }
     // Whole lines: the last one gets its line end.
     void close() {
         if (open)
-            outChar('\n');
+            character(out, '\n');
         open = false;
     }
 };

@@ -1,7 +1,7 @@
 // Buffered writing and number formatting without printf.
 #include "base/out.h"
 
-#include "base/options.h"
+#include "base/streams.h"
 
 #include <cerrno>
 #include <charconv>
@@ -70,18 +70,13 @@ bool sameFile(int a, int b) {
 }
 } // namespace
 
-Writer out = {1, outBuffer, 0, sizeof outBuffer, nullptr, false, nullptr, 0, false, -1, 0, sizeof outBuffer};
-Writer err = {2, errBuffer, 0, sizeof errBuffer, &out, true, nullptr, 0, false};
+Writer out = bufferedWriter(1, outBuffer, sizeof outBuffer);
+Writer err = {2, errBuffer, 0, sizeof errBuffer, &out, true, nullptr, 0, false, 0};
 
 void flush(Writer& w) {
     const char* p = w.buf;
     std::size_t n = w.len;
     w.len = 0;
-    if (w.redirect != -1) {
-        if (w.redirect >= 0 && w.redirectError == 0 && n > 0)
-            w.redirectError = writeAll(w.redirect, p, n);
-        return;
-    }
     if (w.capture != nullptr) {
         w.capture->append(p, n);
         return;
@@ -95,13 +90,14 @@ void flush(Writer& w) {
         w.error = e;
     if (&w == &out)
         outputLost(e);
+    else if (&w != &err)
+        w.closed = true; // a listing file: what follows is dropped, and the driver reports the error
 }
 
 void writeSlow(Writer& w, const char* p, std::size_t n) {
     if (w.flushFirst != nullptr) {
         Writer& first = *w.flushFirst;
-        if (merged && !outTerminal && w.fd == 2 && first.fd == 1 && w.capture == nullptr &&
-            first.capture == nullptr && first.redirect == -1) {
+        if (merged && !outTerminal && w.fd == 2 && first.fd == 1 && w.capture == nullptr && first.capture == nullptr) {
             text(first, p, n);
             return;
         }
@@ -228,8 +224,8 @@ void octal3(Writer& w, unsigned v) {
     text(w, s, n);
 }
 
-void errName(std::string_view s) {
-    if (options & OPT_MODERN)
+void errName(std::string_view s, bool escape) {
+    if (escape)
         errEscapedName(s);
     else
         text(err, s);
@@ -267,14 +263,6 @@ void floatG(Writer& w, double v) {
     text(w, s, static_cast<std::size_t>(r.ptr - s));
 }
 
-int redirectOutput(int fd) {
-    flush(out);
-    const int e = out.redirectError;
-    out.redirect = fd;
-    out.redirectError = 0;
-    return e;
-}
-
 void captureOutput(std::string* into) {
     flush(out);
     out.capture = into;
@@ -284,11 +272,6 @@ void discardOutput(bool discard) {
     flush(out);
     out.fd = discard ? -1 : 1;
     err.fd = discard ? -1 : 2;
-}
-
-void methodProgress() {
-    if (options & OPT_VERBOSE)
-        text(err, ".");
 }
 
 } // namespace tessor

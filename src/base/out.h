@@ -1,16 +1,10 @@
-// The one output path: a buffered writer for standard output, and standard error, which
-// always flushes standard output first so that merged streams keep the order of events.
-//
-// Standard error shares standard output's buffer when both descriptors name the same open
-// file (2>&1 into a file or a pipe): its bytes are appended to standard output's buffer in
-// the order they are written, so the file receives one ordered stream and an error line costs
-// no system call of its own. When that file is a terminal, or the streams differ, standard
-// output's buffer is written out first and standard error's bytes follow at once.
+// The buffered writer every output writes through, and its operations: text, characters,
+// numbers, rows written in place. A printer is handed the writer it writes to (standard output,
+// a listing file under -d, a test's string); the process's own two streams are in
+// base/streams.h, for the driver.
 //
 // A write that is interrupted is retried and one that would block waits for the descriptor;
-// any other failure of standard output reports "Error: Can't write standard output (...)"
-// on standard error, drops everything written after it (also to standard error) and is seen
-// by the driver through outputFailed(), which ends the run with exit status 1.
+// a writer of a file that fails keeps the errno of its first failed write and drops the rest.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,21 +23,22 @@ struct Writer {
     bool autoflush;             // flush after every write (standard error)
     std::string* capture;       // when set, flushed bytes are appended here instead
     int error;                  // errno of the first failed write, 0 while every write succeeded
-    bool closed;                // bytes are dropped: standard output failed during this run
-    int redirect = -1;          // when set, flushed bytes go to this descriptor (a listing file),
-                                // or nowhere (DISCARD)
-    int redirectError = 0;      // errno of the first failed write there; later bytes are dropped
+    bool closed;                // bytes are dropped: a write to fd failed during this run
     // cap where bytes go straight into buf (no writer to flush first, no flush after each
     // write), 0 where every write takes writeSlow: one field for the test that each byte of a
     // listing passes.
     std::size_t inPlace = 0;
 };
 
-// True when w takes n more bytes straight into its buffer.
-inline bool takesInPlace(const Writer& w, std::size_t n) { return w.len + n <= w.inPlace && w.inPlace != 0; }
+// A writer of the file fd (-1: of nothing) through the size bytes at buffer, or into *capture
+// where it is given; every byte written goes straight into the buffer.
+inline Writer bufferedWriter(int fd, char* buffer, std::size_t size, std::string* capture = nullptr) {
+    return {fd, buffer, 0, size, nullptr, false, capture, 0, false, size};
+}
 
-extern Writer out;  // standard output
-extern Writer err;  // standard error
+// True when w takes n more bytes straight into its buffer (never, for n above 0, where
+// inPlace is 0).
+inline bool takesInPlace(const Writer& w, std::size_t n) { return w.len + n <= w.inPlace; }
 
 void flush(Writer& w);
 void writeSlow(Writer& w, const char* p, std::size_t n);
@@ -108,17 +103,6 @@ void hex4(Writer& w, unsigned v);    // "%04X"
 void octal3(Writer& w, unsigned v);  // "%03o"
 void floatG(Writer& w, double v);    // "%g", with Inf, -Inf, NaN and 0 for negative zero
 
-// A name that came from the input or the command line (an attribute or file name), on
-// standard error: in today's mode (OPT_MODERN) every control character is written as "\ooo",
-// so that no name can steer a terminal; otherwise as it stands.
-void errName(std::string_view s);
-// The same with every control character as "\ooo" in both modes (names that came from a class
-// or an archive, which the early format never printed).
-void errEscapedName(std::string_view s);
-
-// The helpers through which the listings write to standard output, one per form.
-inline void outText(std::string_view s) { text(out, s); }
-inline void outChar(char c) { character(out, c); }
 // "00" to "99", two characters each.
 inline constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -141,70 +125,39 @@ inline char* decimalDigits(Unsigned v, char* end) {
     }
     return p;
 }
-// Most numbers of a listing (offsets, indexes, line numbers) are below 10,000 and padded to
-// at most 8 places: their digits go into standard output's buffer right here, which always
-// takes bytes in place; the others through unsignedNumber.
-inline void outU(std::uint64_t v, int width = 0) {
-    if (v < 10000 && static_cast<unsigned>(width) <= 8 && out.cap - out.len >= 16) {
+// "%u" / "%5u" as unsignedNumber, for the numbers of a listing: most (offsets, indexes, line
+// numbers) are below 10,000 and padded to at most 8 places, and their digits go straight into
+// the writer's buffer when it takes them in place.
+inline void decimal(Writer& w, std::uint64_t v, int width = 0) {
+    if (v < 10000 && static_cast<unsigned>(width) <= 8 && takesInPlace(w, 16)) {
         const unsigned x = static_cast<unsigned>(v);
         const unsigned n = 1 + (x >= 10) + (x >= 100) + (x >= 1000);
         const unsigned fill = static_cast<unsigned>(width) > n ? static_cast<unsigned>(width) - n : 0;
-        char* d = out.buf + out.len;
+        char* d = w.buf + w.len;
         std::memcpy(d, "        ", 8);
-        out.len += fill + n;
+        w.len += fill + n;
         decimalDigits(x, d + fill + n);
         return;
     }
-    unsignedNumber(out, v, width);
+    unsignedNumber(w, v, width);
 }
 // A 16-bit number as "%5u" (it always fits in five places) in the five characters at d.
 inline void column5(char* d, std::uint16_t value) {
     std::memcpy(d, "     ", 5);
     decimalDigits(static_cast<unsigned>(value), d + 5);
 }
-// A row of fixed width put together at once: straight in standard output's buffer where it
-// has room, otherwise in scratch and copied out. fill(d) writes the N characters at d.
+// A row of fixed width put together at once: straight in w's buffer where it has room,
+// otherwise in scratch and copied out. fill(d) writes the N characters at d.
 template <std::size_t N, typename Fill>
-inline void outRow(Fill&& fill) {
-    if (char* d = room(out, N)) {
+inline void row(Writer& w, Fill&& fill) {
+    if (char* d = room(w, N)) {
         fill(d);
-        done(out, d + N);
+        done(w, d + N);
         return;
     }
     char scratch[N];
     fill(scratch);
-    text(out, scratch, N);
+    text(w, scratch, N);
 }
-inline void outD(std::int64_t v, int width = 0) { signedNumber(out, v, width); }
-inline void outHex2(unsigned v) { hex2(out, v); }
-inline void outHex4(unsigned v) { hex4(out, v); }
-inline void outOctal3(unsigned v) { octal3(out, v); }
-inline void outFloatG(double v) { floatG(out, v); }
-
-// The -v progress of a listing: one "." on standard error as each method begins.
-void methodProgress();
-
-// Start of a run: clears the failure state of both streams and looks at what standard output
-// and standard error are (a terminal, one file for both).
-void startOutput();
-// End of one file's steps: on a terminal, the listing so far is written out now.
-void endOfFile();
-// End of the run: writes out what is left; true when every write of the run succeeded.
-bool finishOutput();
-// True once standard output could not be written: no further input is to be read.
-inline bool outputFailed() { return out.error != 0; }
-// Another output of the run (a listing file under -d) failed with errno e, after its own
-// line on standard error: the run stops as it does when standard output fails.
-void stopOutput(int e);
-
-// Sends standard output's bytes to the open file fd (a listing file under -d) as they are
-// written, or nowhere for DISCARD, after writing out what is buffered; -1 writes out the rest
-// there and ends it. Returns 0, or the errno of the first write to the file that failed.
-constexpr int DISCARD = -2;
-int redirectOutput(int fd);
-
-// Redirects standard output into a string (tests) or into nothing (fuzzing); null restores it.
-void captureOutput(std::string* into);
-void discardOutput(bool discard);
 
 } // namespace tessor

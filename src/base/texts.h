@@ -4,8 +4,8 @@
 
 namespace tessor {
 
-void print_usage();
-void print_help();
+void print_usage(Writer& stream);
+void print_help(Writer& stream);
 void print_info(Writer& stream);
 void print_info_jasmin(Writer& stream);
 

@@ -12,7 +12,7 @@
 #include <getopt.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "base/texts.h"
 #include "driver/files0.h"
 #include "driver/formats.h"
@@ -31,7 +31,21 @@ namespace {
 bool headerWritten = false;
 } // namespace
 
-StatusCode showClassFile(const ClassFile& cf, std::span<const u1> bytes) { return currentFormat().print(cf, bytes); }
+
+Mode modeOf(std::uint8_t bits) {
+    Mode mode;
+    mode.modern = bits & OPT_MODERN;
+    mode.localVariables = bits & OPT_LVT;
+    mode.lineNumbers = bits & OPT_LNT;
+    mode.fieldsOnly = bits & OPT_FIELDS_ONLY;
+    mode.poolIndices = !(bits & OPT_NO_POOL_INDEX);
+    mode.progress = bits & OPT_VERBOSE ? &err : nullptr;
+    return mode;
+}
+
+StatusCode showClassFile(const PrinterContext& cx, std::span<const u1> bytes) {
+    return currentFormat().print(cx, bytes);
+}
 
 namespace {
 
@@ -86,7 +100,7 @@ int parseOptions(int argc, char** argv) {
         case 'd': setOutputDirectory(optarg); break;
         case 'f': options |= OPT_FIELDS_ONLY; break;
         case 'h':
-            print_help();
+            print_help(err);
             return 0;
         case 'm': options |= OPT_MODERN; break;
         case 'v': options |= OPT_VERBOSE; break;
@@ -102,7 +116,7 @@ int parseOptions(int argc, char** argv) {
             break;
         case 'o':
             if (const OutputFormat* f = formatNamed(optarg))
-                chooseFormat(f);
+                chooseFormat(*f);
             else
                 ++usageErrors;
             break;
@@ -118,7 +132,7 @@ int parseOptions(int argc, char** argv) {
     if ((options & OPT_NO_POOL_INDEX) && !(options & OPT_MODERN))
         ++usageErrors;
     if (usageErrors != 0) {
-        print_usage();
+        print_usage(err);
         return 1;
     }
     return -1;
@@ -175,38 +189,37 @@ void listFiles(int first, int argc, char** argv) {
 
 namespace {
 
-// Lists the class that was read, on standard output (or into the writer's capture).
-void listClass(const ClassFile& cf, std::span<const u1> bytes) {
+// Lists the class that was read, to w: standard output, or the class's file under -d.
+void listClass(const ClassFile& cf, std::span<const u1> bytes, Writer& w) {
+    const bool modern = options & OPT_MODERN;
     if (options & OPT_VERBOSE) {
         text(err, "Disassembling \"");
-        errName(buf);
+        errName(buf, modern);
         text(err, "\"");
     }
     const OutputFormat& format = currentFormat();
     if (format.header != nullptr && (writingFiles() || !headerWritten)) {
-        format.header(out);
+        format.header(w);
         headerWritten = true;
     }
-    const StatusCode s = showClassFile(cf, bytes);
+    const StatusCode s = showClassFile(PrinterContext(cf, w, modeOf(options), buf), bytes);
     // The early format ends each listing's line on standard error, progress line or not; with
     // -m only a progress line is ended, and an error line begins a line of its own.
-    const bool modern = options & OPT_MODERN;
     const bool progress = options & OPT_VERBOSE;
     if (s != STATUS_OK)
         errorLine(!modern || progress ? "\nError: " : "Error: ", s, false);
     if (!format.endsLines)
-        outChar('\n');
+        character(w, '\n');
     if (!modern || (progress && s == STATUS_OK))
         text(err, "\n");
 }
 
-// With -d: the same listing, through the same writer, into its own file as it is made.
+// With -d: the same listing, into its own file as it is made.
 void listClassToFile(const ClassFile& cf, std::span<const u1> bytes) {
     std::string name;
     if (!outputNameOf(cf, &name))
         return;
-    beginListingFile(name);
-    listClass(cf, bytes);
+    listClass(cf, bytes, beginListingFile(name));
     endListingFile();
 }
 
@@ -241,7 +254,7 @@ void listInput(Input& in) {
     if (writingFiles())
         listClassToFile(*cf, bytes);
     else
-        listClass(*cf, bytes);
+        listClass(*cf, bytes, out);
     freeClassFile(cf);
 }
 
@@ -251,11 +264,11 @@ int runTessor(int argc, char** argv) {
     startOutput();
     int status;
     if (argc <= 1) {
-        print_usage();
+        print_usage(err);
         status = 1;
     } else {
         options = OPT_LVT | OPT_LNT;
-        chooseFormat(nullptr);
+        chooseFormat(defaultFormat());
         headerWritten = false;
         setOutputDirectory(nullptr);
         // --files0-from is a word of today's mode: without -m the command line is parsed as
@@ -274,7 +287,7 @@ int runTessor(int argc, char** argv) {
             // getopt's own words for a long option without its argument
             text(err, argv[0]);
             text(err, ": option '--files0-from' requires an argument\n");
-            print_usage();
+            print_usage(err);
             status = 1;
         }
         if (status < 0) {

@@ -7,6 +7,7 @@
 
 #include "reader/classfile.h"
 #include "reader/getbytes.h"
+#include "view/context.h"
 
 namespace tessor {
 
@@ -17,8 +18,10 @@ extern std::string buf;
 int runTessor(int argc, char** argv);
 // Reads, lists and releases one input of any source, reporting a failure on standard error.
 void listInput(Input& in);
-// Prints the class in the format that the options choose; bytes are the class file's, which a
-// format that needs them is given. Returns its status code.
-StatusCode showClassFile(const ClassFile& cf, std::span<const u1> bytes = {});
+// The mode of a printer's context under the option bits.
+Mode modeOf(std::uint8_t bits);
+// Prints the context's class in the run's format (driver/formats.h); bytes are the class
+// file's, which a format that needs them is given. Returns its status code.
+StatusCode showClassFile(const PrinterContext& cx, std::span<const u1> bytes = {});
 
 } // namespace tessor

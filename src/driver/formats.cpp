@@ -1,9 +1,6 @@
 // The table of output formats.
 #include "driver/formats.h"
 
-#include "base/options.h"
-#include "base/out.h"
-#include "driver/driver.h"
 #include "jasmin/jasmin.h"
 #include "json/json.h"
 #include "listing/listing.h"
@@ -13,43 +10,33 @@ namespace tessor {
 
 namespace {
 
-StatusCode printDefault(const ClassFile& cf, std::span<const u1>) {
-    showClassFile_default(cf);
+StatusCode printDefault(const PrinterContext& cx, std::span<const u1>) {
+    showClassFile_default(cx);
     return STATUS_OK;
 }
 
-StatusCode printJasmin(const ClassFile& cf, std::span<const u1>) { return showClassFile_jasmin(cf); }
+StatusCode printJasmin(const PrinterContext& cx, std::span<const u1>) { return showClassFile_jasmin(cx); }
 
-StatusCode printJson(const ClassFile& cf, std::span<const u1> bytes) { return showClassFile_json(cf, bytes, buf, out); }
+StatusCode printJson(const PrinterContext& cx, std::span<const u1> bytes) { return showClassFile_json(cx, bytes); }
 
-StatusCode printRefs(const ClassFile& cf, std::span<const u1>) {
-    return showClassFile_refs({cf, buf, out, (options & OPT_MODERN) != 0});
-}
+StatusCode printRefs(const PrinterContext& cx, std::span<const u1>) { return showClassFile_refs(cx); }
 
-// The default listing first: it is the format when no bit is set.
+// The default listing first: it is the format until -o chooses another.
 constexpr OutputFormat formats[] = {
-    {{"default", "javaa"}, 0, ".txt", false, false, false, nullptr, printDefault},
-    {{"jasmin", ""}, OPT_FORMAT_JASMIN, ".j", false, false, false, nullptr, printJasmin},
-    {{"json", ""}, OPT_FORMAT_JSON, ".json", true, true, false, nullptr, printJson},
-    {{"refs", ""}, 0, ".tsv", true, false, true, refsHeader, printRefs},
+    {{"default", "javaa"}, ".txt", false, false, false, nullptr, printDefault},
+    {{"jasmin", ""}, ".j", false, false, false, nullptr, printJasmin},
+    {{"json", ""}, ".json", true, true, false, nullptr, printJson},
+    {{"refs", ""}, ".tsv", true, false, true, refsHeader, printRefs},
 };
-
-// A format chosen by -o that has no option bit (the bits are all taken).
-const OutputFormat* chosenWithoutBit = nullptr;
+const OutputFormat* chosen = &formats[0];
 
 } // namespace
 
-const OutputFormat& currentFormat() {
-    for (const OutputFormat& f : formats)
-        if (f.bit != 0 && (options & f.bit))
-            return f;
-    return chosenWithoutBit != nullptr ? *chosenWithoutBit : formats[0];
-}
+const OutputFormat& currentFormat() { return *chosen; }
 
-void chooseFormat(const OutputFormat* f) {
-    options = static_cast<std::uint8_t>((options & ~formatBits()) | (f != nullptr ? f->bit : 0));
-    chosenWithoutBit = f != nullptr && f->bit == 0 && f != &formats[0] ? f : nullptr;
-}
+void chooseFormat(const OutputFormat& format) { chosen = &format; }
+
+const OutputFormat& defaultFormat() { return formats[0]; }
 
 const OutputFormat* formatNamed(std::string_view word) {
     for (const OutputFormat& f : formats)
@@ -57,13 +44,6 @@ const OutputFormat* formatNamed(std::string_view word) {
             if (!w.empty() && w == word)
                 return &f;
     return nullptr;
-}
-
-std::uint8_t formatBits() {
-    std::uint8_t bits = 0;
-    for (const OutputFormat& f : formats)
-        bits = static_cast<std::uint8_t>(bits | f.bit);
-    return bits;
 }
 
 } // namespace tessor

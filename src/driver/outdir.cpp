@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/formats.h"
 #include "driver/report.h"
 #include "driver/written_tree.h"
+#include "view/mutf8.h"
 
 namespace tessor {
 
@@ -43,6 +44,9 @@ struct Current {
     bool directoryFailed = false; // DIR itself could not be made
 };
 Current current;
+// The writer of the listing file being written, and its buffer.
+char listingBuffer[1 << 17];
+Writer listingFile = bufferedWriter(-1, listingBuffer, sizeof listingBuffer);
 volatile std::sig_atomic_t temporaryLive = 0;
 int temporaryDirFd = -1;
 char temporaryName[64];
@@ -200,38 +204,14 @@ void nameFromClass() {
 }
 
 bool wellFormedUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n;
-        std::uint32_t v;
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-            v = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            v = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            v = c & 0x07;
-        } else {
+    for (std::size_t i = 0; i < s.size();) {
+        const Utf8Form f = utf8FormAt(s, i);
+        if (!f.begins || !f.fits || !f.continued)
             return false;
-        }
-        if (s.size() - i <= n)
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000}; // below these a form is overlong
+        if (f.value < least[f.length] || (f.value >= 0xD800 && f.value <= 0xDFFF) || f.value > 0x10FFFF)
             return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return false;
-            v = (v << 6) | (t & 0x3F);
-        }
-        if ((n == 2 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (n == 3 && (v < 0x10000 || v > 0x10FFFF)))
-            return false;
-        i += n + 1;
+        i += f.length;
     }
     return true;
 }
@@ -260,21 +240,18 @@ namespace {
 std::string joinSurrogatePairs(std::string_view s) {
     std::string joined;
     joined.reserve(s.size());
-    auto surrogate = [&](std::size_t i, unsigned first, unsigned last) {
-        return i + 3 <= s.size() && static_cast<unsigned char>(s[i]) == 0xED &&
-               static_cast<unsigned char>(s[i + 1]) >= first && static_cast<unsigned char>(s[i + 1]) <= last &&
-               (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80;
-    };
-    auto value = [&](std::size_t i) {
-        return 0xD000u | (static_cast<unsigned>(s[i + 1]) & 0x3F) << 6 | (static_cast<unsigned>(s[i + 2]) & 0x3F);
+    // The value of the surrogate stored at i, from first to last, or 0.
+    auto surrogate = [&](std::size_t i, std::uint32_t first, std::uint32_t last) -> std::uint32_t {
+        if (i >= s.size())
+            return 0;
+        const Utf8Form f = utf8FormAt(s, i);
+        return f.length == 3 && f.fits && f.continued && f.value >= first && f.value <= last ? f.value : 0;
     };
     for (std::size_t i = 0; i < s.size();) {
-        if (surrogate(i, 0xA0, 0xAF) && surrogate(i + 3, 0xB0, 0xBF)) {
-            const std::uint32_t c = 0x10000 + ((value(i) - 0xD800) << 10) + (value(i + 3) - 0xDC00);
-            joined += static_cast<char>(0xF0 | c >> 18);
-            joined += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            joined += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            joined += static_cast<char>(0x80 | (c & 0x3F));
+        const std::uint32_t high = surrogate(i, 0xD800, 0xDBFF), low = high != 0 ? surrogate(i + 3, 0xDC00, 0xDFFF) : 0;
+        if (low != 0) {
+            char bytes[4];
+            joined.append(bytes, encodeUtf8(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00), bytes));
             i += 6;
             continue;
         }
@@ -315,7 +292,7 @@ bool outputNameOf(const ClassFile& cf, std::string* name) {
     return false;
 }
 
-void beginListingFile(const std::string& name) {
+Writer& beginListingFile(const std::string& name) {
     current.name = name;
     current.failure = 0;
     current.directoryFailed = false;
@@ -335,11 +312,13 @@ void beginListingFile(const std::string& name) {
     }
     // A file that cannot be made still gets its listing, into nothing, so that the lines on
     // standard error come as they would, and the one that ends the run after them.
-    redirectOutput(current.fd >= 0 ? current.fd : DISCARD);
+    listingFile = bufferedWriter(current.fd, listingBuffer, sizeof listingBuffer);
+    return listingFile;
 }
 
 void endListingFile() {
-    int e = redirectOutput(-1);
+    flush(listingFile);
+    int e = listingFile.error;
     if (current.failure != 0) {
         if (current.directoryFailed)
             cantWritePath(directory, current.failure);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/out.h"
 #include "reader/classfile.h"
 
 namespace tessor {
@@ -25,9 +26,10 @@ void nameFromClass();
 // refused (the class counts as failed).
 bool outputNameOf(const ClassFile& cf, std::string* name);
 
-// Opens a temporary file for DIR/name in its directory (made as needed) and sends standard
-// output there, so that the listing is written as it is made.
-void beginListingFile(const std::string& name);
+// Opens a temporary file for DIR/name in its directory (made as needed) and returns the
+// writer of the listing into it, which writes it out as it is made (into nothing when the
+// file could not be made).
+Writer& beginListingFile(const std::string& name);
 // Ends the listing file begun last: written out and renamed into place, or, when it could
 // not be made or written, the line `Error: Can't write file "PATH" (REASON)`, which ends the
 // run as a failure of standard output does.

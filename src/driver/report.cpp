@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/driver.h"
 
 namespace tessor {
@@ -20,7 +20,7 @@ void errorLine(const char* prefix, const char* what, bool withName, int reason) 
     text(err, what);
     if (withName || modern) {
         text(err, " \"");
-        errName(buf);
+        errName(buf, options & OPT_MODERN);
         text(err, "\"");
     }
     if (modern && reason != 0) {
@@ -39,7 +39,7 @@ void statusLine(const char* level, const char* what, const std::string& detail) 
     text(err, level);
     text(err, what);
     text(err, " \"");
-    errName(buf);
+    errName(buf, options & OPT_MODERN);
     text(err, "\"");
     if (!detail.empty()) {
         text(err, " (");
@@ -83,7 +83,7 @@ void warningLine(const char* what) { statusLine("Warning: ", what, {}); }
 void progressLine(const char* what) {
     text(err, what);
     text(err, " \"");
-    errName(buf);
+    errName(buf, options & OPT_MODERN);
     text(err, "\"\n");
 }
 

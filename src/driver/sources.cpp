@@ -18,7 +18,7 @@
 #include "archive/image.h"
 #include "archive/zip.h"
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "base/tempfile.h"
 #include "driver/classpath.h"
 #include "driver/driver.h"

@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "base/options.h"
 
 namespace tessor {
 
@@ -312,7 +311,7 @@ constexpr std::array<OpcodeRow, 256> laterTable = laterRows();
 
 } // namespace
 
-const OpcodeRow* const opcodeTables[2] = {earlyTable.data(), laterTable.data()};
+InstructionSet instructionSet(bool modern) { return {modern ? laterTable.data() : earlyTable.data()}; }
 
 std::string_view standardMnemonic(u1 op) {
     // The opcodes the instruction set leaves undefined have a word in the listings only.
@@ -328,16 +327,16 @@ std::string_view arrayTypeWord(u1 code) {
 
 std::int16_t getPadding(u4 offset) { return static_cast<std::int16_t>(3 - offset % 4); }
 
-std::int64_t nextOpcode(const u1* code, u4 offset, u4 available) {
+std::int64_t nextOpcode(InstructionSet set, const u1* code, u4 offset, u4 available) {
     const std::int64_t tooLong = static_cast<std::int64_t>(available) + 1;
-    const OpcodeRow& row = opcodeRow(code[0]);
+    const OpcodeRow& row = set[code[0]];
     switch (row.operands) {
     case Operands::Wide:
         if (available < 2)
             return tooLong;
         if (code[1] == OP_IINC)
             return 6;
-        return widenable(code[1]) ? 4 : 2;
+        return widenable(set, code[1]) ? 4 : 2;
     case Operands::TableSwitch:
     case Operands::LookupSwitch: {
         const bool table = row.operands == Operands::TableSwitch;
@@ -424,25 +423,25 @@ void decodeOperands(Instruction& insn, const u1* p) {
 
 } // namespace
 
-Instruction decodeInstruction(const u1* code, u4 codeLength, u4 offset) {
+Instruction decodeInstruction(InstructionSet set, const u1* code, u4 codeLength, u4 offset) {
     const u1* at = code + offset;
     const u4 available = codeLength - offset;
     Instruction insn{};
     insn.offset = offset;
     insn.opcode = insn.op = at[0];
-    const std::int64_t length = nextOpcode(at, offset, available);
+    const std::int64_t length = nextOpcode(set, at, offset, available);
     insn.fits = length <= available;
     if (!insn.fits)
         return insn;
     insn.length = static_cast<u4>(length);
     const u1* p = at + 1;
-    if (operandsOf(insn.opcode) == Operands::Wide) {
+    if (operandsOf(set, insn.opcode) == Operands::Wide) {
         insn.widened = true;
         insn.op = at[1];
         p = at + 2;
-        insn.operands = widenable(insn.op) ? operandsOf(insn.op) : Operands::None;
+        insn.operands = widenable(set, insn.op) ? operandsOf(set, insn.op) : Operands::None;
     } else {
-        insn.operands = operandsOf(insn.op);
+        insn.operands = operandsOf(set, insn.op);
     }
     decodeOperands(insn, p);
     return insn;

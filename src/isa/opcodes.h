@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/options.h"
 #include "base/types.h"
 
 namespace tessor {
@@ -48,23 +47,25 @@ struct OpcodeRow {
 extern const char* const opcode_name[256];
 extern const std::int16_t opcode_length[256];
 
-// The row of op in the early instruction set, or, with OPT_MODERN, in the same with the
-// later meanings of opcodes (186 is invokedynamic) that later class files use, and the
-// standard mnemonics as the rows' names.
-// The early rows, then the later ones; inline, since every instruction printed looks its
-// row up more than once.
-extern const OpcodeRow* const opcodeTables[2];
-inline const OpcodeRow& opcodeRow(u1 op) { return opcodeTables[(options & OPT_MODERN) != 0][op]; }
+// An instruction set: a row for each opcode.
+struct InstructionSet {
+    const OpcodeRow* rows;
+    const OpcodeRow& operator[](u1 op) const { return rows[op]; }
+};
+// The early instruction set, or, for modern, the same with the later meanings of opcodes
+// (186 is invokedynamic) that later class files use, and the standard mnemonics as the rows'
+// names.
+InstructionSet instructionSet(bool modern);
 
-inline std::string_view mnemonic(u1 op) { return opcodeRow(op).name; }
+inline std::string_view mnemonic(InstructionSet set, u1 op) { return set[op].name; }
 // The name the JVM's instruction set gives op today (i2b, invokespecial, invokedynamic,
 // impdep1, ...), whatever the listings call it; empty for an opcode it leaves undefined.
 std::string_view standardMnemonic(u1 op);
-inline Operands operandsOf(u1 op) { return opcodeRow(op).operands; }
+inline Operands operandsOf(InstructionSet set, u1 op) { return set[op].operands; }
 // The operands of the instruction that wide modifies: a 16-bit local (and a 16-bit signed
 // increment for iinc), or nothing.
-inline bool widenable(u1 op) {
-    const Operands kind = operandsOf(op);
+inline bool widenable(InstructionSet set, u1 op) {
+    const Operands kind = operandsOf(set, op);
     return kind == Operands::Local || kind == Operands::Ret || kind == Operands::Increment;
 }
 
@@ -85,7 +86,7 @@ std::int16_t getPadding(u4 offset);
 // Length of the whole instruction at code (offset only aligns switches). available is the
 // number of code bytes from code on; the result exceeds it when the instruction does not
 // fit, and nothing beyond those bytes is read. Switch row counts below zero count as zero.
-std::int64_t nextOpcode(const u1* code, u4 offset, u4 available);
+std::int64_t nextOpcode(InstructionSet set, const u1* code, u4 offset, u4 available);
 
 inline int u1tou2(const u1* p) { return p[0] << 8 | p[1]; }
 inline int u1tos2(const u1* p) { return static_cast<std::int16_t>(p[0] << 8 | p[1]); }
@@ -144,16 +145,16 @@ inline u4 switchTarget(const Instruction& insn, std::int64_t k) {
 }
 inline u4 defaultTarget(const Instruction& insn) { return insn.offset + static_cast<u4>(insn.sw.dflt); }
 
-// Decodes the instruction at offset, which must be below codeLength.
-Instruction decodeInstruction(const u1* code, u4 codeLength, u4 offset);
+// Decodes the instruction of the set at offset, which must be below codeLength.
+Instruction decodeInstruction(InstructionSet set, const u1* code, u4 codeLength, u4 offset);
 
 // Calls visit(instruction) for every instruction from offset 0; the walk ends after the
 // first instruction that does not fit.
 template <typename Visit>
-void walkCode(const u1* code, u4 codeLength, Visit&& visit) {
+void walkCode(InstructionSet set, const u1* code, u4 codeLength, Visit&& visit) {
     u4 offset = 0;
     while (offset < codeLength) {
-        const Instruction insn = decodeInstruction(code, codeLength, offset);
+        const Instruction insn = decodeInstruction(set, code, codeLength, offset);
         visit(insn);
         if (!insn.fits)
             return;

@@ -37,8 +37,8 @@ u1 constantTagOf(u1 elementTag) {
 
 // A name that the assembler reads back as the class holds it: a Utf8 constant with no zero
 // byte in it (a text is written up to its first one).
-bool isWholeUtf8(const ClassFile& cf, u2 index) {
-    const ConstantPoolEntry* e = poolEntryOfKind(cf, index, CONSTANT_Utf8);
+bool isWholeUtf8(const PrinterContext& cx, u2 index) {
+    const ConstantPoolEntry* e = poolEntryOfKind(cx.cf, index, CONSTANT_Utf8);
     return e != nullptr && e->text_length == e->length;
 }
 
@@ -46,7 +46,7 @@ bool isWholeUtf8(const ClassFile& cf, u2 index) {
 // while there is none. The place of each value is the one its pair, its array or the start of
 // the walk gave it.
 struct Problems {
-    const ClassFile& cf;
+    const PrinterContext& cx;
     Place next;
     std::string_view first = {};
 
@@ -57,20 +57,20 @@ struct Problems {
     void value(const ElementValue& v) {
         const Place place = next;
         switch (v.tag) {
-        case 's': note(isText_jasmin(cf, v.const_value_index), "a string that is not a text"); break;
+        case 's': note(isText_jasmin(cx, v.const_value_index), "a string that is not a text"); break;
         case 'e':
-            note(isWholeUtf8(cf, v.enum_const_value.type_name_index) &&
-                     isWholeUtf8(cf, v.enum_const_value.const_name_index),
+            note(isWholeUtf8(cx, v.enum_const_value.type_name_index) &&
+                     isWholeUtf8(cx, v.enum_const_value.const_name_index),
                  "an enum constant without its names");
             break;
-        case 'c': note(isText_jasmin(cf, v.class_info_index), "a class that is not a text"); break;
+        case 'c': note(isText_jasmin(cx, v.class_info_index), "a class that is not a text"); break;
         case '@': break;
         case '[':
             note(place != Place::ArrayElement, "an array inside an array");
             note(place != Place::Default, "an array value");
             break;
         default:
-            note(poolTag(cf, v.const_value_index) == constantTagOf(v.tag), "a value of another constant kind");
+            note(poolTag(cx.cf, v.const_value_index) == constantTagOf(v.tag), "a value of another constant kind");
             break;
         }
     }
@@ -82,22 +82,22 @@ struct Problems {
 };
 
 // Why the element value at in, standing at place, cannot be written, or empty.
-std::string_view elementProblem(const ClassFile& cf, StoredBytes& in, Place place) {
-    Problems problems{cf, place};
+std::string_view elementProblem(const PrinterContext& cx, StoredBytes& in, Place place) {
+    Problems problems{cx, place};
     walkElementValue(in, 1, problems);
     return problems.first;
 }
 
-std::string_view annotationProblem(const ClassFile& cf, StoredBytes& in) {
-    Problems problems{cf, Place::Pair};
+std::string_view annotationProblem(const PrinterContext& cx, StoredBytes& in) {
+    Problems problems{cx, Place::Pair};
     walkAnnotation(in, 1, problems);
     return problems.first;
 }
 
 // The first problem of count annotations from in, or empty.
-std::string_view annotationsProblem(const ClassFile& cf, StoredBytes& in, std::size_t count) {
+std::string_view annotationsProblem(const PrinterContext& cx, StoredBytes& in, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
-        if (std::string_view why = annotationProblem(cf, in); !why.empty())
+        if (std::string_view why = annotationProblem(cx, in); !why.empty())
             return why;
     return "";
 }
@@ -125,54 +125,55 @@ std::string_view elementKind(u1 tag) {
 // prefix, the annotation default's directive, in front of the first), ".annotation" blocks
 // for annotations, each nested value closed by its ".end" line.
 struct Elements {
-    const ClassFile& cf;
+    const PrinterContext& cx;
     JasminLines& lines;
     std::string_view prefix = ""; // never null data: it is written as it stands
     u2 name = 0;
 
     void value(const ElementValue& v) {
+        Writer& out = cx.out;
         lines.begin();
-        outText(prefix);
+        text(out, prefix);
         prefix = "";
-        outText(".elem ");
-        outText(elementKind(v.tag));
-        outChar(' ');
+        text(out, ".elem ");
+        text(out, elementKind(v.tag));
+        character(out, ' ');
         if (name != 0)
-            showQuoted_jasmin(cf, name);
+            showQuoted_jasmin(cx, name);
         else
-            outText("\"\"");
-        const ConstantPoolEntry* c = poolEntry(cf, v.const_value_index);
+            text(out, "\"\"");
+        const ConstantPoolEntry* c = poolEntry(cx.cf, v.const_value_index);
         switch (v.tag) {
         case 'B':
         case 'C':
         case 'I':
         case 'S':
         case 'Z':
-            outChar(' ');
-            outD(static_cast<std::int32_t>(static_cast<u4>(c->value)));
+            character(out, ' ');
+            signedNumber(out, static_cast<std::int32_t>(static_cast<u4>(c->value)));
             return;
         case 'J':
-            outChar(' ');
-            outD(static_cast<std::int64_t>(c->value));
+            character(out, ' ');
+            signedNumber(out, static_cast<std::int64_t>(c->value));
             return;
         case 'F':
         case 'D':
-            outChar(' ');
-            showConstant_jasmin(cf, v.const_value_index);
+            character(out, ' ');
+            showConstant_jasmin(cx, v.const_value_index);
             return;
         case 's':
-            outChar(' ');
-            showQuoted_jasmin(cf, v.const_value_index);
+            character(out, ' ');
+            showQuoted_jasmin(cx, v.const_value_index);
             return;
         case 'e':
-            outChar(' ');
-            showQuoted_jasmin(cf, v.enum_const_value.type_name_index);
-            outChar(' ');
-            showQuoted_jasmin(cf, v.enum_const_value.const_name_index);
+            character(out, ' ');
+            showQuoted_jasmin(cx, v.enum_const_value.type_name_index);
+            character(out, ' ');
+            showQuoted_jasmin(cx, v.enum_const_value.const_name_index);
             return;
         case 'c':
-            outChar(' ');
-            showQuoted_jasmin(cf, v.class_info_index);
+            character(out, ' ');
+            showQuoted_jasmin(cx, v.class_info_index);
             return;
         default: return; // an annotation or an array: what it holds follows
         }
@@ -182,52 +183,54 @@ struct Elements {
         if (v.tag != '@' && v.tag != '[')
             return;
         lines.begin();
-        outText(v.tag == '@' ? ".end .annot_elem" : ".end .arr_elem");
+        text(cx.out, v.tag == '@' ? ".end .annot_elem" : ".end .arr_elem");
     }
     void annotation(const Annotation& a) {
         lines.begin();
-        outText(".annotation ");
-        showQuoted_jasmin(cf, a.type_index);
+        text(cx.out, ".annotation ");
+        showQuoted_jasmin(cx, a.type_index);
     }
     void pair(u2, u2 n) { name = n; }
     void endAnnotation(const Annotation&) {
         lines.begin();
-        outText(".end .annotation");
+        text(cx.out, ".end .annotation");
     }
 };
 
 // count annotations from in, as one block.
-void showAnnotationBlock(const ClassFile& cf, JasminLines& lines, bool visible, StoredBytes& in, std::size_t count) {
+void showAnnotationBlock(const PrinterContext& cx, JasminLines& lines, bool visible, StoredBytes& in,
+                         std::size_t count) {
+                             Writer& out = cx.out;
     lines.begin();
-    outText(visible ? ".runtime_visible_annotation" : ".runtime_invisible_annotation");
-    Elements elements{cf, lines};
+    text(out, visible ? ".runtime_visible_annotation" : ".runtime_invisible_annotation");
+    Elements elements{cx, lines};
     for (std::size_t i = 0; i < count; ++i)
         walkAnnotation(in, 1, elements);
     lines.begin();
-    outText(".end .annotation_attr");
+    text(out, ".end .annotation_attr");
 }
 
 // Why an annotations attribute cannot be written on its owner, or empty: the owner's
 // obstacle, an empty list on a method (the assembler reads none), or one of its values.
-std::string_view annotationsAttributeProblem(const ClassFile& cf, const AnnotationsAttribute& t, bool method,
+std::string_view annotationsAttributeProblem(const PrinterContext& cx, const AnnotationsAttribute& t, bool method,
                                              std::string_view obstacle) {
     if (!obstacle.empty())
         return obstacle;
     if (method && t.num_annotations() == 0)
         return "no annotations";
     StoredBytes in = t.annotations();
-    return annotationsProblem(cf, in, t.num_annotations());
+    return annotationsProblem(cx, in, t.num_annotations());
 }
 
 // Why a parameter annotations attribute cannot be written, or empty.
-std::string_view parameterAnnotationsProblem(const ClassFile& cf, const ParameterAnnotationsAttribute& t) {
+std::string_view parameterAnnotationsProblem(const PrinterContext& cx, const ParameterAnnotationsAttribute& t) {
     if (t.num_parameters() == 0)
         return "no parameters";
     StoredBytes in = t.parameter_annotations();
     for (u1 p = 0; p < t.num_parameters(); ++p) {
         u2 count;
         get_unsigned_word(in, &count);
-        if (std::string_view why = annotationsProblem(cf, in, count); !why.empty())
+        if (std::string_view why = annotationsProblem(cx, in, count); !why.empty())
             return why;
     }
     return "";
@@ -239,73 +242,76 @@ bool isVisible(AttributeKind kind) {
 
 } // namespace
 
-void showAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a, bool method,
+void showAnnotations_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute* a, bool method,
                             std::string_view obstacle) {
+                                Writer& out = cx.out;
     if (a == nullptr)
         return;
     const auto* t = attributeBody<AnnotationsAttribute>(*a);
     if (t == nullptr)
         return;
-    const std::string_view why = annotationsAttributeProblem(cf, *t, method, obstacle);
+    const std::string_view why = annotationsAttributeProblem(cx, *t, method, obstacle);
     if (!why.empty()) {
-        showAttributeLoss_jasmin(cf, lines, *a);
-        outText(", ");
-        outText(why);
+        showAttributeLoss_jasmin(cx, lines, *a);
+        text(out, ", ");
+        text(out, why);
         return;
     }
     StoredBytes in = t->annotations();
-    showAnnotationBlock(cf, lines, isVisible(a->kind), in, t->num_annotations());
+    showAnnotationBlock(cx, lines, isVisible(a->kind), in, t->num_annotations());
 }
 
-void showParameterAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a) {
+void showParameterAnnotations_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute* a) {
+    Writer& out = cx.out;
     const auto* t = a != nullptr ? attributeBody<ParameterAnnotationsAttribute>(*a) : nullptr;
     if (t == nullptr)
         return;
-    const std::string_view why = parameterAnnotationsProblem(cf, *t);
+    const std::string_view why = parameterAnnotationsProblem(cx, *t);
     if (!why.empty()) {
-        showAttributeLoss_jasmin(cf, lines, *a);
-        outText(", ");
-        outText(why);
+        showAttributeLoss_jasmin(cx, lines, *a);
+        text(out, ", ");
+        text(out, why);
         return;
     }
     const bool visible = isVisible(a->kind);
     lines.begin();
-    outText(visible ? ".param .runtime_visible_annotation" : ".param .runtime_invisible_annotation");
+    text(out, visible ? ".param .runtime_visible_annotation" : ".param .runtime_invisible_annotation");
     StoredBytes in = t->parameter_annotations();
     for (u1 p = 0; p < t->num_parameters(); ++p) {
         u2 count;
         get_unsigned_word(in, &count);
-        showAnnotationBlock(cf, lines, visible, in, count);
+        showAnnotationBlock(cx, lines, visible, in, count);
     }
     lines.begin();
-    outText(".end .param");
+    text(out, ".end .param");
 }
 
-void showAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute* a) {
+void showAnnotationDefault_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute* a) {
+    Writer& out = cx.out;
     if (a == nullptr)
         return;
     if (const auto* t = attributeBody<AnnotationDefaultAttribute>(*a)) {
         StoredBytes check = t->default_value();
-        std::string_view why = elementProblem(cf, check, Place::Default);
+        std::string_view why = elementProblem(cx, check, Place::Default);
         if (!why.empty()) {
-            showAttributeLoss_jasmin(cf, lines, *a);
-            outText(", ");
-            outText(why);
+            showAttributeLoss_jasmin(cx, lines, *a);
+            text(out, ", ");
+            text(out, why);
         } else {
             StoredBytes in = t->default_value();
-            Elements elements{cf, lines, ".annotation_default "};
+            Elements elements{cx, lines, ".annotation_default "};
             walkElementValue(in, 1, elements);
             lines.begin();
-            outText(".end .annotation_default");
+            text(out, ".end .annotation_default");
         }
     }
 }
 
-bool writesAnnotations_jasmin(const ClassFile& cf, std::span<const AttributeSlot> slots, bool method) {
+bool writesAnnotations_jasmin(const PrinterContext& cx, std::span<const AttributeSlot> slots, bool method) {
     for (AttributeKind kind : {AttributeKind::RuntimeVisibleAnnotations, AttributeKind::RuntimeInvisibleAnnotations}) {
         const Attribute* a = findAttributeOfKind(slots, kind);
         const auto* t = a != nullptr ? attributeBody<AnnotationsAttribute>(*a) : nullptr;
-        if (t != nullptr && annotationsAttributeProblem(cf, *t, method, "").empty())
+        if (t != nullptr && annotationsAttributeProblem(cx, *t, method, "").empty())
             return true;
     }
     if (!method)
@@ -314,7 +320,7 @@ bool writesAnnotations_jasmin(const ClassFile& cf, std::span<const AttributeSlot
          {AttributeKind::RuntimeVisibleParameterAnnotations, AttributeKind::RuntimeInvisibleParameterAnnotations}) {
         const Attribute* a = findAttributeOfKind(slots, kind);
         const auto* t = a != nullptr ? attributeBody<ParameterAnnotationsAttribute>(*a) : nullptr;
-        if (t != nullptr && parameterAnnotationsProblem(cf, *t).empty())
+        if (t != nullptr && parameterAnnotationsProblem(cx, *t).empty())
             return true;
     }
     return false;

@@ -38,15 +38,16 @@ void orderHandlers(DirectiveOrder& t, std::span<const ExceptionTableEntry> entri
 
 } // namespace
 
-void buildDirectiveIndex(const CodeAttribute& code, DirectiveIndex& index) {
+void buildDirectiveIndex(const CodeAttribute& code, bool every, DirectiveIndex& index) {
     index.lines.clear();
     index.vars.clear();
-    forEachWrittenTable<LineNumberTableAttribute>(code, AttributeKind::LineNumberTable, [&](const auto& t) {
+    forEachWrittenTable<LineNumberTableAttribute>(code, AttributeKind::LineNumberTable, every, [&](const auto& t) {
         index.lines.insert(index.lines.end(), t.line_number_table().begin(), t.line_number_table().end());
     });
-    forEachWrittenTable<LocalVariableTableAttribute>(code, AttributeKind::LocalVariableTable, [&](const auto& t) {
-        index.vars.insert(index.vars.end(), t.local_variable_table().begin(), t.local_variable_table().end());
-    });
+    forEachWrittenTable<LocalVariableTableAttribute>(
+        code, AttributeKind::LocalVariableTable, every, [&](const auto& t) {
+            index.vars.insert(index.vars.end(), t.local_variable_table().begin(), t.local_variable_table().end());
+        });
     orderByStart(index.lineOrder, std::span<const LineNumberTableEntry>{index.lines});
     orderByStart(index.varOrder, std::span<const LocalVariableTableEntry>{index.vars});
     orderHandlers(index.catchOrder, code.exception_table());

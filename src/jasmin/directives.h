@@ -11,7 +11,6 @@
 #include <span>
 #include <vector>
 
-#include "base/options.h"
 #include "reader/classfile.h"
 
 namespace tessor {
@@ -33,16 +32,16 @@ struct DirectiveIndex {
 };
 
 // Calls each(table) for the tables of kind (LineNumberTable or LocalVariableTable, record
-// type Table) of code that the listing writes: the first one, or with -m every one.
+// type Table) of code that the listing writes: the first one, or with every (-m) every one.
 template <typename Table>
-void forEachWrittenTable(const CodeAttribute& code, AttributeKind kind, auto&& each);
+void forEachWrittenTable(const CodeAttribute& code, AttributeKind kind, bool every, auto&& each);
 
-// Indexes the written line number and local variable tables of code and its exception table.
-void buildDirectiveIndex(const CodeAttribute& code, DirectiveIndex& index);
+// Indexes the written line number and local variable tables of code and its exception table;
+// every is as for forEachWrittenTable.
+void buildDirectiveIndex(const CodeAttribute& code, bool every, DirectiveIndex& index);
 
 template <typename Table>
-void forEachWrittenTable(const CodeAttribute& code, AttributeKind kind, auto&& each) {
-    const bool every = (options & OPT_MODERN) != 0;
+void forEachWrittenTable(const CodeAttribute& code, AttributeKind kind, bool every, auto&& each) {
     for (const AttributeSlot& a : code.attributes)
         if (a != nullptr && a->kind == kind)
             if (const Table* t = attributeBody<Table>(*a)) {

@@ -11,9 +11,9 @@
 #include "base/out.h"
 #include "jasmin/later_lines.h"
 #include "jasmin/refs.h"
+#include "render/constant_text.h"
 #include "render/javafloat.h"
 #include "render/joined.h"
-#include "render/shconst.h"
 
 namespace tessor {
 
@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view CALL_SITE_RESULT = ")Ljava/lang/invoke/CallSite;";
 
 // The assembler reads a String or Class argument up to the next comma or the closing
-// parenthesis, with \uXXXX as its only escape: every other character goes out in that form.
+// parenthesis, with \uXXXX as its only escape: every other character goes cx.out in that form.
 bool plainInArgument(unsigned c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
            c == '.' || c == '/' || c == '[' || c == ']' || c == '<' || c == '>' || c == '-';
@@ -30,11 +30,11 @@ bool plainInArgument(unsigned c) {
 
 // Why the text of a String or Class argument cannot be written (kind names the argument in the
 // reason), or empty. The assembler splits the arguments at every comma, escaped or not.
-std::string_view argumentTextProblem(const ClassFile& cf, u2 textIndex, bool isClass) {
-    if (poolTag(cf, textIndex) != CONSTANT_Utf8)
+std::string_view argumentTextProblem(const PrinterContext& cx, u2 textIndex, bool isClass) {
+    if (poolTag(cx.cf, textIndex) != CONSTANT_Utf8)
         return isClass ? "a Class argument that is not a text" : "a String argument that is not a text";
     bool comma = false;
-    if (!forEachUnit(poolString(cf, textIndex), [&](unsigned c) { comma |= c == ','; }))
+    if (!forEachUnit(poolString(cx.cf, textIndex), [&](unsigned c) { comma |= c == ','; }))
         return isClass ? "a Class argument that is not well formed" : "a String argument that is not well formed";
     if (!comma)
         return "";
@@ -42,13 +42,13 @@ std::string_view argumentTextProblem(const ClassFile& cf, u2 textIndex, bool isC
 }
 
 // The text of a String or Class argument, every character outside the plain ones as \uXXXX.
-void showArgumentText(std::string_view text) {
-    forEachUnit(text, [](unsigned c) {
+void showArgumentText(Writer& out, std::string_view argument) {
+    forEachUnit(argument, [&](unsigned c) {
         if (plainInArgument(c)) {
-            outChar(static_cast<char>(c));
+            character(out, static_cast<char>(c));
         } else {
-            outText("\\u");
-            outHex4(c);
+            text(out, "\\u");
+            hex4(out, c);
         }
     });
 }
@@ -86,13 +86,13 @@ constexpr ArgumentForm argumentForm(PoolTag tag) {
 }
 
 // Two constants of one value (bootstrap arguments: numbers, strings, classes).
-bool sameConstant(const ClassFile& cf, u2 a, u2 b) {
-    const ConstantPoolEntry* x = poolEntry(cf, a);
-    const ConstantPoolEntry* y = poolEntry(cf, b);
+bool sameConstant(const PrinterContext& cx, u2 a, u2 b) {
+    const ConstantPoolEntry* x = poolEntry(cx.cf, a);
+    const ConstantPoolEntry* y = poolEntry(cx.cf, b);
     if (x == nullptr || y == nullptr || x->tag != y->tag)
         return false;
     if (x->tag == CONSTANT_String || x->tag == CONSTANT_Class)
-        return poolString(cf, x->index1) == poolString(cf, y->index1);
+        return poolString(cx.cf, x->index1) == poolString(cx.cf, y->index1);
     return a == b || x->value == y->value;
 }
 
@@ -111,12 +111,12 @@ std::string_view bootstrapProblem(const ConstantView& handle) {
 // The parts of an InvokeDynamic constant that the assembler keys its constants by: the name,
 // the type, and the bootstrap method's class, name and type; empty when the constant has no
 // such parts (no bootstrap entry, or a bootstrap method that is no REF_invokeStatic Methodref).
-std::string mergeKey(const ClassFile& cf, u2 index, const BootstrapMethodsAttribute& table) {
+std::string mergeKey(const PrinterContext& cx, u2 index, const BootstrapMethodsAttribute& table) {
     std::string key;
-    const ConstantView site = resolveConstant(cf, index);
+    const ConstantView site = resolveConstant(cx.cf, index);
     if (site.bootstrap >= table.bootstrap_methods().size() || site.nameAndType == 0)
         return key;
-    const ConstantView handle = resolveConstant(cf, table.bootstrap_methods()[site.bootstrap].bootstrap_method_ref);
+    const ConstantView handle = resolveConstant(cx.cf, table.bootstrap_methods()[site.bootstrap].bootstrap_method_ref);
     if (!bootstrapProblem(handle).empty())
         return key;
     // Texts end at their first zero byte, so a zero separates the parts unambiguously.
@@ -130,41 +130,42 @@ std::string mergeKey(const ClassFile& cf, u2 index, const BootstrapMethodsAttrib
     return key;
 }
 
-bool sameArguments(const ClassFile& cf, const BootstrapMethod& a, const BootstrapMethod& b) {
+bool sameArguments(const PrinterContext& cx, const BootstrapMethod& a, const BootstrapMethod& b) {
     const std::span<const u2> x = a.bootstrap_arguments(), y = b.bootstrap_arguments();
     if (x.size() != y.size())
         return false;
     for (std::size_t k = 0; k < x.size(); ++k)
-        if (!sameConstant(cf, x[k], y[k]))
+        if (!sameConstant(cx, x[k], y[k]))
             return false;
     return true;
 }
 
 // An argument that callSiteProblem_jasmin lets through: a number, a Class or a String.
-void showBootstrapArgument(const ConstantView& c) {
-    outText(argumentForm(c.tag).type);
+void showBootstrapArgument(const PrinterContext& cx, const ConstantView& c) {
+    Writer& out = cx.out;
+    text(out, argumentForm(c.tag).type);
     if (c.tag == CONSTANT_Integer)
-        outD(static_cast<std::int32_t>(static_cast<u4>(c.value)));
+        signedNumber(out, static_cast<std::int32_t>(static_cast<u4>(c.value)));
     else if (c.tag == CONSTANT_Long)
-        outD(static_cast<std::int64_t>(c.value));
+        signedNumber(out, static_cast<std::int64_t>(c.value));
     else if (c.tag == CONSTANT_Float)
-        outText(javaFloatText(std::bit_cast<float>(static_cast<u4>(c.value))).view());
+        text(out, javaFloatText(std::bit_cast<float>(static_cast<u4>(c.value))).view());
     else if (c.tag == CONSTANT_Double)
-        outText(javaDoubleText(std::bit_cast<double>(c.value)).view());
+        text(out, javaDoubleText(std::bit_cast<double>(c.value)).view());
     else
-        showArgumentText(shownText(c.text, c.textShown));
+        showArgumentText(out, shownText(c.text, c.textShown));
 }
 
 } // namespace
 
-const BootstrapMethodsAttribute* bootstrapMethods_jasmin(const ClassFile& cf) {
-    const Attribute* a = findAttributeOfKind(cf.attributes, AttributeKind::BootstrapMethods);
+const BootstrapMethodsAttribute* bootstrapMethods_jasmin(const PrinterContext& cx) {
+    const Attribute* a = findAttributeOfKind(cx.cf.attributes, AttributeKind::BootstrapMethods);
     return a != nullptr ? attributeBody<BootstrapMethodsAttribute>(*a) : nullptr;
 }
 
-std::vector<bool> mergedCallSites_jasmin(const ClassFile& cf) {
+std::vector<bool> mergedCallSites_jasmin(const PrinterContext& cx) {
     std::vector<bool> merged;
-    const BootstrapMethodsAttribute* table = bootstrapMethods_jasmin(cf);
+    const BootstrapMethodsAttribute* table = bootstrapMethods_jasmin(cx);
     if (table == nullptr)
         return merged;
     // One pass over the pool: the first constant of each key stands for its group, and a group
@@ -174,50 +175,51 @@ std::vector<bool> mergedCallSites_jasmin(const ClassFile& cf) {
         bool merged = false;
     };
     std::unordered_map<std::string, Group> groups;
-    std::vector<Group*> groupOf(cf.constant_pool.size(), nullptr);
-    for (std::size_t j = 1; j < cf.constant_pool.size(); ++j) {
-        const ConstantPoolEntry& e = cf.constant_pool[j];
+    std::vector<Group*> groupOf(cx.cf.constant_pool.size(), nullptr);
+    for (std::size_t j = 1; j < cx.cf.constant_pool.size(); ++j) {
+        const ConstantPoolEntry& e = cx.cf.constant_pool[j];
         if (e.tag != CONSTANT_InvokeDynamic)
             continue;
-        std::string key = mergeKey(cf, static_cast<u2>(j), *table);
+        std::string key = mergeKey(cx, static_cast<u2>(j), *table);
         if (key.empty())
             continue;
         auto [it, added] = groups.try_emplace(std::move(key), Group{e.index1});
         Group& g = it->second;
         if (!added && !g.merged)
-            g.merged = !sameArguments(cf, table->bootstrap_methods()[g.first], table->bootstrap_methods()[e.index1]);
+            g.merged = !sameArguments(cx, table->bootstrap_methods()[g.first], table->bootstrap_methods()[e.index1]);
         groupOf[j] = &g;
     }
-    merged.assign(cf.constant_pool.size(), false);
+    merged.assign(cx.cf.constant_pool.size(), false);
     for (std::size_t j = 0; j < groupOf.size(); ++j)
         merged[j] = groupOf[j] != nullptr && groupOf[j]->merged;
     return merged;
 }
 
-std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserved, JasminCallSite& site,
+std::string_view callSiteProblem_jasmin(const PrinterContext& cx, u2 index, u2 reserved, JasminCallSite& site,
                                         const std::vector<bool>& mergedSites) {
-    site.site = resolveConstant(cf, index);
+    site.site = resolveConstant(cx.cf, index);
     if (site.site.tag != CONSTANT_InvokeDynamic)
         return "no InvokeDynamic constant";
     if (site.site.nameAndType == 0)
         return "no name and type";
     if (reserved != 0)
         return "reserved bytes that are not zero";
-    const BootstrapMethodsAttribute* table = bootstrapMethods_jasmin(cf);
+    const BootstrapMethodsAttribute* table = bootstrapMethods_jasmin(cx);
     if (table == nullptr || site.site.bootstrap >= table->bootstrap_methods().size())
         return "no bootstrap method";
     site.bootstrap = &table->bootstrap_methods()[site.site.bootstrap];
-    site.method = resolveConstant(cf, site.bootstrap->bootstrap_method_ref);
+    site.method = resolveConstant(cx.cf, site.bootstrap->bootstrap_method_ref);
     if (const std::string_view why = bootstrapProblem(site.method); !why.empty())
         return why;
     if (!shownText(site.method.descriptor, site.method.descriptorShown).ends_with(CALL_SITE_RESULT))
         return "a bootstrap method that does not return java/lang/invoke/CallSite";
     for (u2 arg : site.bootstrap->bootstrap_arguments()) {
-        const PoolTag tag = poolTag(cf, arg);
+        const PoolTag tag = poolTag(cx.cf, arg);
         if (const std::string_view why = argumentForm(tag).problem; !why.empty())
             return why;
         if (tag == CONSTANT_Class || tag == CONSTANT_String)
-            if (const std::string_view why = argumentTextProblem(cf, poolEntry(cf, arg)->index1, tag == CONSTANT_Class);
+            if (const std::string_view why =
+                    argumentTextProblem(cx, poolEntry(cx.cf, arg)->index1, tag == CONSTANT_Class);
                 !why.empty())
                 return why;
     }
@@ -226,24 +228,24 @@ std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserv
     return "";
 }
 
-
-void showCallSite_jasmin(const ClassFile& cf, const JasminCallSite& site) {
-    outText("invokedynamic ");
-    showQuoted_jasmin(cf, site.site.nameIndex);
-    outChar(' ');
-    showName_jasmin(site.site.descriptor, NameUse::MethodDescriptor);
-    outChar(' ');
-    showName_jasmin(site.method.owner, NameUse::MethodOwner);
-    outChar('/');
-    showName_jasmin(site.method.name, NameUse::MethodMember);
-    showName_jasmin(site.method.descriptor, NameUse::MethodDescriptor);
-    outChar('(');
+void showCallSite_jasmin(const PrinterContext& cx, const JasminCallSite& site) {
+    Writer& out = cx.out;
+    text(out, "invokedynamic ");
+    showQuoted_jasmin(cx, site.site.nameIndex);
+    character(out, ' ');
+    showName_jasmin(cx, site.site.descriptor, NameUse::MethodDescriptor);
+    character(out, ' ');
+    showName_jasmin(cx, site.method.owner, NameUse::MethodOwner);
+    character(out, '/');
+    showName_jasmin(cx, site.method.name, NameUse::MethodMember);
+    showName_jasmin(cx, site.method.descriptor, NameUse::MethodDescriptor);
+    character(out, '(');
     Separator comma;
     for (u2 arg : site.bootstrap->bootstrap_arguments()) {
-        comma.next();
-        showBootstrapArgument(resolveConstant(cf, arg));
+        comma.next(out);
+        showBootstrapArgument(cx, resolveConstant(cx.cf, arg));
     }
-    outChar(')');
+    character(out, ')');
 }
 
 } // namespace tessor

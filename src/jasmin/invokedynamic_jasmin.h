@@ -8,6 +8,7 @@
 #include "reader/classfile.h"
 #include "reader/later_records.h"
 #include "view/constant.h"
+#include "view/context.h"
 
 namespace tessor {
 
@@ -19,20 +20,20 @@ struct JasminCallSite {
 };
 
 // The class's BootstrapMethods attribute, or null.
-const BootstrapMethodsAttribute* bootstrapMethods_jasmin(const ClassFile& cf);
+const BootstrapMethodsAttribute* bootstrapMethods_jasmin(const PrinterContext& cx);
 
 // The assembler keeps one InvokeDynamic constant per name, type and bootstrap method, whatever
 // the arguments: a call site that shares those with another of other arguments would take the
 // other's arguments. Indexed by pool index: true for every InvokeDynamic constant of such a
 // group. Found once per class, in one pass over the pool.
-std::vector<bool> mergedCallSites_jasmin(const ClassFile& cf);
+std::vector<bool> mergedCallSites_jasmin(const PrinterContext& cx);
 
 // Why the invokedynamic at index cannot be written, or empty (site then holds its parts);
 // mergedSites is the class's mergedCallSites_jasmin.
-std::string_view callSiteProblem_jasmin(const ClassFile& cf, u2 index, u2 reserved, JasminCallSite& site,
+std::string_view callSiteProblem_jasmin(const PrinterContext& cx, u2 index, u2 reserved, JasminCallSite& site,
                                         const std::vector<bool>& mergedSites);
 
 // invokedynamic "name" descriptor class/method(descriptor)(arguments)
-void showCallSite_jasmin(const ClassFile& cf, const JasminCallSite& site);
+void showCallSite_jasmin(const PrinterContext& cx, const JasminCallSite& site);
 
 } // namespace tessor

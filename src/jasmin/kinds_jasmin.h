@@ -2,10 +2,10 @@
 //
 // TESSOR_JASMIN_KINDS has a row per kind of the reader's table (reader/attribute_table.h), in
 // its order, with one column:
-//   loss     void loss(const ClassFile&, const Attribute&): what the "; lost: NAME" comment adds
+//   loss     void loss(const PrinterContext& cx, const Attribute&): what the "; lost: NAME" comment adds
 //            when the assembler cannot write the attribute (the number of its entries, or the
 //            class or text it names)
-// A kind without its row leaves a case out of the listing's switches over kinds, which fails
+// A kind without its row leaves a case cx.out of the listing's switches over kinds, which fails
 // the build.
 //
 // The directive lists say what the listing writes, owner by owner (the class, a field, a
@@ -25,6 +25,7 @@
 
 #include "jasmin/later_lines.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 
@@ -66,7 +67,7 @@ namespace tessor {
 // loss of a when the assembler cannot take that one (an empty InnerClasses, an annotation
 // value it has no form for). Lines begin with lines.begin(), except where the directive goes
 // on the owner's own line.
-using JasminWriter = void (*)(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+using JasminWriter = void (*)(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
                               std::span<const AttributeSlot> slots);
 
 struct JasminRow {
@@ -78,23 +79,27 @@ struct JasminRow {
 inline constexpr JasminWriter WRITTEN_ELSEWHERE = nullptr;
 
 // The writers of the rows (shlater_jasmin.cpp).
-void showSynthetic_jasmin(const ClassFile&, JasminLines& lines, const Attribute&, std::span<const AttributeSlot>);
-void showSyntheticOnLine_jasmin(const ClassFile&, JasminLines&, const Attribute&, std::span<const AttributeSlot>);
-void showDeprecated_jasmin(const ClassFile&, JasminLines& lines, const Attribute&, std::span<const AttributeSlot>);
-void showSignature_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a, std::span<const AttributeSlot>);
-void showInnerClasses_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
-                             std::span<const AttributeSlot>);
-void showEnclosingMethod_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+void showSynthetic_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute&,
+                          std::span<const AttributeSlot>);
+void showSyntheticOnLine_jasmin(const PrinterContext& cx, JasminLines&, const Attribute&,
                                 std::span<const AttributeSlot>);
-void showClassAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+void showDeprecated_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute&,
+                           std::span<const AttributeSlot>);
+void showSignature_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
+                          std::span<const AttributeSlot>);
+void showInnerClasses_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
+                             std::span<const AttributeSlot>);
+void showEnclosingMethod_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
+                                std::span<const AttributeSlot>);
+void showClassAnnotations_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
                                  std::span<const AttributeSlot>);
-void showFieldAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+void showFieldAnnotations_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
                                  std::span<const AttributeSlot> slots);
-void showMethodAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+void showMethodAnnotations_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
                                   std::span<const AttributeSlot>);
-void showMethodParameterAnnotations_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+void showMethodParameterAnnotations_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
                                            std::span<const AttributeSlot>);
-void showMethodAnnotationDefault_jasmin(const ClassFile& cf, JasminLines& lines, const Attribute& a,
+void showMethodAnnotationDefault_jasmin(const PrinterContext& cx, JasminLines& lines, const Attribute& a,
                                         std::span<const AttributeSlot>);
 
 // The class: .source before the .class line; after .super and .implements the directives

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "base/options.h"
 #include "isa/opcodes.h"
 #include "jasmin/directives.h"
+#include "view/context.h"
 
 namespace tessor {
 
@@ -17,13 +17,13 @@ namespace {
 
 // Hands every label offset of the method to add, in collection order.
 template <typename Add>
-void collectLabels(const CodeAttribute& code, Add&& add) {
+void collectLabels(const PrinterContext& cx, const CodeAttribute& code, Add&& add) {
     for (const ExceptionTableEntry& e : code.exception_table()) {
         add(e.start_pc);
         add(e.end_pc);
         add(e.handler_pc);
     }
-    walkCode(code.code.data(), code.code_length, [&](const Instruction& insn) {
+    walkCode(cx.instructions, code.code.data(), code.code_length, [&](const Instruction& insn) {
         switch (insn.operands) {
         case Operands::Branch:
         case Operands::BranchWide: add(insn.target); break;
@@ -36,26 +36,27 @@ void collectLabels(const CodeAttribute& code, Add&& add) {
         default: break;
         }
     });
-    if (options & OPT_LVT)
-        forEachWrittenTable<LocalVariableTableAttribute>(code, AttributeKind::LocalVariableTable, [&](const auto& t) {
-            for (const LocalVariableTableEntry& e : t.local_variable_table()) {
-                add(e.start_pc);
-                add(static_cast<u4>(e.start_pc) + e.length);
-            }
-        });
+    if (cx.mode.localVariables)
+        forEachWrittenTable<LocalVariableTableAttribute>(
+            code, AttributeKind::LocalVariableTable, cx.mode.modern, [&](const auto& t) {
+                for (const LocalVariableTableEntry& e : t.local_variable_table()) {
+                    add(e.start_pc);
+                    add(static_cast<u4>(e.start_pc) + e.length);
+                }
+            });
 }
 
 } // namespace
 
-long scanForLabels(const ClassFile&, const CodeAttribute& code) {
+long scanForLabels(const PrinterContext& cx, const CodeAttribute& code) {
     long count = 0;
-    collectLabels(code, [&](u4) { ++count; });
+    collectLabels(cx, code, [&](u4) { ++count; });
     return count;
 }
 
-long insertLabels(const ClassFile&, const CodeAttribute& code, u4* array) {
+long insertLabels(const PrinterContext& cx, const CodeAttribute& code, u4* array) {
     long n = 0;
-    collectLabels(code, [&](u4 offset) { array[n++] = offset; });
+    collectLabels(cx, code, [&](u4 offset) { array[n++] = offset; });
     std::sort(array, array + n, [](u4 a, u4 b) { return qsort_label_cmp(&a, &b) < 0; });
     return removeDuplicateLabels(array, n);
 }

@@ -2,6 +2,7 @@
 // entry or a local variable range names, numbered from 1 in ascending order.
 #pragma once
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 
@@ -9,10 +10,10 @@ extern u4* labels;      // the current method's table, sorted, each offset once
 extern long num_labels; // entries in use
 
 // Offsets insertLabels will enter, duplicates included.
-long scanForLabels(const ClassFile& cf, const CodeAttribute& code);
+long scanForLabels(const PrinterContext& cx, const CodeAttribute& code);
 // Enters them into array (room for scanForLabels' count), sorts, merges duplicates;
 // returns the number of distinct offsets.
-long insertLabels(const ClassFile& cf, const CodeAttribute& code, u4* array);
+long insertLabels(const PrinterContext& cx, const CodeAttribute& code, u4* array);
 int qsort_label_cmp(const void* a, const void* b);
 long removeDuplicateLabels(u4* array, long count);
 // The label number of offset (1-based position), or 0 when it has none.

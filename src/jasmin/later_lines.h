@@ -10,8 +10,9 @@
 #include "base/out.h"
 #include "jasmin/refs.h"
 #include "reader/classfile.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 #include "view/constant.h"
+#include "view/context.h"
 
 namespace tessor {
 
@@ -19,34 +20,34 @@ namespace tessor {
 // the directives it stands among.
 using JasminLines = Lines;
 
-inline void lost_jasmin(JasminLines& lines, std::string_view what) {
+inline void lost_jasmin(const PrinterContext& cx, JasminLines& lines, std::string_view what) {
     lines.begin();
-    outText("; lost: ");
-    outText(what);
+    text(cx.out, "; lost: ");
+    text(cx.out, what);
 }
 
-inline void showCount_jasmin(std::uint64_t n, std::string_view one, std::string_view many) {
-    outText(", ");
-    outU(n);
-    outChar(' ');
-    outText(n == 1 ? one : many);
+inline void showCount_jasmin(const PrinterContext& cx, std::uint64_t n, std::string_view one, std::string_view many) {
+    text(cx.out, ", ");
+    decimal(cx.out, n);
+    character(cx.out, ' ');
+    text(cx.out, n == 1 ? one : many);
 }
 
 inline std::string_view kindName_jasmin(AttributeKind kind) { return attribute_names[static_cast<std::size_t>(kind)]; }
 
-inline void showQuoted_jasmin(const ClassFile& cf, u2 textIndex) {
-    outChar('"');
-    showConstantUtf8(cf, textIndex, 0);
-    outChar('"');
+inline void showQuoted_jasmin(const PrinterContext& cx, u2 textIndex) {
+    character(cx.out, '"');
+    showConstantUtf8(cx, textIndex, 0);
+    character(cx.out, '"');
 }
 
-inline void showQuotedClass_jasmin(const ClassFile& cf, u2 classIndex) {
-    outChar('"');
-    if (const ConstantPoolEntry* e = poolEntryOfKind(cf, classIndex, CONSTANT_Class))
-        showConstantUtf8(cf, e->index1, 0);
-    outChar('"');
+inline void showQuotedClass_jasmin(const PrinterContext& cx, u2 classIndex) {
+    character(cx.out, '"');
+    if (const ConstantPoolEntry* e = poolEntryOfKind(cx.cf, classIndex, CONSTANT_Class))
+        showConstantUtf8(cx, e->index1, 0);
+    character(cx.out, '"');
 }
 
-inline bool isText_jasmin(const ClassFile& cf, u2 index) { return poolString(cf, index).data() != nullptr; }
+inline bool isText_jasmin(const PrinterContext& cx, u2 index) { return poolString(cx.cf, index).data() != nullptr; }
 
 } // namespace tessor

@@ -2,7 +2,7 @@
 #include "jasmin/refs.h"
 
 #include "base/out.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 
@@ -117,7 +117,8 @@ bool writableName_jasmin(std::string_view name, NameUse use) {
     return wellFormed && writable;
 }
 
-void showName_jasmin(std::string_view name, NameUse use) {
+void showName_jasmin(const PrinterContext& cx, std::string_view name, NameUse use) {
+    Writer& out = cx.out;
     if (name.data() == nullptr)
         return;
     // The leading bytes that stand as themselves; a name of such bytes alone, none of them
@@ -136,8 +137,8 @@ void showName_jasmin(std::string_view name, NameUse use) {
                          (forbidden.paren && plainPart.find('(') != std::string_view::npos);
     const bool badDescriptor = use == NameUse::MethodDescriptor && !name.starts_with('(');
     if (forbids || badDescriptor || (plain != name.size() && !writableName_jasmin(name, use)))
-        outChar('=');
-    outText(plainPart);
+        character(out, '=');
+    text(out, plainPart);
     if (plain == name.size())
         return;
     bool first = plain == 0;
@@ -146,66 +147,69 @@ void showName_jasmin(std::string_view name, NameUse use) {
         name.substr(plain),
         [&](unsigned c) {
             if (plainInName(c, first)) {
-                outChar(static_cast<char>(c));
+                character(out, static_cast<char>(c));
             } else {
-                outText("\\u");
-                outHex4(c);
+                text(out, "\\u");
+                hex4(out, c);
             }
             first = false;
         },
-        [](unsigned char b) {
-            outText("\\x");
-            outHex2(b);
+        [&](unsigned char b) {
+            text(out, "\\x");
+            hex2(out, b);
         });
 }
 
-void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use) { showName_jasmin(poolBytes(cf, textIndex), use); }
-
-void showClassName_jasmin(const ConstantView& v, NameUse use) {
-    if (v.tag == CONSTANT_Class)
-        showName_jasmin(v.text, use);
+void showName_jasmin(const PrinterContext& cx, u2 textIndex, NameUse use) {
+    showName_jasmin(cx, poolBytes(cx.cf, textIndex), use);
 }
 
-void showClassName_jasmin(const ClassFile& cf, u2 index, NameUse use) {
-    showClassName_jasmin(resolveConstant(cf, index), use);
+void showClassName_jasmin(const PrinterContext& cx, const ConstantView& v, NameUse use) {
+    if (v.tag == CONSTANT_Class)
+        showName_jasmin(cx, v.text, use);
+}
+
+void showClassName_jasmin(const PrinterContext& cx, u2 index, NameUse use) {
+    showClassName_jasmin(cx, resolveConstant(cx.cf, index), use);
 }
 
 bool writableClassName_jasmin(const ConstantView& v, NameUse use) {
     return v.tag != CONSTANT_Class || writableName_jasmin(v.text, use);
 }
 
-bool writableClassName_jasmin(const ClassFile& cf, u2 index, NameUse use) {
-    return writableClassName_jasmin(resolveConstant(cf, index), use);
+bool writableClassName_jasmin(const PrinterContext& cx, u2 index, NameUse use) {
+    return writableClassName_jasmin(resolveConstant(cx.cf, index), use);
 }
 
-void showMemberRef_jasmin(const ConstantView& v, bool field) {
+void showMemberRef_jasmin(const PrinterContext& cx, const ConstantView& v, bool field) {
+    Writer& out = cx.out;
     const ConstantView& ref = memberRef(v);
     const MemberUses uses = memberUses(field);
-    outChar(' ');
-    showName_jasmin(ref.owner, uses.owner);
-    outChar('/');
-    showName_jasmin(ref.name, uses.member);
+    character(out, ' ');
+    showName_jasmin(cx, ref.owner, uses.owner);
+    character(out, '/');
+    showName_jasmin(cx, ref.name, uses.member);
     if (field)
-        outChar(' ');
-    showName_jasmin(ref.descriptor, uses.descriptor);
+        character(out, ' ');
+    showName_jasmin(cx, ref.descriptor, uses.descriptor);
 }
 
-void showMemberRef_jasmin(const ClassFile& cf, u2 index, bool field) {
-    showMemberRef_jasmin(resolveConstant(cf, index), field);
+void showMemberRef_jasmin(const PrinterContext& cx, u2 index, bool field) {
+    showMemberRef_jasmin(cx, resolveConstant(cx.cf, index), field);
 }
 
 bool writableMemberRef_jasmin(const ConstantView& v, bool field) {
     if (!isMemberRef(v.tag))
         return true;
-    // A class or a name and type that cannot be reached is left out, not refused.
+    // A class or a name and type that cannot be reached is left cx.out, not refused.
     const MemberUses uses = memberUses(field);
     return writableName_jasmin(v.owner, uses.owner) &&
            (v.nameAndType == 0 ||
             (writableName_jasmin(v.name, uses.member) && writableName_jasmin(v.descriptor, uses.descriptor)));
 }
 
-bool writableMemberRef_jasmin(const ClassFile& cf, u2 index, bool field) {
-    return writableMemberRef_jasmin(resolveConstant(cf, index), field);
+bool writableMemberRef_jasmin(const PrinterContext& cx, u2 index, bool field) {
+    return writableMemberRef_jasmin(resolveConstant(cx.cf, index), field);
 }
 
 } // namespace tessor

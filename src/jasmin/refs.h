@@ -6,6 +6,7 @@
 
 #include "reader/classfile.h"
 #include "view/constant.h"
+#include "view/context.h"
 #include "view/mutf8.h"
 
 namespace tessor {
@@ -35,22 +36,22 @@ bool writableName_jasmin(std::string_view name, NameUse use);
 // every other character as \uXXXX. A name that cannot be written (writableName_jasmin)
 // follows "=", which the assembler refuses in every name, so that assembling fails at this
 // line. Nothing for null data (no text); by index, nothing for an index that is no text.
-void showName_jasmin(std::string_view name, NameUse use);
-void showName_jasmin(const ClassFile& cf, u2 textIndex, NameUse use);
+void showName_jasmin(const PrinterContext& cx, std::string_view name, NameUse use);
+void showName_jasmin(const PrinterContext& cx, u2 textIndex, NameUse use);
 
 // The name of a Class constant, as showName_jasmin writes it; nothing when it is not one.
-void showClassName_jasmin(const ConstantView& v, NameUse use = NameUse::Free);
-void showClassName_jasmin(const ClassFile& cf, u2 index, NameUse use = NameUse::Free);
+void showClassName_jasmin(const PrinterContext& cx, const ConstantView& v, NameUse use = NameUse::Free);
+void showClassName_jasmin(const PrinterContext& cx, u2 index, NameUse use = NameUse::Free);
 // True when the Class constant (or, when it is none, nothing) can be written in use.
 bool writableClassName_jasmin(const ConstantView& v, NameUse use);
-bool writableClassName_jasmin(const ClassFile& cf, u2 index, NameUse use);
+bool writableClassName_jasmin(const PrinterContext& cx, u2 index, NameUse use);
 
 // " class/name descriptor" (field) or " class/namedescriptor" (method) of a member
 // reference; a part that cannot be resolved prints nothing, the separators stay.
-void showMemberRef_jasmin(const ConstantView& v, bool field);
-void showMemberRef_jasmin(const ClassFile& cf, u2 index, bool field);
+void showMemberRef_jasmin(const PrinterContext& cx, const ConstantView& v, bool field);
+void showMemberRef_jasmin(const PrinterContext& cx, u2 index, bool field);
 // True when every part of the member reference can be written.
 bool writableMemberRef_jasmin(const ConstantView& v, bool field);
-bool writableMemberRef_jasmin(const ClassFile& cf, u2 index, bool field);
+bool writableMemberRef_jasmin(const PrinterContext& cx, u2 index, bool field);
 
 } // namespace tessor

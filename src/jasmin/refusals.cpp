@@ -5,11 +5,11 @@
 #include <iterator>
 #include <string_view>
 
-#include "base/options.h"
 #include "base/out.h"
 #include "jasmin/later_lines.h"
 #include "jasmin/refs.h"
 #include "view/constant.h"
+#include "view/context.h"
 #include "view/mutf8.h"
 
 namespace tessor {
@@ -17,8 +17,8 @@ namespace tessor {
 namespace {
 
 // The kind of constant at index, as a loss comment names it.
-std::string_view constantKind(const ClassFile& cf, u2 index) {
-    switch (poolTag(cf, index)) {
+std::string_view constantKind(const PrinterContext& cx, u2 index) {
+    switch (poolTag(cx.cf, index)) {
     case CONSTANT_Empty: return "no constant";
     case CONSTANT_Utf8: return "a Utf8 constant";
     case CONSTANT_Unicode: return "a Unicode constant";
@@ -112,18 +112,18 @@ bool allowedOnce(AttributeKind kind, unsigned owner, u2 major) {
 
 // The kind of a, by its name where the reader left it unknown (without -m it knows the
 // kinds of the first class files alone): the JVM refuses a second one in both modes.
-AttributeKind kindByName(const ClassFile& cf, const Attribute& a) {
+AttributeKind kindByName(const PrinterContext& cx, const Attribute& a) {
     if (a.kind != AttributeKind::Unknown)
         return a.kind;
     for (std::size_t k = EARLY_ATTRIBUTE_KINDS; k < std::size(attribute_names); ++k)
-        if (poolTextIs(cf, a.attribute_name_index, attribute_names[k]))
+        if (poolTextIs(cx.cf, a.attribute_name_index, attribute_names[k]))
             return static_cast<AttributeKind>(k);
     return AttributeKind::Unknown;
 }
 
 } // namespace
 
-InstructionRefusal refusedInstruction_jasmin(const ClassFile& cf, const Instruction& insn) {
+InstructionRefusal refusedInstruction_jasmin(const PrinterContext& cx, const Instruction& insn) {
     if (insn.widened && insn.operands == Operands::None)
         return InstructionRefusal::Unwidenable;
     switch (insn.operands) {
@@ -133,13 +133,13 @@ InstructionRefusal refusedInstruction_jasmin(const ClassFile& cf, const Instruct
         return insn.count >= 4 && insn.count <= 11 ? InstructionRefusal::None : InstructionRefusal::ArrayType;
     default: break;
     }
-    const PoolTag tag = poolTag(cf, insn.index);
+    const PoolTag tag = poolTag(cx.cf, insn.index);
     if (!takesConstant(insn.operands, insn.op, tag))
         return InstructionRefusal::ConstantKind;
     // The assembler writes a string's characters in their one encoding: a text that is not
     // (which the JVM refuses) would come back as another string, cut at a raw zero byte.
     if (tag == CONSTANT_String && (insn.operands == Operands::PoolByte || insn.operands == Operands::PoolShort) &&
-        !forEachUnit(resolveConstant(cf, insn.index).text, [](unsigned) {}))
+        !forEachUnit(resolveConstant(cx.cf, insn.index).text, [](unsigned) {}))
         return InstructionRefusal::StringText;
     // The assembler makes the reference of invokeinterface an InterfaceMethodref and every
     // other one a Methodref: an invokestatic or invokespecial of an interface method would
@@ -153,83 +153,85 @@ InstructionRefusal refusedInstruction_jasmin(const ClassFile& cf, const Instruct
     return InstructionRefusal::None;
 }
 
-void showInstructionRefusal_jasmin(const ClassFile& cf, const Instruction& insn, InstructionRefusal why) {
-    if (options & OPT_MODERN) {
-        outText("; lost: ");
-        outText(mnemonic(insn.widened ? insn.opcode : insn.op));
+void showInstructionRefusal_jasmin(const PrinterContext& cx, const Instruction& insn, InstructionRefusal why) {
+    Writer& out = cx.out;
+    if (cx.mode.modern) {
+        text(out, "; lost: ");
+        text(out, mnemonic(cx.instructions, insn.widened ? insn.opcode : insn.op));
         switch (why) {
         case InstructionRefusal::None: break;
         case InstructionRefusal::OtherMethodKind:
-            outText(insn.operands == Operands::InterfaceRef
-                        ? " of a method of a class, which the assembler writes as an interface method"
-                        : " of an interface method, which the assembler writes as a method of a class");
+            text(out, insn.operands == Operands::InterfaceRef
+                             ? " of a method of a class, which the assembler writes as an interface method"
+                             : " of an interface method, which the assembler writes as a method of a class");
             break;
         case InstructionRefusal::ConstantKind:
-            outText(" of ");
-            outText(constantKind(cf, insn.index));
-            outText(", which the JVM refuses");
+            text(out, " of ");
+            text(out, constantKind(cx, insn.index));
+            text(out, ", which the JVM refuses");
             break;
         case InstructionRefusal::FourthByte:
-            outText(" whose fourth byte is ");
-            outU(insn.reserved);
-            outText(", not 0, which the JVM refuses");
+            text(out, " whose fourth byte is ");
+            decimal(out, insn.reserved);
+            text(out, ", not 0, which the JVM refuses");
             break;
         case InstructionRefusal::Padding:
-            outText(" with alignment bytes that are not zero, which the JVM refuses");
+            text(out, " with alignment bytes that are not zero, which the JVM refuses");
             break;
         case InstructionRefusal::Unwidenable:
-            outText(" before ");
-            outText(mnemonic(insn.op));
-            outText(", which it cannot widen and the JVM refuses");
+            text(out, " before ");
+            text(out, mnemonic(cx.instructions, insn.op));
+            text(out, ", which it cannot widen and the JVM refuses");
             break;
         case InstructionRefusal::ArrayType:
-            outText(" of type ");
-            outU(insn.count);
-            outText(", which names no array type and the JVM refuses");
+            text(out, " of type ");
+            decimal(out, insn.count);
+            text(out, ", which names no array type and the JVM refuses");
             break;
         case InstructionRefusal::StringText:
-            outText(" of a String constant whose text is no modified UTF-8, which the JVM refuses");
+            text(out, " of a String constant whose text is no modified UTF-8, which the JVM refuses");
             break;
         }
-        outText("\n    ");
+        text(out, "\n    ");
     }
     if (insn.widened) {
-        outText("wide = ");
-        outText(mnemonic(insn.op));
+        text(out, "wide = ");
+        text(out, mnemonic(cx.instructions, insn.op));
         return;
     }
-    outText(mnemonic(insn.op));
-    outText(" =");
+    text(out, mnemonic(cx.instructions, insn.op));
+    text(out, " =");
     // The assembler finds the "=" at the word after it: a lookupswitch's pairs begin on the
     // next line, so its count stands here.
     if (insn.operands == Operands::LookupSwitch) {
-        outChar(' ');
-        outU(static_cast<std::uint64_t>(insn.sw.count));
+        character(out, ' ');
+        decimal(out, static_cast<std::uint64_t>(insn.sw.count));
     }
 }
 
-ConstantRefusal refusedFieldConstant_jasmin(const ClassFile& cf, const MemberInfo& field) {
+ConstantRefusal refusedFieldConstant_jasmin(const PrinterContext& cx, const MemberInfo& field) {
     const auto* cv = findAttributeBody<ConstantValueAttribute>(field.attributes, AttributeKind::ConstantValue);
     if (cv == nullptr)
         return ConstantRefusal::None;
     if (secondAttribute_jasmin(field.attributes, AttributeKind::ConstantValue))
         return ConstantRefusal::Second;
-    const PoolTag wanted = fieldConstantKind(poolBytes(cf, field.descriptor_index));
-    return wanted != CONSTANT_Empty && poolTag(cf, cv->constantvalue_index) == wanted ? ConstantRefusal::None
+    const PoolTag wanted = fieldConstantKind(poolBytes(cx.cf, field.descriptor_index));
+    return wanted != CONSTANT_Empty && poolTag(cx.cf, cv->constantvalue_index) == wanted ? ConstantRefusal::None
                                                                                          : ConstantRefusal::Kind;
 }
 
-void showFieldConstantRefusal_jasmin(const ClassFile& cf, const MemberInfo& field, ConstantRefusal why) {
+void showFieldConstantRefusal_jasmin(const PrinterContext& cx, const MemberInfo& field, ConstantRefusal why) {
+    Writer& out = cx.out;
     if (why == ConstantRefusal::Second) {
-        showSecondAttribute_jasmin(AttributeKind::ConstantValue);
+        showSecondAttribute_jasmin(cx, AttributeKind::ConstantValue);
         return;
     }
     const auto* cv = findAttributeBody<ConstantValueAttribute>(field.attributes, AttributeKind::ConstantValue);
-    outText("; lost: ConstantValue of ");
-    outText(constantKind(cf, cv->constantvalue_index));
-    outText(" for a field of type ");
-    showName_jasmin(cf, field.descriptor_index, NameUse::Free);
-    outText(", which the JVM refuses");
+    text(out, "; lost: ConstantValue of ");
+    text(out, constantKind(cx, cv->constantvalue_index));
+    text(out, " for a field of type ");
+    showName_jasmin(cx, field.descriptor_index, NameUse::Free);
+    text(out, ", which the JVM refuses");
 }
 
 bool secondAttribute_jasmin(std::span<const AttributeSlot> slots, AttributeKind kind) {
@@ -243,14 +245,14 @@ bool secondAttribute_jasmin(std::span<const AttributeSlot> slots, AttributeKind 
     return false;
 }
 
-AttributeKind secondRefused_jasmin(const ClassFile& cf, std::span<const AttributeSlot> slots, unsigned owner) {
+AttributeKind secondRefused_jasmin(const PrinterContext& cx, std::span<const AttributeSlot> slots, unsigned owner) {
     static_assert(static_cast<std::size_t>(AttributeKind::Unknown) <= 64, "one bit per kind");
     std::uint64_t seen = 0; // the kinds met so far: one pass over an owner of many attributes
     for (const AttributeSlot& a : slots) {
         if (a == nullptr)
             continue;
-        const AttributeKind kind = kindByName(cf, *a);
-        if (!allowedOnce(kind, owner, cf.major_version))
+        const AttributeKind kind = kindByName(cx, *a);
+        if (!allowedOnce(kind, owner, cx.cf.major_version))
             continue;
         const std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(kind);
         if (seen & bit)
@@ -260,38 +262,40 @@ AttributeKind secondRefused_jasmin(const ClassFile& cf, std::span<const Attribut
     return AttributeKind::Unknown;
 }
 
-void showSecondRefused_jasmin(AttributeKind kind, std::string_view indent) {
-    if (kind == AttributeKind::Unknown || !(options & OPT_MODERN))
+void showSecondRefused_jasmin(const PrinterContext& cx, AttributeKind kind, std::string_view indent) {
+    Writer& out = cx.out;
+    if (kind == AttributeKind::Unknown || !cx.mode.modern)
         return;
-    showSecondAttribute_jasmin(kind);
-    outChar('\n');
-    outText(indent);
+    showSecondAttribute_jasmin(cx, kind);
+    character(out, '\n');
+    text(out, indent);
 }
 
-void showDebugOutsideCode_jasmin(const CodeAttribute& code) {
+void showDebugOutsideCode_jasmin(const PrinterContext& cx, const CodeAttribute& code) {
+    Writer& out = cx.out;
     // Every table counts, also those the listing without -m does not write: the JVM reads them all.
-    const auto refuse = [](std::string_view lost, u4 pc, std::string_view directive, u2 value) {
-        outText("\n    ");
-        if (options & OPT_MODERN) {
-            outText("; lost: ");
-            outText(lost);
-            outU(value);
-            outText(directive == ".line = " ? " at pc " : " from pc ");
-            outU(pc);
-            outText(directive == ".line = " ? ", outside the code, which the JVM refuses\n    "
-                                            : ", reaching outside the code, which the JVM refuses\n    ");
+    const auto refuse = [&](std::string_view lost, u4 pc, std::string_view directive, u2 value) {
+        text(out, "\n    ");
+        if (cx.mode.modern) {
+            text(out, "; lost: ");
+            text(out, lost);
+            decimal(out, value);
+            text(out, directive == ".line = " ? " at pc " : " from pc ");
+            decimal(out, pc);
+            text(out, directive == ".line = " ? ", outside the code, which the JVM refuses\n    "
+                                                 : ", reaching outside the code, which the JVM refuses\n    ");
         }
-        outText(directive);
-        outU(value);
+        text(out, directive);
+        decimal(out, value);
     };
-    if (options & OPT_LNT)
+    if (cx.mode.lineNumbers)
         for (const AttributeSlot& a : code.attributes)
             if (a != nullptr && a->kind == AttributeKind::LineNumberTable)
                 if (const auto* t = attributeBody<LineNumberTableAttribute>(*a))
                     for (const LineNumberTableEntry& e : t->line_number_table())
                         if (e.start_pc >= code.code_length)
                             return refuse("line ", e.start_pc, ".line = ", e.line_number);
-    if (options & OPT_LVT)
+    if (cx.mode.localVariables)
         for (const AttributeSlot& a : code.attributes)
             if (a != nullptr && a->kind == AttributeKind::LocalVariableTable)
                 if (const auto* t = attributeBody<LocalVariableTableAttribute>(*a))
@@ -300,10 +304,11 @@ void showDebugOutsideCode_jasmin(const CodeAttribute& code) {
                             return refuse("local variable ", e.start_pc, ".var = ", e.index);
 }
 
-void showSecondAttribute_jasmin(AttributeKind kind) {
-    outText("; lost: a second ");
-    outText(kindName_jasmin(kind));
-    outText(", which the JVM refuses");
+void showSecondAttribute_jasmin(const PrinterContext& cx, AttributeKind kind) {
+    Writer& out = cx.out;
+    text(out, "; lost: a second ");
+    text(out, kindName_jasmin(kind));
+    text(out, ", which the JVM refuses");
 }
 
 } // namespace tessor

@@ -10,6 +10,7 @@
 
 #include "isa/opcodes.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 
@@ -25,12 +26,12 @@ enum class InstructionRefusal : u1 {
 };
 
 // Why the instruction cannot be written as the class holds it; None when it can.
-InstructionRefusal refusedInstruction_jasmin(const ClassFile& cf, const Instruction& insn);
+InstructionRefusal refusedInstruction_jasmin(const PrinterContext& cx, const Instruction& insn);
 
 // The start of a refused instruction, after the four blanks of its line: with -m "; lost: ..."
 // and a line end and four blanks, then its mnemonic and " ="; its operands follow as the
 // listing writes them.
-void showInstructionRefusal_jasmin(const ClassFile& cf, const Instruction& insn, InstructionRefusal why);
+void showInstructionRefusal_jasmin(const PrinterContext& cx, const Instruction& insn, InstructionRefusal why);
 
 enum class ConstantRefusal : u1 {
     None,
@@ -39,29 +40,29 @@ enum class ConstantRefusal : u1 {
 };
 
 // Why the field's ConstantValue cannot be written; None when it can (or there is none).
-ConstantRefusal refusedFieldConstant_jasmin(const ClassFile& cf, const MemberInfo& field);
+ConstantRefusal refusedFieldConstant_jasmin(const PrinterContext& cx, const MemberInfo& field);
 // "; lost: ..." of such a constant, without a line end.
-void showFieldConstantRefusal_jasmin(const ClassFile& cf, const MemberInfo& field, ConstantRefusal why);
+void showFieldConstantRefusal_jasmin(const PrinterContext& cx, const MemberInfo& field, ConstantRefusal why);
 
 // True when slots hold a second attribute of kind (the JVM allows one SourceFile, one
 // ConstantValue, one Exceptions).
 bool secondAttribute_jasmin(std::span<const AttributeSlot> slots, AttributeKind kind);
 // "; lost: a second NAME, which the JVM refuses", without a line end.
-void showSecondAttribute_jasmin(AttributeKind kind);
+void showSecondAttribute_jasmin(const PrinterContext& cx, AttributeKind kind);
 
 // The kind of the first attribute of slots that stands there a second time where the JVM
-// allows it once on owner (ON_CLASS, ON_FIELD, ON_METHOD, ON_CODE) in a class of cf's
+// allows it once on owner (ON_CLASS, ON_FIELD, ON_METHOD, ON_CODE) in a class of cx.cf's
 // version, so that the owner's directive must fail; Unknown when there is none. A second
 // SourceFile, ConstantValue or Exceptions is left to the line that writes the first one.
-AttributeKind secondRefused_jasmin(const ClassFile& cf, std::span<const AttributeSlot> slots, unsigned owner);
+AttributeKind secondRefused_jasmin(const PrinterContext& cx, std::span<const AttributeSlot> slots, unsigned owner);
 // With -m, "; lost: a second NAME, which the JVM refuses", a line end and indent, when
 // kind is not Unknown.
-void showSecondRefused_jasmin(AttributeKind kind, std::string_view indent);
+void showSecondRefused_jasmin(const PrinterContext& cx, AttributeKind kind, std::string_view indent);
 
 // After the last instruction of code: for the first entry of its line number tables, then of
 // its local variable tables, that reaches outside the code (which the JVM refuses and the
 // listing could only drop), with -m "; lost: ..." and a line end, then ".line = N" or
 // ".var = N", after a line end. Nothing where no written table has one.
-void showDebugOutsideCode_jasmin(const CodeAttribute& code);
+void showDebugOutsideCode_jasmin(const PrinterContext& cx, const CodeAttribute& code);
 
 } // namespace tessor

@@ -6,6 +6,7 @@
 #include "base/out.h"
 #include "base/status.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 
@@ -13,8 +14,8 @@ namespace tessor {
 // drops or renames a key raises it.
 constexpr int JSON_SCHEMA_VERSION = 1;
 
-// Writes the object of the class cf read from bytes, named source, to w (the driver ends its
-// line, as it ends every listing).
-StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w);
+// Writes the object of the context's class, read from bytes, named by the context's source, to
+// its writer (the driver ends its line, as it ends every listing).
+StatusCode showClassFile_json(const PrinterContext& cx, std::span<const u1> bytes);
 
 } // namespace tessor

@@ -475,7 +475,7 @@ bool members(JsonWalk& k, std::string_view name, bool methods) {
     beginArray(k.j);
     for (u2 i = 0; i < count; ++i) {
         if (methods)
-            methodProgress();
+            methodProgress(k.mode);
         beginObject(k.j);
         u2 attributes = 0;
         if (!wordField(k, "access_flags") || !refField(k, "name") || !refField(k, "descriptor") || !word(k, attributes) ||
@@ -505,8 +505,11 @@ bool classBody(JsonWalk& k) {
 
 } // namespace
 
-StatusCode showClassFile_json(const ClassFile& cf, std::span<const u1> bytes, std::string_view source, Writer& w) {
-    JsonWalk k{{w, {}, true}, cf, bytes, {}, STATUS_OK, {}, {}, 0, 0};
+StatusCode showClassFile_json(const PrinterContext& cx, std::span<const u1> bytes) {
+    const ClassFile& cf = cx.cf;
+    const std::string_view source = cx.source;
+    JsonWalk k{{cx.out, {}, true}, cf, bytes, {}, STATUS_OK, {}, {}, 0, 0};
+    k.mode = cx.mode;
     memoryInput(k.in, bytes.data(), bytes.size());
     k.known.resize(cf.constant_pool.size());
     for (std::size_t i = 0; i < cf.constant_pool.size(); ++i)

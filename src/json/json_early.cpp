@@ -141,7 +141,7 @@ bool decodeBody_json(JsonWalk& k, u4, const CodeAttribute*) {
         return false;
     key(k.j, "code");
     beginArray(k.j);
-    walkCode(code.data(), codeLength, [&](const Instruction& insn) { instruction(k, insn, code); });
+    walkCode(instructionSet(k.mode.modern), code.data(), codeLength, [&](const Instruction& insn) { instruction(k, insn, code); });
     endArray(k.j);
     u2 count = 0, attributes = 0;
     if (!word(k, count))

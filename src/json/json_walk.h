@@ -12,6 +12,7 @@
 #include "reader/classfile.h"
 #include "reader/getbytes.h"
 #include "view/constant.h"
+#include "view/context.h"
 
 namespace tessor {
 
@@ -38,6 +39,7 @@ struct JsonWalk {
     std::unique_ptr<char[]> written;
     std::size_t writtenSize = 0;
     std::size_t writtenBound = 0;
+    Mode mode = {};            // of the context the walk was given: its -v progress and instruction set
 };
 
 // The status of a decoder run on k.in, kept when it is the first failure.

@@ -4,76 +4,81 @@
 
 #include <string>
 
-#include "base/options.h"
 #include "base/out.h"
+#include "listing/constants.h"
 #include "listing/listing.h"
+#include "listing/notation.h"
+#include "render/constant_text.h"
 #include "render/declarations.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/names.h"
-#include "render/shconst.h"
 
 namespace tessor {
 
 namespace {
 
-void showPoolIndex(unsigned index) {
-    outText(" #");
-    outU(index);
+void showPoolIndex(const ListingContext& cx, unsigned index) {
+    Writer& out = cx.out;
+    text(out, " #");
+    decimal(out, index);
 }
 
-void showReserved(u1 reserved) {
-    outText(" reserved val: \\x");
-    outHex2(reserved);
+void showReserved(Writer& out, u1 reserved) {
+    text(out, " reserved val: \\x");
+    hex2(out, reserved);
 }
 
-// --- the early notation ---
+// --- the abbreviated notation: short class names, members as their descriptors read ---
 
-void earlyClassLine(const ClassFile& cf) {
-    showAccessFlags(cf.access_flags);
-    outText(cf.access_flags & ACC_INTERFACE ? "interface " : "class ");
-    showConstant(cf, cf.this_class);
-    outText(" extends ");
-    if (cf.super_class != 0)
-        showConstant(cf, cf.super_class);
+void abbreviatedClassLine(const ListingContext& cx) {
+    Writer& out = cx.out;
+    showAccessFlags(out, cx.cf.access_flags);
+    text(out, cx.cf.access_flags & ACC_INTERFACE ? "interface " : "class ");
+    showConstant(cx, cx.cf.this_class);
+    text(out, " extends ");
+    if (cx.cf.super_class != 0)
+        showConstant(cx, cx.cf.super_class);
     else
-        outText("java.lang.Object");
-    if (cf.interfaces_count != 0) {
-        outText("\n    implements ");
-        showInterfaces(cf);
+        text(out, "java.lang.Object");
+    if (cx.cf.interfaces_count != 0) {
+        text(out, "\n    implements ");
+        showInterfaces(cx);
     }
 }
 
 // Name and descriptor of a member as "type name(params)" (methods) or "type name" (fields).
-void earlyMemberLine(const ClassFile& cf, const MemberInfo& m, bool method) {
-    showAccessFlags(m.access_flags);
-    showDescriptorNoArgs(cf, m.descriptor_index);
-    outChar(' ');
-    showConstantUtf8(cf, m.name_index, 0);
+void descriptorMemberLine(const ListingContext& cx, const MemberInfo& m, bool method) {
+    Writer& out = cx.out;
+    showAccessFlags(out, m.access_flags);
+    showDescriptorNoArgs(out, cx.mode.modern, cx.cf, m.descriptor_index);
+    character(out, ' ');
+    showConstantUtf8(cx, m.name_index, 0);
     if (method) {
-        outChar('(');
-        showDescriptorArgs(cf, m.descriptor_index);
-        outChar(')');
+        character(out, '(');
+        showDescriptorArgs(out, cx.mode.modern, cx.cf, m.descriptor_index);
+        character(out, ')');
     }
 }
 
-void nothingAfter(const ClassFile&, const MemberInfo&, bool) {}
+void nothingAfter(const ListingContext&, const MemberInfo&, bool) {}
 
-void earlyInterfaceCall(const PoolOperand& method, u1 count, u1 fourth) {
-    outText(" (");
-    outU(count);
-    outText(count == 1 ? " arg)" : " args)");
-    showPoolIndex(method.index);
-    outChar(' ');
-    showOpConstant(method.constant);
-    showReserved(fourth);
+void argumentCountCall(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth) {
+    Writer& out = cx.out;
+    text(out, " (");
+    decimal(out, count);
+    text(out, count == 1 ? " arg)" : " args)");
+    showPoolIndex(cx, method.index);
+    character(out, ' ');
+    showOpConstant(cx, method.constant);
+    showReserved(out, fourth);
 }
 
-// --- today's notation ---
+// --- the Java notation: declarations as Java writes them ---
 
 // A declaration's text, escaped as every name is.
-void showDeclaration(std::string_view text) {
-    _showUtf8(reinterpret_cast<const u1*>(text.data()), text.size(), 0);
+void showDeclaration(const ListingContext& cx, std::string_view text) {
+    _showUtf8(cx.out, cx.mode.modern, reinterpret_cast<const u1*>(text.data()), text.size(), 0);
 }
 
 // The text of a declaration written once: one buffer, emptied for each, keeps its storage.
@@ -83,35 +88,34 @@ std::string& scratchText() {
     return text;
 }
 
-void todaysClassLine(const ClassFile& cf) {
-    showDeclaration(classDeclaration(cf));
-    outText(hiddenFlags(FlagOwner::Class, cf.access_flags, classFlagsShown(cf)));
+void javaClassLine(const ListingContext& cx) {
+    showDeclaration(cx, classDeclaration(cx.cf));
+    text(cx.out, hiddenFlags(FlagOwner::Class, cx.cf.access_flags, classFlagsShown(cx.cf)));
 }
-
-KeptDeclarations* kept = nullptr;
 
 struct KeptTexts {
     std::string_view declaration;
     std::string_view flags;
 };
 
-// The kept texts of method m of cf, built on first use; false when nothing keeps them (m
+// The kept texts of method m of cx.cf, built on first use; false when nothing keeps them (m
 // not one of the methods of the class whose declarations are kept).
-bool keptMethod(const ClassFile& cf, const MemberInfo& m, KeptTexts* texts) {
-    if (kept == nullptr || &kept->cf != &cf || cf.methods.empty() || &m < cf.methods.data() ||
-        &m >= cf.methods.data() + cf.methods.size())
+bool keptMethod(const ListingContext& cx, const MemberInfo& m, KeptTexts* texts) {
+    KeptDeclarations* kept = cx.kept;
+    if (kept == nullptr || cx.cf.methods.empty() || &m < cx.cf.methods.data() ||
+        &m >= cx.cf.methods.data() + cx.cf.methods.size())
         return false;
-    if (kept->methods.size() != cf.methods.size()) {
-        kept->methods.resize(cf.methods.size());
-        kept->text.reserve(96 * cf.methods.size()); // most declarations at once
+    if (kept->methods.size() != cx.cf.methods.size()) {
+        kept->methods.resize(cx.cf.methods.size());
+        kept->text.reserve(96 * cx.cf.methods.size()); // most declarations at once
     }
-    KeptDeclarations::Kept& k = kept->methods[static_cast<std::size_t>(&m - cf.methods.data())];
+    KeptDeclarations::Kept& k = kept->methods[static_cast<std::size_t>(&m - cx.cf.methods.data())];
     std::string& text = kept->text;
     if (!k.built) {
         k.from = static_cast<std::uint32_t>(text.size());
-        appendMethodDeclaration(text, cf, m);
+        appendMethodDeclaration(text, cx.cf, m);
         k.declarationSize = static_cast<std::uint32_t>(text.size() - k.from);
-        appendHiddenFlags(text, FlagOwner::Method, m.access_flags, methodFlagsShown(cf, m));
+        appendHiddenFlags(text, FlagOwner::Method, m.access_flags, methodFlagsShown(cx.cf, m));
         k.flagsSize = static_cast<std::uint32_t>(text.size() - k.from - k.declarationSize);
         k.built = true;
     }
@@ -121,64 +125,62 @@ bool keptMethod(const ClassFile& cf, const MemberInfo& m, KeptTexts* texts) {
     return true;
 }
 
-void todaysMemberLine(const ClassFile& cf, const MemberInfo& m, bool method) {
+void javaMemberLine(const ListingContext& cx, const MemberInfo& m, bool method) {
     KeptTexts k;
-    if (method && keptMethod(cf, m, &k)) {
-        showDeclaration(k.declaration);
+    if (method && keptMethod(cx, m, &k)) {
+        showDeclaration(cx, k.declaration);
         return;
     }
     std::string& text = scratchText();
     if (method)
-        appendMethodDeclaration(text, cf, m);
+        appendMethodDeclaration(text, cx.cf, m);
     else
-        appendFieldDeclaration(text, cf, m);
-    showDeclaration(text);
+        appendFieldDeclaration(text, cx.cf, m);
+    showDeclaration(cx, text);
 }
 
-void todaysFlags(const ClassFile& cf, const MemberInfo& m, bool method) {
+void hiddenFlagsComment(const ListingContext& cx, const MemberInfo& m, bool method) {
+    Writer& out = cx.out;
     KeptTexts k;
-    if (method && keptMethod(cf, m, &k)) {
-        outText(k.flags);
+    if (method && keptMethod(cx, m, &k)) {
+        text(out, k.flags);
         return;
     }
     std::string& text = scratchText();
     if (method)
-        appendHiddenFlags(text, FlagOwner::Method, m.access_flags, methodFlagsShown(cf, m));
+        appendHiddenFlags(text, FlagOwner::Method, m.access_flags, methodFlagsShown(cx.cf, m));
     else
         appendHiddenFlags(text, FlagOwner::Field, m.access_flags, fieldFlagsShown(m.access_flags));
-    outText(text);
+    tessor::text(out, text);
 }
 
 // With -n pool the constants speak for themselves, so that two builds differ only where
 // their code does.
-void todaysPoolIndex(unsigned index) {
-    if (showsPoolIndices())
-        showPoolIndex(index);
+void poolIndexUnlessLeftOut(const ListingContext& cx, unsigned index) {
+    if (cx.mode.poolIndices)
+        showPoolIndex(cx, index);
 }
 
 // The count as javap gives it; the fourth byte, always zero in a valid class, only when it
 // is not.
-void todaysInterfaceCall(const PoolOperand& method, u1 count, u1 fourth) {
-    todaysPoolIndex(method.index);
-    outChar(' ');
-    showOpConstant(method.constant);
-    outText(" count ");
-    outU(count);
+void countedInterfaceCall(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth) {
+    Writer& out = cx.out;
+    poolIndexUnlessLeftOut(cx, method.index);
+    character(out, ' ');
+    showOpConstant(cx, method.constant);
+    text(out, " count ");
+    decimal(out, count);
     if (fourth != 0)
-        showReserved(fourth);
+        showReserved(out, fourth);
 }
 
-constexpr Notation early = {earlyClassLine, earlyMemberLine, nothingAfter, showPoolIndex, earlyInterfaceCall};
-constexpr Notation today = {todaysClassLine, todaysMemberLine, todaysFlags, todaysPoolIndex, todaysInterfaceCall};
+constexpr Notation abbreviatedNotation = {abbreviatedClassLine, descriptorMemberLine, nothingAfter, showPoolIndex,
+                                          argumentCountCall};
+constexpr Notation javaNotation = {javaClassLine, javaMemberLine, hiddenFlagsComment, poolIndexUnlessLeftOut,
+                                   countedInterfaceCall};
 
 } // namespace
 
-KeptDeclarations::KeptDeclarations(const ClassFile& classFile) : cf(classFile), previous(kept) { kept = this; }
-
-KeptDeclarations::~KeptDeclarations() { kept = previous; }
-
-const Notation& listingNotation() { return options & OPT_MODERN ? today : early; }
-
-bool showsPoolIndices() { return !(options & OPT_NO_POOL_INDEX); }
+const Notation& listingNotation(const Mode& mode) { return mode.modern ? javaNotation : abbreviatedNotation; }
 
 } // namespace tessor

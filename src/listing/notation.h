@@ -1,9 +1,10 @@
-// A notation: the few choices the default listing makes one way or the other. The early
-// notation is the listing as first specified (shortened names, the early declarations); today's
-// (-m) reads as javap 25 -p does: Java declarations with the flags they do not show in a
-// comment, invokeinterface with its count, and with -n pool no constant-pool indices.
-// Instruction names come from the instruction set of the mode (isa/opcodes.h), class names
-// from the name printer (render/names.h).
+// A notation: the few choices the default listing makes one way or the other. The abbreviated
+// notation is the listing as first specified: shortened class names, members by their
+// descriptors, invokeinterface with its argument count. The Java notation (-m) reads as javap
+// 25 -p does: Java declarations with the flags they do not show in a comment, invokeinterface
+// with its count, and with -n pool no constant-pool indices. Instruction names come from the
+// instruction set of the mode (isa/opcodes.h), class names from the name printer
+// (render/names.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,36 +12,33 @@
 
 #include "isa/opcodes.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 #include "view/instruction.h"
 
 namespace tessor {
 
+struct ListingContext;
+
 struct Notation {
     // The class line, up to the line end before "{".
-    void (*classLine)(const ClassFile& cf);
+    void (*classLine)(const ListingContext& cx);
     // A member's declaration (the summary line and the "Method" header, without ";").
-    void (*memberLine)(const ClassFile& cf, const MemberInfo& m, bool method);
+    void (*memberLine)(const ListingContext& cx, const MemberInfo& m, bool method);
     // What follows a member's declaration and its ";" (or its header).
-    void (*afterMember)(const ClassFile& cf, const MemberInfo& m, bool method);
+    void (*afterMember)(const ListingContext& cx, const MemberInfo& m, bool method);
     // A constant-pool index before the constant it names: " #12", or nothing.
-    void (*poolIndex)(unsigned index);
+    void (*poolIndex)(const ListingContext& cx, unsigned index);
     // The operands of invokeinterface: its method, argument count and fourth byte.
-    void (*interfaceCall)(const PoolOperand& method, u1 count, u1 fourth);
+    void (*interfaceCall)(const ListingContext& cx, const PoolOperand& method, u1 count, u1 fourth);
 };
 
-// The notation of the run's mode.
-const Notation& listingNotation();
-// The listing of one class writes each method's declaration twice (the member summary and
-// the "Method" header); while one of these lives, today's notation builds each once and
-// writes the second from what it kept. Only one lives at a time, for the class in listing.
-class KeptDeclarations {
-public:
-    explicit KeptDeclarations(const ClassFile& cf);
-    ~KeptDeclarations();
-    KeptDeclarations(const KeptDeclarations&) = delete;
-    KeptDeclarations& operator=(const KeptDeclarations&) = delete;
+// The notation of a mode: the Java notation with -m, the abbreviated one otherwise.
+const Notation& listingNotation(const Mode& mode);
 
-    const ClassFile& cf;
+// The listing of one class writes each method's declaration twice (the member summary and
+// the "Method" header); the Java notation builds each once, keeps it here and writes the
+// second from what it kept.
+struct KeptDeclarations {
     // By method index: where its declaration, and the comment of its hidden flags after it,
     // stand in text; built = true once both do.
     struct Kept {
@@ -51,12 +49,16 @@ public:
     };
     std::vector<Kept> methods;
     std::string text; // the kept texts, one after the other
-
-private:
-    KeptDeclarations* previous;
 };
 
-// Whether the listing shows constant-pool indices: always, but with -m -n pool.
-bool showsPoolIndices();
+// What the default listing writes one class with: the printer's context, the notation of
+// its mode, and the declarations kept for the class (none where kept is null).
+struct ListingContext : PrinterContext {
+    const Notation& notation;
+    KeptDeclarations* kept;
+
+    explicit ListingContext(const PrinterContext& printer, KeptDeclarations* kept = nullptr)
+        : PrinterContext(printer), notation(listingNotation(printer.mode)), kept(kept) {}
+};
 
 } // namespace tessor

@@ -3,12 +3,14 @@
 #include <iterator>
 
 #include "base/out.h"
+#include "listing/constants.h"
 #include "listing/listing.h"
-#include "render/shconst.h"
+#include "render/constant_text.h"
 
 namespace tessor {
 
-void showOpConstant(const ConstantView& v) {
+void showOpConstant(const ListingContext& cx, const ConstantView& v) {
+    Writer& out = cx.out;
     // The kind word of each tag; null where no constant has that tag.
     static constexpr const char* kinds[] = {
         nullptr,         "\"",           "",          "Int ",           "Float ",
@@ -17,19 +19,19 @@ void showOpConstant(const ConstantView& v) {
         "MethodHandle ", "MethodType ",  "Dynamic ",  "InvokeDynamic ", "Module ",
         "Package "};
     const u1 tag = v.tag;
-    outChar('<');
+    character(out, '<');
     if (tag < std::size(kinds) && kinds[tag] != nullptr) {
-        outText(kinds[tag]);
+        text(out, kinds[tag]);
     } else {
-        outText("Unknown: ");
-        outU(tag);
+        text(out, "Unknown: ");
+        decimal(out, tag);
     }
-    showConstant(v);
+    showConstant(cx, v);
     if (tag == CONSTANT_Utf8)
-        outChar('"');
-    outChar('>');
+        character(out, '"');
+    character(out, '>');
 }
 
-void showOpConstant(const ClassFile& cf, u2 index) { showOpConstant(resolveConstant(cf, index)); }
+void showOpConstant(const ListingContext& cx, u2 index) { showOpConstant(cx, resolveConstant(cx.cf, index)); }
 
 } // namespace tessor

@@ -1,8 +1,8 @@
 // The default listing's section of each attribute kind: a row per kind of the reader's table
-// (reader/attribute_table.h), in its order. A section is void section(const ClassFile&, const
+// (reader/attribute_table.h), in its order. A section is void section(const ListingContext& cx, const
 // Attribute&, SectionLines&, int indent), or a function of the record instead of the attribute;
 // noSection for the early kinds, which have places of their own in the listing. A kind without
-// its row leaves a case out of the listing's switch over kinds, which fails the build.
+// its row leaves a case cx.out of the listing's switch over kinds, which fails the build.
 #pragma once
 
 // clang-format off

@@ -2,72 +2,76 @@
 // section with its exception, line number and local variable tables.
 #include <cstring>
 
-#include "base/options.h"
 #include "base/out.h"
+#include "listing/constants.h"
 #include "listing/listing.h"
+#include "listing/notation.h"
+#include "render/constant_text.h"
 #include "render/descriptors.h"
 #include "render/joined.h"
-#include "render/shconst.h"
 
 namespace tessor {
 
-void showAttributeExceptions(const ClassFile& cf, const ExceptionsAttribute& a) {
-    outText("    throws ");
+void showAttributeExceptions(const ListingContext& cx, const ExceptionsAttribute& a) {
+    Writer& out = cx.out;
+    text(out, "    throws ");
     Separator comma{",\n           "}; // each class after the first on a line of its own
     for (u2 index : a.exception_index_table()) {
-        comma.next();
-        showConstantClass(cf, index);
+        comma.next(out);
+        showConstantClass(cx, index);
     }
 }
 
-void showAttributeCode(const ClassFile& cf, const CodeAttribute& a) {
-    outText(">> max_stack=");
-    outU(a.max_stack);
-    outText(", max_locals=");
-    outU(a.max_locals);
-    outText(" <<\n");
-    showCode(cf, a);
+void showAttributeCode(const ListingContext& cx, const CodeAttribute& a) {
+    Writer& out = cx.out;
+    text(out, ">> max_stack=");
+    decimal(out, a.max_stack);
+    text(out, ", max_locals=");
+    decimal(out, a.max_locals);
+    text(out, " <<\n");
+    showCode(cx, a);
     if (a.exception_table_length != 0) {
-        outText("\nException table:\n   from   to  target type");
+        text(out, "\nException table:\n   from   to  target type");
         for (const ExceptionTableEntry& e : a.exception_table()) {
-            outText("\n ");
-            outU(e.start_pc, 5);
-            outChar(' ');
-            outU(e.end_pc, 5);
-            outChar(' ');
-            outU(e.handler_pc, 5);
+            text(out, "\n ");
+            decimal(out, e.start_pc, 5);
+            character(out, ' ');
+            decimal(out, e.end_pc, 5);
+            character(out, ' ');
+            decimal(out, e.handler_pc, 5);
             if (e.catch_type != 0) {
-                outText("   <Class ");
-                showConstant(cf, e.catch_type);
-                outChar('>');
+                text(out, "   <Class ");
+                showConstant(cx, e.catch_type);
+                character(out, '>');
             } else {
-                outText("   any");
+                text(out, "   any");
             }
         }
     }
-    if (!(options & (OPT_LVT | OPT_LNT)))
+    if (!(cx.mode.localVariables || cx.mode.lineNumbers))
         return;
     for (const AttributeSlot& slot : a.attributes) {
         if (!slot)
             continue;
-        if (options & OPT_LVT && slot->kind == AttributeKind::LocalVariableTable) {
+        if (cx.mode.localVariables && slot->kind == AttributeKind::LocalVariableTable) {
             if (const auto* t = attributeBody<LocalVariableTableAttribute>(*slot)) {
-                outChar('\n');
-                showAttributeLocalVariableTable(cf, *t);
+                character(out, '\n');
+                showAttributeLocalVariableTable(cx, *t);
             }
-        } else if (options & OPT_LNT && slot->kind == AttributeKind::LineNumberTable) {
+        } else if (cx.mode.lineNumbers && slot->kind == AttributeKind::LineNumberTable) {
             if (const auto* t = attributeBody<LineNumberTableAttribute>(*slot)) {
-                outChar('\n');
-                showAttributeLineNumberTable(cf, *t);
+                character(out, '\n');
+                showAttributeLineNumberTable(cx, *t);
             }
         }
     }
 }
 
-void showAttributeLineNumberTable(const ClassFile&, const LineNumberTableAttribute& a) {
-    outText("Line number table:\n    pc   line");
+void showAttributeLineNumberTable(const ListingContext& cx, const LineNumberTableAttribute& a) {
+    Writer& out = cx.out;
+    text(out, "Line number table:\n    pc   line");
     for (const LineNumberTableEntry& e : a.line_number_table()) {
-        outRow<14>([&](char* d) {
+        row<14>(out, [&](char* d) {
             std::memcpy(d, "\n ", 2);
             column5(d + 2, e.start_pc);
             std::memcpy(d + 7, "  ", 2);
@@ -76,8 +80,9 @@ void showAttributeLineNumberTable(const ClassFile&, const LineNumberTableAttribu
     }
 }
 
-void showLocalVariableColumns(const ClassFile& cf, u2 start_pc, u2 length, u2 index, u2 name_index) {
-    outRow<22>([&](char* d) {
+void showLocalVariableColumns(const ListingContext& cx, u2 start_pc, u2 length, u2 index, u2 name_index) {
+    Writer& out = cx.out;
+    row<22>(out, [&](char* d) {
         d[0] = ' ';
         column5(d + 1, start_pc);
         std::memcpy(d + 6, "  ", 2);
@@ -86,16 +91,17 @@ void showLocalVariableColumns(const ClassFile& cf, u2 start_pc, u2 length, u2 in
         column5(d + 15, index);
         std::memcpy(d + 20, "  ", 2);
     });
-    showConstantUtf8(cf, name_index, 0);
-    outChar(':');
+    showConstantUtf8(cx, name_index, 0);
+    character(out, ':');
 }
 
-void showAttributeLocalVariableTable(const ClassFile& cf, const LocalVariableTableAttribute& a) {
-    outText("Local variable table:\n  start length   slot");
+void showAttributeLocalVariableTable(const ListingContext& cx, const LocalVariableTableAttribute& a) {
+    Writer& out = cx.out;
+    text(out, "Local variable table:\n  start length   slot");
     for (const LocalVariableTableEntry& e : a.local_variable_table()) {
-        outChar('\n');
-        showLocalVariableColumns(cf, e.start_pc, e.length, e.index, e.name_index);
-        showDescriptorNoArgs(cf, e.descriptor_index);
+        character(out, '\n');
+        showLocalVariableColumns(cx, e.start_pc, e.length, e.index, e.name_index);
+        showDescriptorNoArgs(out, cx.mode.modern, cx.cf, e.descriptor_index);
     }
 }
 

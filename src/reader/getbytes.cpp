@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 
 namespace tessor {
 

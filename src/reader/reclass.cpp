@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "reader/read_bodies.h"
 #include "reader/read_support.h"
 
@@ -298,7 +298,7 @@ StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, ListPlace in
             text(err, "Ignoring ");
             unsignedNumber(err, left);
             text(err, " bytes at the end of attribute \"");
-            errName(poolString(cf, a.attribute_name_index));
+            errName(poolString(cf, a.attribute_name_index), options & OPT_MODERN);
             text(err, "\"\n");
         }
         s = skip_present_bytes(in, left);
@@ -341,7 +341,7 @@ StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlac
             return STATUS_EOF;
         if (options & OPT_VERBOSE) {
             text(err, "Ignoring attribute \"");
-            errName(poolString(cf, nameIndex));
+            errName(poolString(cf, nameIndex), options & OPT_MODERN);
             text(err, "\"\n");
         }
         skip_bytes(in, length);

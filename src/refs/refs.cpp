@@ -70,24 +70,24 @@ void constantFields(Writer& w, const ConstantView& v) {
 }
 
 struct Rows {
-    const RefsContext& c;
+    const PrinterContext& c;
     const BootstrapMethodsAttribute* bootstrap;
     std::string head; // source and class, then the member's name and descriptor, each ended by a tab
     std::size_t memberAt = 0; // where the member begins in head
 
     // A row's first four fields; pc is written where the row comes from code.
     void begin(const u4* pc, std::string_view opcode) {
-        text(c.w, head);
+        text(c.out, head);
         if (pc != nullptr)
-            unsignedNumber(c.w, *pc);
-        character(c.w, '\t');
-        text(c.w, opcode);
-        character(c.w, '\t');
+            unsignedNumber(c.out, *pc);
+        character(c.out, '\t');
+        text(c.out, opcode);
+        character(c.out, '\t');
     }
     void constant(const u4* pc, std::string_view opcode, const ConstantView& v) {
         begin(pc, opcode);
-        constantFields(c.w, v);
-        character(c.w, '\n');
+        constantFields(c.out, v);
+        character(c.out, '\n');
         if (v.tag == CONSTANT_Dynamic || v.tag == CONSTANT_InvokeDynamic)
             bootstrapRows(v.bootstrap);
     }
@@ -103,20 +103,20 @@ struct Rows {
     }
     void plainConstant(const ConstantView& v) {
         begin(nullptr, {});
-        constantFields(c.w, v);
-        character(c.w, '\n');
+        constantFields(c.out, v);
+        character(c.out, '\n');
     }
     // A row outside code of its own kind and texts (an annotation's class or enum value).
     void named(std::string_view kind, std::string_view owner, std::string_view name, std::string_view descriptor) {
         begin(nullptr, {});
-        text(c.w, kind);
-        character(c.w, '\t');
-        tsvField(c.w, owner);
-        character(c.w, '\t');
-        tsvField(c.w, name);
-        character(c.w, '\t');
-        tsvField(c.w, descriptor);
-        character(c.w, '\n');
+        text(c.out, kind);
+        character(c.out, '\t');
+        tsvField(c.out, owner);
+        character(c.out, '\t');
+        tsvField(c.out, name);
+        character(c.out, '\t');
+        tsvField(c.out, descriptor);
+        character(c.out, '\n');
     }
 };
 
@@ -194,9 +194,9 @@ struct CodeRows {
 
 void codeRows(Rows& rows, const CodeAttribute& code) {
     CodeRows visit{rows, 0, {}};
-    walkCode(code.code.data(), code.code_length, [&](const Instruction& insn) {
+    walkCode(rows.c.instructions, code.code.data(), code.code_length, [&](const Instruction& insn) {
         visit.pc = insn.offset;
-        visit.opcode = rows.c.modern ? standardMnemonic(insn.op) : mnemonic(insn.op);
+        visit.opcode = rows.c.mode.modern ? standardMnemonic(insn.op) : mnemonic(rows.c.instructions, insn.op);
         visitOperands(rows.c.cf, insn, visit);
     });
     annotationRows(rows, code.attributes);
@@ -214,7 +214,7 @@ void memberName(Rows& rows, const MemberInfo& m) {
 
 void refsHeader(Writer& w) { text(w, "source\tclass\tmember\tpc\topcode\tkind\towner\tname\tdescriptor\n"); }
 
-StatusCode showClassFile_refs(const RefsContext& c) {
+StatusCode showClassFile_refs(const PrinterContext& c) {
     const ClassFile& cf = c.cf;
     Rows rows{c, findAttributeBody<BootstrapMethodsAttribute>(cf.attributes, AttributeKind::BootstrapMethods), {}, 0};
     tsvName(rows.head, c.source);

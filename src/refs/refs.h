@@ -8,23 +8,16 @@
 #include "base/out.h"
 #include "base/status.h"
 #include "reader/classfile.h"
+#include "view/context.h"
 
 namespace tessor {
 
-// What the printer writes with: the class read, the name of its source (as the -v lines name
-// it), the writer its rows go to, and the mode (today's mnemonics with -m, the early ones
-// without).
-struct RefsContext {
-    const ClassFile& cf;
-    std::string_view source;
-    Writer& w;
-    bool modern = true;
-};
 
 // The header row, which a run writes once before its first row (and each file under -d).
 void refsHeader(Writer& w);
 
-// Every row of the class, each ended by a line feed.
-StatusCode showClassFile_refs(const RefsContext& c);
+// Every row of the context's class, each ended by a line feed, to its writer: its source named
+// as the -v lines name it, today's mnemonics with -m and the early ones without.
+StatusCode showClassFile_refs(const PrinterContext& c);
 
 } // namespace tessor

@@ -7,15 +7,14 @@
 #include "base/out.h"
 #include "render/joined.h"
 #include "render/names.h"
-#include "render/shconst.h"
 
 namespace tessor {
 
 namespace {
 
-void brackets(int count) {
+void brackets(Writer& out, int count) {
     for (int i = 0; i < count; ++i)
-        outText("[]");
+        text(out, "[]");
 }
 
 // The letters that begin a field type ("[" aside), as a table: every descriptor printed
@@ -31,23 +30,23 @@ bool isTypeLetter(u1 c) { return typeLetters[c]; }
 
 } // namespace
 
-const u1* showFieldType(const u1* p, const u1* end) {
+const u1* showFieldType(Writer& out, bool modern, const u1* p, const u1* end) {
     if (p >= end)
         return end;
     switch (*p) {
-    case 'B': outText("byte"); break;
-    case 'C': outText("char"); break;
-    case 'D': outText("double"); break;
-    case 'F': outText("float"); break;
-    case 'I': outText("int"); break;
-    case 'J': outText("long"); break;
-    case 'S': outText("short"); break;
-    case 'Z': outText("boolean"); break;
+    case 'B': text(out, "byte"); break;
+    case 'C': text(out, "char"); break;
+    case 'D': text(out, "double"); break;
+    case 'F': text(out, "float"); break;
+    case 'I': text(out, "int"); break;
+    case 'J': text(out, "long"); break;
+    case 'S': text(out, "short"); break;
+    case 'Z': text(out, "boolean"); break;
     case 'L': {
         const u1* name = p + 1;
         const u1* semi = static_cast<const u1*>(std::memchr(name, ';', static_cast<std::size_t>(end - name)));
         const u1* stop = semi != nullptr ? semi : end;
-        _showUtf8(name, static_cast<u2>(stop - name), 1);
+        _showUtf8(out, modern, name, static_cast<u2>(stop - name), 1);
         return semi != nullptr ? semi + 1 : end;
     }
     default: break;
@@ -55,7 +54,7 @@ const u1* showFieldType(const u1* p, const u1* end) {
     return p + 1;
 }
 
-void showDescriptorNoArgs(std::string_view whole) {
+void showDescriptorNoArgs(Writer& out, bool modern, std::string_view whole) {
     if (whole.data() == nullptr)
         return;
     const u1* text = reinterpret_cast<const u1*>(whole.data());
@@ -64,7 +63,7 @@ void showDescriptorNoArgs(std::string_view whole) {
     if (p < end && *p == '(') {
         p = static_cast<const u1*>(std::memchr(p, ')', static_cast<std::size_t>(end - p)));
         if (p == nullptr) {
-            showText(whole, 0);
+            showText(out, modern, whole, 0);
             return;
         }
         ++p;
@@ -75,18 +74,20 @@ void showDescriptorNoArgs(std::string_view whole) {
         ++p;
     }
     if (p < end && isTypeLetter(*p)) {
-        showFieldType(p, end);
-        brackets(dims);
+        showFieldType(out, modern, p, end);
+        brackets(out, dims);
     } else if (p < end && *p == 'V') {
-        outText("void");
+        tessor::text(out, "void");
     } else {
-        showText(whole, 0);
+        showText(out, modern, whole, 0);
     }
 }
 
-void showDescriptorNoArgs(const ClassFile& cf, u2 index) { showDescriptorNoArgs(poolString(cf, index)); }
+void showDescriptorNoArgs(Writer& out, bool modern, const ClassFile& cf, u2 index) {
+    showDescriptorNoArgs(out, modern, poolString(cf, index));
+}
 
-void showDescriptorArgs(std::string_view whole) {
+void showDescriptorArgs(Writer& out, bool modern, std::string_view whole) {
     if (whole.empty())
         return;
     const u1* text = reinterpret_cast<const u1*>(whole.data());
@@ -94,17 +95,19 @@ void showDescriptorArgs(std::string_view whole) {
     const u1* p = text + 1; // past the "(", unexamined
     Separator comma;
     while (p < end && *p != ')') {
-        comma.next();
+        comma.next(out);
         int dims = 0;
         while (p < end && *p == '[') {
             ++dims;
             ++p;
         }
-        p = showFieldType(p, end);
-        brackets(dims);
+        p = showFieldType(out, modern, p, end);
+        brackets(out, dims);
     }
 }
 
-void showDescriptorArgs(const ClassFile& cf, u2 index) { showDescriptorArgs(poolString(cf, index)); }
+void showDescriptorArgs(Writer& out, bool modern, const ClassFile& cf, u2 index) {
+    showDescriptorArgs(out, modern, poolString(cf, index));
+}
 
 } // namespace tessor

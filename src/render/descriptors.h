@@ -4,19 +4,20 @@
 #pragma once
 #include <string_view>
 
+#include "base/out.h"
 #include "reader/classfile.h"
 
 namespace tessor {
 
 // Prints the type whose letter is at p; end is the end of the descriptor text. Returns
 // the position after the type (after the ";" of a class type).
-const u1* showFieldType(const u1* p, const u1* end);
+const u1* showFieldType(Writer& out, bool modern, const u1* p, const u1* end);
 // The type of a field descriptor, or the result type of a method descriptor; a text that is
 // neither as it is. Nothing for null data.
-void showDescriptorNoArgs(std::string_view descriptor);
-void showDescriptorNoArgs(const ClassFile& cf, u2 index);
+void showDescriptorNoArgs(Writer& out, bool modern, std::string_view descriptor);
+void showDescriptorNoArgs(Writer& out, bool modern, const ClassFile& cf, u2 index);
 // The parameter types of a method descriptor, separated by ",", without parentheses.
-void showDescriptorArgs(std::string_view descriptor);
-void showDescriptorArgs(const ClassFile& cf, u2 index);
+void showDescriptorArgs(Writer& out, bool modern, std::string_view descriptor);
+void showDescriptorArgs(Writer& out, bool modern, const ClassFile& cf, u2 index);
 
 } // namespace tessor

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/out.h"
 #include "base/types.h"
 
 namespace tessor {
@@ -18,28 +19,29 @@ using FlagWords = std::span<const FlagWord>;
 // The flags of classes, fields, methods and inner classes: public ... native (0x0001 to
 // 0x0100), interface, abstract, strictfp, synthetic, annotation, enum. A bit has one word
 // whatever its owner, so 0x0020 is "synchronized" on a class too.
-extern const FlagWords member_flag_words;
+inline constexpr FlagWord member_flag_words[] = {
+    {0x0001, "public"},    {0x0002, "private"},      {0x0004, "protected"}, {0x0008, "static"},
+    {0x0010, "final"},     {0x0020, "synchronized"}, {0x0040, "volatile"},  {0x0080, "transient"},
+    {0x0100, "native"},    {0x0200, "interface"},    {0x0400, "abstract"},  {0x0800, "strictfp"},
+    {0x1000, "synthetic"}, {0x2000, "annotation"},   {0x4000, "enum"}};
 // The flags of a method parameter: final, synthetic, mandated.
-extern const FlagWords parameter_flag_words;
+inline constexpr FlagWord parameter_flag_words[] = {{0x0010, "final"}, {0x1000, "synthetic"}, {0x8000, "mandated"}};
 // The flags of a module, and of its exports and opens entries: open, synthetic, mandated.
-extern const FlagWords module_flag_words;
+inline constexpr FlagWord module_flag_words[] = {{0x0020, "open"}, {0x1000, "synthetic"}, {0x8000, "mandated"}};
 // The flags of a module's requires entries: transitive, static, synthetic, mandated.
-extern const FlagWords requires_flag_words;
+inline constexpr FlagWord requires_flag_words[] = {
+    {0x0020, "transitive"}, {0x0040, "static"}, {0x1000, "synthetic"}, {0x8000, "mandated"}};
 
-// The bits of member_flag_words that each printer gives.
-constexpr u2 ACCESS_WORD_BITS = 0x05FF;       // the early words: public ... native, abstract
-constexpr u2 LATER_WORD_BITS = 0x6800;        // strictfp, annotation, enum
-constexpr u2 INNER_CLASS_WORD_BITS = 0x75FF;  // the early words, synthetic, annotation, enum
-constexpr u2 ASSEMBLER_WORD_BITS = 0x6FFF;    // every word the Jasmin assembler reads
-// The bits of module_flag_words that an exports or opens entry gives: synthetic, mandated.
-constexpr u2 EXPORTS_WORD_BITS = 0x9000;
+// The bits of member_flag_words that showAccessFlags gives, the access words both listings
+// write: public ... native, abstract. Each output's other masks are in its own folder.
+constexpr u2 ACCESS_WORD_BITS = 0x05FF;
 
 // Where each word's blank stands.
 enum class FlagBlank : u1 { After, Before };
 
 // The words of the bits set in flags, in table order, each with its blank.
-void showFlagWords(u2 flags, FlagWords words, FlagBlank blank = FlagBlank::After);
+void showFlagWords(Writer& out, u2 flags, FlagWords words, FlagBlank blank = FlagBlank::After);
 // The early access words of flags, each followed by a blank ("public static ").
-void showAccessFlags(u2 flags);
+void showAccessFlags(Writer& out, u2 flags);
 
 } // namespace tessor

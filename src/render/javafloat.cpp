@@ -57,14 +57,6 @@ Decimal shortestDecimal(T v) {
     return parseScientific(buf, two.ptr);
 }
 
-// A text of at most the size of JavaNumberText's room.
-JavaNumberText word(std::string_view w) {
-    JavaNumberText r{};
-    r.length = w.size();
-    std::memcpy(r.text, w.data(), w.size());
-    return r;
-}
-
 template <typename T>
 JavaNumberText javaText(T v) {
     std::string s;
@@ -108,35 +100,19 @@ JavaNumberText javaText(T v) {
             }
         }
     }
-    return word(s);
+    return numberText(s);
 }
 
 } // namespace
+
+JavaNumberText numberText(std::string_view w) {
+    JavaNumberText r{};
+    r.length = w.size();
+    std::memcpy(r.text, w.data(), w.size());
+    return r;
+}
 
 JavaNumberText javaFloatText(float v) { return javaText(v); }
 JavaNumberText javaDoubleText(double v) { return javaText(v); }
-
-namespace {
-
-// Finite values as Java writes them; the others as the assembler's words of the type.
-template <typename T>
-JavaNumberText jasminText(T v, std::string_view plusInfinity, std::string_view minusInfinity,
-                          std::string_view nan) {
-    if (std::isnan(v))
-        return word(nan);
-    if (std::isinf(v))
-        return word(v > 0 ? plusInfinity : minusInfinity);
-    return javaText(v);
-}
-
-} // namespace
-
-JavaNumberText jasminFloatText(float v) {
-    return jasminText(v, "+FloatInfinity", "-FloatInfinity", "+FloatNaN");
-}
-
-JavaNumberText jasminDoubleText(double v) {
-    return jasminText(v, "+DoubleInfinity", "-DoubleInfinity", "+DoubleNaN");
-}
 
 } // namespace tessor

@@ -1,5 +1,5 @@
-// Floating constants as Java's Float.toString and Double.toString write them (the shortest
-// decimal that reads back as the same value), and as the Jasmin assembler reads them back.
+// Floating constants as Java's Float.toString and Double.toString write them: the shortest
+// decimal that reads back as the same value.
 #pragma once
 #include <cstddef>
 #include <string_view>
@@ -18,10 +18,7 @@ struct JavaNumberText {
 JavaNumberText javaFloatText(float v);
 JavaNumberText javaDoubleText(double v);
 
-// The same for finite values; infinities and NaN as the assembler's words
-// ("+FloatInfinity", "-FloatInfinity", "+FloatNaN", and the Double ones). A NaN's payload
-// cannot be written, so every NaN is the one word.
-JavaNumberText jasminFloatText(float v);
-JavaNumberText jasminDoubleText(double v);
+// A word of at most the room of the record (a number's other forms).
+JavaNumberText numberText(std::string_view word);
 
 } // namespace tessor

@@ -13,9 +13,9 @@ struct Separator {
     std::string_view text = ",";
     bool any = false; // an item has been printed
 
-    void next() {
+    void next(Writer& out) {
         if (any)
-            outText(text);
+            tessor::text(out, this->text);
         any = true;
     }
 };
@@ -23,10 +23,10 @@ struct Separator {
 // count items, each printed by show() (which reads it from where the walk stands), a ","
 // between them.
 template <typename Show>
-void showJoined(std::size_t count, Show show) {
+void showJoined(Writer& out, std::size_t count, Show show) {
     Separator comma;
     for (std::size_t i = 0; i < count; ++i) {
-        comma.next();
+        comma.next(out);
         show();
     }
 }

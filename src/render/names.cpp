@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/options.h"
 #include "base/out.h"
+#include "view/mutf8.h"
 
 namespace tessor {
 
@@ -24,15 +24,15 @@ const std::array<std::size_t, 8> packageLength = [] {
 }();
 } // namespace
 
-void showUtf8(const u1* s, u2 abbreviate) {
-    _showUtf8(s, static_cast<u2>(std::strlen(reinterpret_cast<const char*>(s))), abbreviate);
+void showUtf8(Writer& out, bool modern, const u1* s, u2 abbreviate) {
+    _showUtf8(out, modern, s, static_cast<u2>(std::strlen(reinterpret_cast<const char*>(s))), abbreviate);
 }
 
 namespace {
 
 // Per byte: 0 prints as itself; 1 has an escape of its own (or is "/" shown as "."); 2
 // begins or continues a multi-byte form; 3 is a control character without an escape of its
-// own, written as "\ooo" in today's mode (OPT_MODERN) so that no text can steer a terminal.
+// own, written as "\ooo" in today's mode (-m) so that no text can steer a terminal.
 // One table for each state of the switch and the mode.
 constexpr std::array<u1, 256> byteClasses(bool abbreviate, bool modern) {
     std::array<u1, 256> c{};
@@ -139,44 +139,43 @@ const char* escapeOf(u1 c, u2 abbreviate) {
 
 // The text from p on, byte by byte with its escapes: the rest of a text whose first bytes
 // went out in one piece. Kept out of line, so that the common case needs no stack frame.
-[[gnu::noinline]] void showRest(const u1* p, const u1* end, u2 abbreviate, const std::array<u1, 256>& byteClass) {
+[[gnu::noinline]] void showRest(Writer& out, const u1* p, const u1* end, u2 abbreviate,
+                                const std::array<u1, 256>& byteClass) {
     while (p < end) {
         const u1* run = p; // bytes that print as themselves go out in one piece
         while (p < end && byteClass[*p] == 0)
             ++p;
         if (p > run)
-            outText({reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run)});
+            text(out, {reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run)});
         if (p == end)
             return;
         const u1 c = *p;
         if (byteClass[c] == 3) {
-            outChar('\\');
-            outOctal3(c);
+            character(out, '\\');
+            octal3(out, c);
             ++p;
         } else if (c < 0x80) {
-            outText(escapeOf(c, abbreviate));
+            text(out, escapeOf(c, abbreviate));
             ++p;
-        } else if ((c & 0xE0) == 0xC0) {
-            if (end - p < 2)
-                return; // cut short by the end of the text
-            unsigned v = (c & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-            if (v <= 0xFF) {
-                outChar('\\');
-                outOctal3(v);
-            } else {
-                outText("\\u");
-                outHex4(v);
-            }
-            p += 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            if (end - p < 3)
-                return;
-            unsigned v = (c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            outText("\\u");
-            outHex4(v);
-            p += 3;
         } else {
-            ++p; // a byte that begins no character
+            // A form of two or three bytes by the bits it holds, whatever its other bytes are
+            // (a form of two that holds at most 0xFF as "\ooo"); a byte that begins no such
+            // form is passed over.
+            const Utf8Form f = utf8FormAt({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)}, 0);
+            if (!f.begins || f.length == 4) {
+                ++p;
+                continue;
+            }
+            if (!f.fits)
+                return; // cut short by the end of the text
+            if (f.length == 2 && f.value <= 0xFF) {
+                character(out, '\\');
+                octal3(out, f.value);
+            } else {
+                text(out, "\\u");
+                hex4(out, f.value);
+            }
+            p += f.length;
         }
     }
 }
@@ -205,8 +204,7 @@ const char* escapeOf(u1 c, u2 abbreviate) {
 // The text from p on, past a first byte that needs a look of its own (or when the buffer had
 // no room for the whole text): the bytes that print as themselves, and "/" shown as ".",
 // straight into the buffer while it has room for the rest, then byte by byte with escapes.
-[[gnu::noinline]] void showFrom(const u1* p, const u1* end, u2 abbreviate) {
-    const bool modern = options & OPT_MODERN;
+[[gnu::noinline]] void showFrom(Writer& out, bool modern, const u1* p, const u1* end, u2 abbreviate) {
     const std::array<u1, 256>& byteClass = modern ? (abbreviate ? modernAbbreviatedClass : modernPlainClass)
                                                   : (abbreviate ? abbreviatedClass : plainClass);
     if (char* d = room(out, static_cast<std::size_t>(end - p))) {
@@ -223,14 +221,14 @@ const char* escapeOf(u1 c, u2 abbreviate) {
         done(out, d);
     }
     if (p < end)
-        showRest(p, end, abbreviate, byteClass);
+        showRest(out, p, end, abbreviate, byteClass);
 }
 
 } // namespace
 
-void _showUtf8(const u1* s, std::size_t length, u2 abbreviate) {
+void _showUtf8(Writer& out, bool modern, const u1* s, std::size_t length, u2 abbreviate) {
     // Today's notation writes every class name in full, so that two classes never print alike.
-    if (abbreviate && !(options & OPT_MODERN))
+    if (abbreviate && !modern)
         s = withoutPackages(s, length);
     // Most texts print as they stand: straight into the buffer, many bytes at a time, while
     // it has room for the whole text; the first byte that needs a look of its own ends this.
@@ -242,7 +240,7 @@ void _showUtf8(const u1* s, std::size_t length, u2 abbreviate) {
             return;
         s += n;
     }
-    showFrom(s, end, abbreviate);
+    showFrom(out, modern, s, end, abbreviate);
 }
 
 } // namespace tessor

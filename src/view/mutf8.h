@@ -1,12 +1,51 @@
-// Texts of the constant pool as the class file stores them, in modified UTF-8: the one decoder
-// into UTF-16 units that every output which decodes a text goes through, and the one encoder
-// of a code point.
+// Texts in UTF-8 and in the modified UTF-8 of the constant pool: the one decoder of their byte
+// forms (utf8FormAt), which every part that decodes such a text goes through, each with the
+// rule it keeps (forEachUnit for the pool's texts, the listings' escapes, the check of a
+// file name); and the one encoder of a code point.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace tessor {
+
+// True for a byte that continues a form (10xxxxxx).
+inline bool continuesForm(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The byte form that begins at s[i]: its length by its first byte (1 for a byte below 0x80, 2
+// for 110xxxxx, 3 for 1110xxxx, 4 for 11110xxx, 1 for a byte that begins no form), the value
+// of its bits, whether all of it lies within s, and whether each of its bytes after the first
+// is a continuation byte (10xxxxxx). The value is of the bytes that lie within s.
+struct Utf8Form {
+    std::uint32_t value;
+    std::size_t length;
+    bool begins;    // the first byte begins a form (is no continuation byte, nor 0xF8 to 0xFF)
+    bool fits;      // the whole form lies within s
+    bool continued; // each byte after the first is a continuation byte
+};
+
+inline Utf8Form utf8FormAt(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    Utf8Form f{b, 1, true, true, true};
+    if (b < 0x80)
+        return f;
+    if ((b & 0xE0) == 0xC0)
+        f = {b & 0x1Fu, 2, true, true, true};
+    else if ((b & 0xF0) == 0xE0)
+        f = {b & 0x0Fu, 3, true, true, true};
+    else if ((b & 0xF8) == 0xF0)
+        f = {b & 0x07u, 4, true, true, true};
+    else
+        return {b, 1, false, true, true};
+    f.fits = s.size() - i >= f.length;
+    const std::size_t within = f.fits ? f.length : s.size() - i;
+    for (std::size_t k = 1; k < within; ++k) {
+        const auto t = static_cast<unsigned char>(s[i + k]);
+        f.continued = f.continued && continuesForm(t);
+        f.value = f.value << 6 | (t & 0x3Fu);
+    }
+    return f;
+}
 
 // Calls unit(c) for every UTF-16 unit of a stored modified UTF-8 text (a character beyond
 // U+FFFF is stored as its two surrogates), and bad(b) for every byte that belongs to no such
@@ -18,23 +57,19 @@ template <typename Unit, typename Bad>
 bool forEachUnit(std::string_view s, Unit&& unit, Bad&& bad) {
     bool wellFormed = true;
     for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const auto next = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]) & 0x3Fu; };
-        const auto continues = [&](std::size_t k) { return i + k < s.size() && (s[i + k] & 0xC0) == 0x80; };
-        unsigned c = b;
+        const Utf8Form f = utf8FormAt(s, i);
+        bool ok;
         std::size_t n = 1;
-        bool ok = b != 0 && b < 0x80;
-        if ((b & 0xE0) == 0xC0 && continues(1)) {
-            c = (b & 0x1Fu) << 6 | next(1);
-            n = 2;
-            ok = c == 0 || c >= 0x80;
-        } else if ((b & 0xF0) == 0xE0 && continues(1) && continues(2)) {
-            c = (b & 0x0Fu) << 12 | next(1) << 6 | next(2);
-            n = 3;
-            ok = c >= 0x800;
+        if (f.length == 1) {
+            ok = f.begins && f.value != 0;
+        } else if ((f.length == 2 || f.length == 3) && f.fits && f.continued) {
+            n = f.length;
+            ok = f.length == 2 ? f.value == 0 || f.value >= 0x80 : f.value >= 0x800;
+        } else {
+            ok = false; // a four-byte form, or one cut short: its first byte belongs to no unit
         }
         if (ok) {
-            unit(c);
+            unit(f.value);
         } else {
             for (std::size_t k = 0; k < n; ++k)
                 bad(static_cast<unsigned char>(s[i + k]));

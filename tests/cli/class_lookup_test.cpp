@@ -13,6 +13,7 @@
 
 #include "cli/cli_helpers.h"
 #include "support/image_writer.h"
+#include "support/run_table.h"
 #include "support/zip_writer.h"
 
 namespace cli_tests {
@@ -76,24 +77,9 @@ struct FakeJdk {
     }
 };
 
-struct Case {
-    std::vector<std::string> args;
-    std::string out, err;
-    int status;
-};
-
-void expectCases(const std::vector<Case>& cases, const std::string& dir) {
-    for (const Case& c : cases) {
-        std::string label;
-        for (const auto& a : c.args)
-            label += a + " ";
-        SCOPED_TRACE(label);
-        const auto r = runTessor(c.args, dir);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, c.status);
-    }
-}
+// A row of a table of runs (arguments, expected output, errors and status), and the runner.
+using Case = testing_support::RunCase;
+const auto expectCases = testing_support::expectRuns;
 
 TEST(ClassByName, FoundInTheDefaultJdksImage) {
     FakeJdk jdk;

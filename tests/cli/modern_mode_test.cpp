@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 
 #include "cli/cli_helpers.h"
+#include "support/run_table.h"
 
 namespace cli_tests {
 namespace {
 
+using testing_support::expectRuns;
 using testing_support::runTessor;
 using testing_support::TempDir;
 
@@ -43,49 +45,84 @@ TEST(TodaysMode, StatusLinesAndExitStatus) {
     std::string good = f.goodEarly.substr(kBanner.size());
     good.replace(good.find("public class Good extends Object"), 32, "public class Good");
     good.insert(good.find("{\n") + 2, "    public void run();\n");
-    struct Case {
-        std::vector<std::string> args;
-        std::string input; // standard input
-        std::string out, err;
-        int status;
-    };
-    const std::vector<Case> cases = {
-        {{"-m", "Good"}, "", good, "", 0},
-        {{"-m", "-v", "Good"}, "", good, "Disassembling \"Good.class\".\n", 0},
-        {{"-m", "Good", "Missing.class"}, "", good,
+    const std::vector<testing_support::RunCase> cases = {
+        {{"-m", "Good"}, good, "", 0},
+        {{"-m", "-v", "Good"}, good, "Disassembling \"Good.class\".\n", 0},
+        {{"-m", "Good", "Missing.class"}, good,
          "Error: Can't open file \"Missing.class\" (No such file or directory)\n", 2},
-        {{"-m", "-v", "Missing.class", "Good"}, "", good,
+        {{"-m", "-v", "Missing.class", "Good"}, good,
          "Error: Can't open file \"Missing.class\" (No such file or directory)\nDisassembling \"Good.class\".\n", 2},
         // A name that names no file and is a class name is looked for as a class.
-        {{"-m", "Good", "Missing"}, "", good, "Error: Class not found \"Missing\"\n", 2},
-        {{"-m", "Short"}, "", "", "Error: Unexpected EOF \"Short.class\"\n", 2},
-        {{"-m", "NotClass"}, "", "", "Error: File is not a java class file \"NotClass.class\"\n", 2},
-        {{"-m", "Dir"}, "", "", "Error: Cannot read file \"Dir.class\" (Is a directory)\n", 2},
-        {{"-m", "-"}, "\xCA\xFE", "", "Error: Unexpected EOF \"-\"\n", 2},
-        {{"-m", "-"}, text(f.good), good, "", 0},
+        {{"-m", "Good", "Missing"}, good, "Error: Class not found \"Missing\"\n", 2},
+        {{"-m", "Short"}, "", "Error: Unexpected EOF \"Short.class\"\n", 2},
+        {{"-m", "NotClass"}, "", "Error: File is not a java class file \"NotClass.class\"\n", 2},
+        {{"-m", "Dir"}, "", "Error: Cannot read file \"Dir.class\" (Is a directory)\n", 2},
+        {{"-m", "-"}, "", "Error: Unexpected EOF \"-\"\n", 2, "\xCA\xFE"},
+        {{"-m", "-"}, good, "", 0, text(f.good)},
         // A name that exists is opened as given, whatever it ends in.
-        {{"-m", "fake.jar"}, "", "", "Error: File is not a java class file \"fake.jar\"\n", 2},
-        {{"-m", "Plain"}, "", good, "", 0},
-        {{"-m", "Plain.class"}, "", "", "Error: Unexpected EOF \"Plain.class\"\n", 2},
-        {{"-n", "pool", "-m", "Good"}, "", good, "", 0},
+        {{"-m", "fake.jar"}, "", "Error: File is not a java class file \"fake.jar\"\n", 2},
+        {{"-m", "Plain"}, good, "", 0},
+        {{"-m", "Plain.class"}, "", "Error: Unexpected EOF \"Plain.class\"\n", 2},
+        {{"-n", "pool", "-m", "Good"}, good, "", 0},
         // Without -m: the early lines, a line end after each listing, and status 0.
-        {{"Good", "Missing"}, "", f.goodEarly, "\nError: Can't open file \"Missing.class\"\n", 0},
-        {{"Short"}, "", "", "Error: Unexpected EOF\n", 0},
-        {{"fake.jar"}, "", "", "Error: Can't open file \"fake.jar.class\"\n", 0},
-        {{"Plain"}, "", "", "Error: Unexpected EOF\n", 0},
-        {{"Dir"}, "", "", "Error: Cannot read file\n", 0},
-        {{"-m", "-x", "Good"}, "", "", "tessor: invalid option -- 'x'\n" + kUsage, 1},
+        {{"Good", "Missing"}, f.goodEarly, "\nError: Can't open file \"Missing.class\"\n", 0},
+        {{"Short"}, "", "Error: Unexpected EOF\n", 0},
+        {{"fake.jar"}, "", "Error: Can't open file \"fake.jar.class\"\n", 0},
+        {{"Plain"}, "", "Error: Unexpected EOF\n", 0},
+        {{"Dir"}, "", "Error: Cannot read file\n", 0},
+        {{"-m", "-x", "Good"}, "", "tessor: invalid option -- 'x'\n" + kUsage, 1},
     };
-    for (const Case& c : cases) {
-        std::string label;
-        for (const auto& a : c.args)
-            label += a + " ";
-        SCOPED_TRACE(label);
-        auto r = runTessor(c.args, f.dir.path, c.input);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, c.status);
+    expectRuns(cases, f.dir.path);
+}
+
+// -m -n pool: every instruction that names a pool entry (a constant, a field, a method, an
+// interface method with its count, a class, an array class with its dimensions) gives the
+// constant without its index, and nothing else of the listing changes.
+TEST(TodaysMode, NoPoolIndexLeavesOutEveryOperandsIndex) {
+    ClassBuilder b = classWithMethods("Pooled");
+    const unsigned number = b.integer(100000), text = b.string("hello"), big = b.longValue(1);
+    const unsigned field = b.fieldref("Pooled", "count", "I"), method = b.methodref("Pooled", "next", "(I)I");
+    const unsigned call = b.interfaceMethodref("java/lang/Runnable", "run", "()V");
+    const unsigned type = b.cls("java/lang/Runnable"), array = b.cls("[[I");
+    const auto lo = [](unsigned i) { return static_cast<std::uint8_t>(i); };
+    const Bytes code = {0x12, lo(number), 0x57,                   // ldc, pop
+                        0x13, 0, lo(text), 0x57,                  // ldc_w, pop
+                        0x14, 0, lo(big), 0x58,                   // ldc2_w, pop2
+                        0x2A, 0xB4, 0, lo(field), 0x57,           // aload_0, getfield, pop
+                        0x2A, 0x04, 0xB6, 0, lo(method), 0x57,    // aload_0, iconst_1, invokevirtual, pop
+                        0xBB, 0, lo(type), 0x59,                  // new, dup
+                        0xB9, 0, lo(call), 1, 0,                  // invokeinterface
+                        0x2A, 0xC0, 0, lo(type), 0x57,            // aload_0, checkcast, pop
+                        0x04, 0x04, 0xC5, 0, lo(array), 2, 0x57,  // multianewarray, pop
+                        0xB1};
+    b.methods.push_back({0x0001, b.utf8("work"), b.utf8("()V"), {b.code(4, 1, code)}});
+    TempDir dir;
+    dir.write("Pooled.class", b.build());
+    const auto withIndices = runTessor({"-m", "Pooled"}, dir.path);
+    const auto without = runTessor({"-m", "-n", "pool", "Pooled"}, dir.path);
+    ASSERT_EQ(withIndices.status, 0);
+    ASSERT_EQ(without.status, 0);
+    std::string expected;
+    std::size_t indices = 0;
+    for (std::size_t i = 0; i < withIndices.out.size(); ++i) {
+        if (withIndices.out.compare(i, 2, " #") == 0 && i + 2 < withIndices.out.size() &&
+            std::isdigit(static_cast<unsigned char>(withIndices.out[i + 2]))) {
+            i += 2;
+            while (i + 1 < withIndices.out.size() && std::isdigit(static_cast<unsigned char>(withIndices.out[i + 1])))
+                ++i;
+            ++indices;
+            continue;
+        }
+        expected += withIndices.out[i];
     }
+    EXPECT_EQ(indices, 9u) << withIndices.out;
+    EXPECT_EQ(without.out, expected);
+    EXPECT_EQ(without.out.find('#'), std::string::npos) << without.out;
+    for (const char* line : {"ldc <Int 100000>", "ldc_w <String \"hello\">", "ldc2_w <Long 1>", "getfield <Field Pooled.count:int>",
+                             "invokevirtual <Method Pooled.next(int):int>", "new <Class java.lang.Runnable>",
+                             "invokeinterface <InterfaceMethod java.lang.Runnable.run():void> count 1",
+                             "checkcast <Class java.lang.Runnable>", "multianewarray dim 2 <Class int[][]>"})
+        EXPECT_NE(without.out.find(line), std::string::npos) << line << "\n" << without.out;
 }
 
 // A listing that begins with its first line of its own: "Compiled from", or for a class

@@ -1,7 +1,9 @@
 // In-process model reading and output capture for unit tests.
 #include "support/model.h"
 
-#include "base/out.h"
+#include "base/options.h"
+#include "base/streams.h"
+#include "driver/driver.h"
 
 namespace testing_support {
 
@@ -18,12 +20,32 @@ Model readModel(const Bytes& bytes, int* status) {
     return Model(cf);
 }
 
-std::string captured(const std::function<void()>& print) {
-    std::string text;
-    tessor::captureOutput(&text);
-    print();
-    tessor::captureOutput(nullptr);
-    return text;
+OptionScope::OptionScope(std::uint8_t bits, std::string_view format)
+    : saved(tessor::options), savedFormat(tessor::currentFormat()) {
+    tessor::options = bits;
+    tessor::chooseFormat(*tessor::formatNamed(format));
+}
+
+OptionScope::~OptionScope() {
+    tessor::options = saved;
+    tessor::chooseFormat(savedFormat);
+}
+
+std::string captured(const std::function<void(tessor::Writer&)>& print) {
+    StringWriter w;
+    print(w.writer);
+    return w.written();
+}
+
+std::string printed(const tessor::ClassFile& cf, const tessor::Mode& mode,
+                    const std::function<void(const tessor::ListingContext&)>& print) {
+    StringWriter w;
+    print(tessor::ListingContext(tessor::PrinterContext(cf, w.writer, mode)));
+    return w.written();
+}
+
+std::string printed(const tessor::ClassFile& cf, const std::function<void(const tessor::ListingContext&)>& print) {
+    return printed(cf, tessor::modeOf(tessor::options), print);
 }
 
 } // namespace testing_support

@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/driver.h"
+#include "driver/formats.h"
+#include "support/model.h"
 
 #ifndef TESSOR_BINARY
 #define TESSOR_BINARY "tessor"
@@ -192,15 +194,14 @@ std::string listInProcess(const Bytes& classBytes, const std::vector<std::string
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string captured, errors;
-    // A run sets the global option bits; the tests that call printers directly expect them
-    // as they were, whichever test ran before.
-    const auto savedOptions = tessor::options;
+    // A run sets the option bits and the format; the tests that call printers directly
+    // expect them as they were, whichever test ran before.
+    const OptionScope keep(tessor::options, tessor::currentFormat().words[0]);
     tessor::captureOutput(&captured);
     tessor::err.capture = &errors;
     tessor::runTessor(static_cast<int>(args.size()), argv.data());
     tessor::captureOutput(nullptr);
     tessor::err.capture = nullptr;
-    tessor::options = savedOptions;
     return captured;
 }
 

@@ -21,13 +21,6 @@ using namespace tessor;
 
 namespace {
 
-// Sets the option bits for one test and restores them after.
-struct OptionBits {
-    std::uint8_t saved = options;
-    explicit OptionBits(std::uint8_t bits) { options = bits; }
-    ~OptionBits() { options = saved; }
-};
-
 // A class whose class attributes are the given ones, built from b.
 Bytes classWith(ClassBuilder& b, const std::vector<Bytes>& attributes) {
     b.major = 61;
@@ -40,7 +33,7 @@ Bytes classWith(ClassBuilder& b, const std::vector<Bytes>& attributes) {
 
 // Reads bytes with -m and returns the model; status receives the reader's code.
 Model readModern(const Bytes& bytes, int* status) {
-    OptionBits modern(OPT_MODERN);
+    OptionScope modern(OPT_MODERN);
     return readModel(bytes, status);
 }
 
@@ -410,7 +403,7 @@ TEST(Annotations, SkippedWithoutModernOption) {
                                 b.attribute("AnnotationDefault", {'X', 0, 0}),
                                 b.attribute("RuntimeVisibleTypeAnnotations", Out().u2(1).u1(0x18).b),
                                 b.sourceFile("S.java")});
-    OptionBits early(0);
+    OptionScope early(0);
     int status = -1;
     Model m = readModel(bytes, &status);
     ASSERT_EQ(status, 0);
@@ -445,7 +438,7 @@ TEST(Annotations, ListingsWithoutModernOptionIgnoreThem) {
             classAttributes.push_back(b.attribute("RuntimeInvisibleTypeAnnotations", Out().u2(1).u1(0x13).u1(0).b));
         return classWith(b, classAttributes);
     };
-    OptionBits keep(options);
+    OptionScope keep(options);
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{}, {"-n", "lvt", "-n", "lnt"}, {"-f"}, {"-o", "jasmin"}}) {
         SCOPED_TRACE(args.empty() ? std::string("default") : args[0]);
@@ -465,9 +458,9 @@ std::string sectionOf(const Bytes& bytes, int indent = 0) {
     EXPECT_EQ(status, 0);
     if (!m)
         return "(not read)";
-    return captured([&] {
-        SectionLines lines{true}; // after an open line: the section begins with its line end
-        showAnnotationAttribute(*m, firstAttribute(m), lines, indent);
+    return printed(*m, [&](const ListingContext& cx) {
+        SectionLines lines{cx.out, true}; // after an open line: the section begins with its line end
+        showAnnotationAttribute(cx, firstAttribute(m), lines, indent);
     });
 }
 

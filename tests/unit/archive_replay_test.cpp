@@ -12,9 +12,10 @@
 
 #include "archive/inflate.h"
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/driver.h"
 #include "driver/sources.h"
+#include "support/model.h"
 
 namespace {
 
@@ -33,16 +34,16 @@ TEST(ArchiveReplay, EveryCommittedArchive) {
         files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ASSERT_GE(files.size(), 5u);
-    const std::uint8_t saved = tessor::options;
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string name = file.filename().string();
         const bool damaged = name.rfind("bad_", 0) == 0 || name == "method14.zip" || name == "same_offset.zip" ||
                              name == "lying_zip64.zip";
-        for (std::uint8_t o : {tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT,
-                               tessor::OPT_MODERN | tessor::OPT_FORMAT_JASMIN | tessor::OPT_VERBOSE}) {
-            tessor::options = o;
+        for (const bool jasmin : {false, true}) {
+            const testing_support::OptionScope scope(
+                jasmin ? tessor::OPT_MODERN | tessor::OPT_VERBOSE : tessor::OPT_MODERN | tessor::OPT_LVT | tessor::OPT_LNT,
+                jasmin ? "jasmin" : "default");
             listed = 0;
             tessor::discardOutput(true);
             tessor::listArchiveBytes(name, bytes.data(), bytes.size(), countAndList);
@@ -53,7 +54,6 @@ TEST(ArchiveReplay, EveryCommittedArchive) {
             }
         }
     }
-    tessor::options = saved;
 }
 
 } // namespace

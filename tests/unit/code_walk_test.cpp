@@ -55,7 +55,7 @@ TEST(Opcodes, InstructionLengths) {
         {{0xB9, 0, 1, 1, 0}, 0, 5},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(nextOpcode(c.code.data(), c.offset, static_cast<u4>(c.code.size())), c.length);
+        EXPECT_EQ(nextOpcode(instructionSet(false), c.code.data(), c.offset, static_cast<u4>(c.code.size())), c.length);
     const u1 ff[] = {0xFF, 0xFE}, min[] = {0x80, 0, 0, 0}, all[] = {0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(u1tos2(ff), -2);
     EXPECT_EQ(u1tou2(ff), 65534);
@@ -80,11 +80,8 @@ Listings list(const Bytes& code, const std::vector<ExceptionEntry>& table = {},
     if (!l.model)
         return l;
     l.code = findAttributeBody<CodeAttribute>(l.model->methods[0].attributes, AttributeKind::Code);
-    std::uint8_t saved = options;
-    options = opts;
-    l.plain = captured([&] { showCode(*l.model, *l.code); });
-    l.jasmin = captured([&] { showCode_jasmin(*l.model, *l.code); });
-    options = saved;
+    l.plain = printed(*l.model, modeOf(opts), [&](const ListingContext& cx) { showCode(cx, *l.code); });
+    l.jasmin = printed(*l.model, modeOf(opts), [&](const ListingContext& cx) { showCode_jasmin(cx, *l.code); });
     return l;
 }
 
@@ -144,9 +141,11 @@ TEST(Labels, NumberingFollowsSortedOffsets) {
     code[9] = 0x00;
     code[10] = 0x05;
     Listings l = list(code, {{0, 10, 13, 0}});
-    EXPECT_EQ(scanForLabels(*l.model, *l.code), 4);
+    StringWriter w;
+    const PrinterContext cx(*l.model, w.writer, modeOf(OPT_LVT | OPT_LNT));
+    EXPECT_EQ(scanForLabels(cx, *l.code), 4);
     u4 table[4];
-    ASSERT_EQ(insertLabels(*l.model, *l.code, table), 3);
+    ASSERT_EQ(insertLabels(cx, *l.code, table), 3);
     EXPECT_EQ(table[0], 0u);
     EXPECT_EQ(table[1], 10u);
     EXPECT_EQ(table[2], 13u);
@@ -179,14 +178,12 @@ TEST(Labels, LocalVariablesOnlyWhileListed) {
     };
     Bytes code = {0x00, 0x00, 0xB1};
     Listings with = list(code, {}, OPT_LVT | OPT_LNT, tables);
-    EXPECT_EQ(scanForLabels(*with.model, *with.code), 2);
+    StringWriter w;
+    EXPECT_EQ(scanForLabels(PrinterContext(*with.model, w.writer, modeOf(OPT_LVT | OPT_LNT)), *with.code), 2);
     EXPECT_EQ(with.jasmin, "    nop\n.var 0 is x I from Label1 to Label2\nLabel1:\n    nop\n    return\nLabel2:");
     Listings without = list(code, {}, OPT_LNT, tables);
     EXPECT_EQ(without.jasmin, "    nop\n    nop\n    return");
-    std::uint8_t saved = options;
-    options = OPT_LNT;
-    EXPECT_EQ(scanForLabels(*without.model, *without.code), 0);
-    options = saved;
+    EXPECT_EQ(scanForLabels(PrinterContext(*without.model, w.writer, modeOf(OPT_LNT)), *without.code), 0);
 }
 
 TEST(JasminCode, DirectivesInTableOrderAtTheirOffsets) {
@@ -224,7 +221,7 @@ TEST(JasminCode, OperandForms) {
     Model m = readModel(b.build());
     ASSERT_TRUE(m);
     const auto* c = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
-    EXPECT_EQ(captured([&] { showCode_jasmin(*m, *c); }),
+    EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showCode_jasmin(cx, *c); }),
               "    getstatic java/lang/System/out Ljava/io/PrintStream;\n"
               "    invokevirtual java/io/PrintStream/println(I)V\n"
               "    invokeinterface java/util/List/size()I 1\n"
@@ -240,7 +237,7 @@ TEST(JasminCode, OperandForms) {
               "    iload 300\n"
               "    getfield = / \n"
               "    return");
-    EXPECT_EQ(captured([&] { showCode(*m, *c); }),
+    EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showCode(cx, *c); }),
               "    0 getstatic #" + std::to_string(field) + " <Field System.out:PrintStream>\n"
               "    3 invokevirtual #" + std::to_string(method) + " <Method PrintStream.println(int):void>\n"
               "    6 invokeinterface (1 arg) #" + std::to_string(iface) +

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "driver/driver.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"
+#include "support/model.h"
 
 namespace {
 
@@ -39,9 +40,8 @@ std::vector<std::uint8_t> slurp(const fs::path& p) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// -n lvt, -n lnt, -o jasmin, -f, -v.
-constexpr std::uint8_t OPTION_BITS[] = {tessor::OPT_LVT, tessor::OPT_LNT, tessor::OPT_FORMAT_JASMIN,
-                                        tessor::OPT_FIELDS_ONLY, tessor::OPT_VERBOSE};
+// -n lvt, -n lnt, -f, -v; each with and without -o jasmin.
+constexpr std::uint8_t OPTION_BITS[] = {tessor::OPT_LVT, tessor::OPT_LNT, tessor::OPT_FIELDS_ONLY, tessor::OPT_VERBOSE};
 
 struct Outcome {
     int status = -1;
@@ -49,9 +49,9 @@ struct Outcome {
     bool modelLeftOnFailure = false;
 };
 
-Outcome runOnce(const std::vector<std::uint8_t>& bytes, std::uint8_t opts) {
+Outcome runOnce(const std::vector<std::uint8_t>& bytes, std::uint8_t opts, bool jasmin = false) {
     Outcome r;
-    tessor::options = opts;
+    const testing_support::OptionScope scope(opts, jasmin ? "jasmin" : "default");
     tessor::Input in;
     tessor::memoryInput(in, bytes.data(), bytes.size());
     tessor::ClassFile* cf = nullptr;
@@ -61,7 +61,9 @@ Outcome runOnce(const std::vector<std::uint8_t>& bytes, std::uint8_t opts) {
         tessor::freeClassFile(cf);
         return r;
     }
-    r.shown = tessor::showClassFile(*cf);
+    char buffer[4096];
+    tessor::Writer sink = tessor::bufferedWriter(-1, buffer, sizeof buffer);
+    r.shown = tessor::showClassFile(tessor::PrinterContext(*cf, sink, tessor::modeOf(opts)));
     tessor::freeClassFile(cf);
     return r;
 }
@@ -74,21 +76,21 @@ TEST(CorpusReplay, CorpusIsThere) {
 }
 
 TEST(CorpusReplay, EveryFileUnderEveryOptionCombination) {
-    const std::uint8_t saved = tessor::options;
     for (const fs::path& file : corpusFiles()) {
         std::vector<std::uint8_t> bytes = slurp(file);
         // What is read does not depend on how it is listed, only on whether -m is given.
         for (std::uint8_t modern : {std::uint8_t{0}, std::uint8_t{tessor::OPT_MODERN}}) {
             int firstStatus = -1;
-            for (unsigned c = 0; c < (1u << sizeof OPTION_BITS); ++c) {
+            for (unsigned c = 0; c < (2u << sizeof OPTION_BITS); ++c) {
                 std::uint8_t opts = modern;
                 for (unsigned b = 0; b < sizeof OPTION_BITS; ++b)
                     if (c & (1u << b))
                         opts = static_cast<std::uint8_t>(opts | OPTION_BITS[b]);
+                const bool jasmin = c >> sizeof OPTION_BITS;
                 tessor::discardOutput(true);
-                Outcome r = runOnce(bytes, opts);
+                Outcome r = runOnce(bytes, opts, jasmin);
                 tessor::discardOutput(false);
-                SCOPED_TRACE(file.string() + " options " + std::to_string(opts));
+                SCOPED_TRACE(file.string() + " options " + std::to_string(opts) + (jasmin ? " -o jasmin" : ""));
                 EXPECT_GE(r.status, 0);
                 EXPECT_LE(r.status, 8);
                 EXPECT_FALSE(r.modelLeftOnFailure);
@@ -102,7 +104,6 @@ TEST(CorpusReplay, EveryFileUnderEveryOptionCombination) {
             }
         }
     }
-    tessor::options = saved;
 }
 
 // Whether a whole class file's pool holds a constant of a later kind (tags 15 to 20), which a
@@ -135,7 +136,6 @@ TEST(CorpusReplay, SeedsReadCompletely) {
     // whose pool holds a method handle, method type, dynamic, module or package constant are
     // refused with the bad-constant code by a read without -m, and only those.
     fs::path seeds = fs::path(TESSOR_SOURCE_DIR) / "fuzz" / "corpus" / "seeds";
-    const std::uint8_t saved = tessor::options;
     for (const fs::path& file : corpusFiles()) {
         if (file.parent_path() != seeds)
             continue;
@@ -153,5 +153,4 @@ TEST(CorpusReplay, SeedsReadCompletely) {
         EXPECT_EQ(r.status, tessor::STATUS_OK) << file << " with -m";
         EXPECT_EQ(r.shown, tessor::STATUS_OK) << file << " with -m";
     }
-    tessor::options = saved;
 }

@@ -19,10 +19,9 @@ using testing_support::Out;
 
 namespace {
 
-struct Modern {
-    std::uint8_t saved = options;
-    Modern() { options |= OPT_MODERN; }
-    ~Modern() { options = saved; }
+// Today's mode, in which the later kinds are read.
+struct Modern : testing_support::OptionScope {
+    Modern() : OptionScope(static_cast<std::uint8_t>(options | OPT_MODERN)) {}
 };
 
 Bytes signatureAttribute(ClassBuilder& b, const std::string& text) {

@@ -13,8 +13,9 @@
 #include "jasmin/constants.h"
 #include "jasmin/jasmin.h"
 #include "jasmin/refs.h"
+#include "listing/constants.h"
+#include "render/constant_text.h"
 #include "render/javafloat.h"
-#include "render/shconst.h"
 #include "support/model.h"
 
 using namespace testing_support;
@@ -121,8 +122,8 @@ TEST_P(JasminConstants, ReadBackAsTheSameConstant) {
     const unsigned index = GetParam().add(b);
     Model m = readModel(b.build());
     ASSERT_TRUE(m);
-    EXPECT_EQ(captured([&] { showConstant_jasmin(*m, static_cast<u2>(index)); }), GetParam().jasmin);
-    EXPECT_EQ(captured([&] { showConstant(*m, static_cast<u2>(index)); }), GetParam().shared);
+    EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant_jasmin(cx, static_cast<u2>(index)); }), GetParam().jasmin);
+    EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, static_cast<u2>(index)); }), GetParam().shared);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,12 +189,14 @@ TEST(JasminConstants, MemberReferenceParts) {
     };
     Model m = readModel(b.build());
     ASSERT_TRUE(m);
+    StringWriter w;
+    const PrinterContext cx(*m, w.writer, modeOf(options));
     for (const auto& c : cases) {
         const u2 index = static_cast<u2>(c.index);
         const ConstantView v = resolveConstant(*m, index);
-        EXPECT_EQ(captured([&] { showMemberRef_jasmin(*m, index, c.field); }), c.printed) << c.index;
-        EXPECT_EQ(captured([&] { showMemberRef_jasmin(v, c.field); }), c.printed) << c.index;
-        EXPECT_EQ(writableMemberRef_jasmin(*m, index, c.field), c.writable) << c.index;
+        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showMemberRef_jasmin(cx, index, c.field); }), c.printed) << c.index;
+        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showMemberRef_jasmin(cx, v, c.field); }), c.printed) << c.index;
+        EXPECT_EQ(writableMemberRef_jasmin(cx, index, c.field), c.writable) << c.index;
         EXPECT_EQ(writableMemberRef_jasmin(v, c.field), c.writable) << c.index;
     }
 }
@@ -211,11 +214,11 @@ TEST(JasminConstants, FieldValueAndLdcOperands) {
                                   static_cast<std::uint8_t>(d), 0xB1})}});
     Model m = readModel(b.build());
     ASSERT_TRUE(m);
-    EXPECT_EQ(captured([&] { showFields_jasmin(*m); }),
+    EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showFields_jasmin(cx); }),
               ".field static final F F = 1.0E10\n.field static final D D = -0.0");
     const auto* code = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
     ASSERT_NE(code, nullptr);
-    EXPECT_EQ(captured([&] { showCode_jasmin(*m, *code); }),
+    EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showCode_jasmin(cx, *code); }),
               "    ldc 1.0\n    ldc_w [[I\n    ldc2_w 1.0E-5\n    return");
 }
 
@@ -239,7 +242,7 @@ TEST_P(CatchOrder, KeepsTheTableOrder) {
     ASSERT_TRUE(m);
     const auto* code = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
     ASSERT_NE(code, nullptr);
-    std::string listing = captured([&] { showCode_jasmin(*m, *code); });
+    std::string listing = printed(*m, [&](const ListingContext& cx) { showCode_jasmin(cx, *code); });
     EXPECT_EQ(listing, GetParam().listing);
 }
 

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "json/json.h"
 #include "reader/getbytes.h"
 #include "reader/reclass.h"
+#include "support/model.h"
 
 namespace {
 
@@ -31,15 +32,14 @@ std::vector<u1> fileBytes(const fs::path& p) {
 std::string jsonThrough(const ClassFile& cf, const std::vector<u1>& bytes, std::size_t cap) {
     std::string written;
     std::vector<char> buffer(cap);
-    Writer w{-1, buffer.data(), 0, cap, nullptr, false, &written, 0, false, -1, 0, cap};
-    showClassFile_json(cf, bytes, "C.class", w);
+    Writer w = bufferedWriter(-1, buffer.data(), cap, &written);
+    showClassFile_json(PrinterContext(cf, w, modeOf(OPT_MODERN), "C.class"), bytes);
     flush(w);
     return written;
 }
 
 TEST(JsonBuffer, EveryBufferSizeWritesTheSameBytes) {
-    const std::uint8_t saved = options;
-    options = OPT_MODERN | OPT_FORMAT_JSON;
+    const testing_support::OptionScope modern(OPT_MODERN, "json");
     std::vector<fs::path> classes;
     for (const fs::path& dir : {fs::path(TESSOR_FIXTURES) / "classes", fs::path(TESSOR_SOURCE_DIR) / "fuzz" / "corpus" / "seeds"})
         for (const auto& e : fs::directory_iterator(dir))
@@ -68,7 +68,6 @@ TEST(JsonBuffer, EveryBufferSizeWritesTheSameBytes) {
         freeClassFile(cf);
     }
     EXPECT_GE(read, 10u);
-    options = saved;
 }
 
 } // namespace

@@ -38,11 +38,8 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 
 // Reads bytes with the given options in force.
 Model readWith(const Bytes& bytes, std::uint8_t opts, int* status) {
-    const std::uint8_t saved = options;
-    options = opts;
-    Model m = readModel(bytes, status);
-    options = saved;
-    return m;
+    const OptionScope scope(opts);
+    return readModel(bytes, status);
 }
 
 // A class "p/C" with one method m()V whose Code (a return) carries codeAttributes, the

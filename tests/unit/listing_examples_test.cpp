@@ -77,11 +77,11 @@ std::string codeListing(ClassBuilder& b, const Bytes& codeAttribute, bool jasmin
     if (!m)
         return "";
     const auto* code = findAttributeBody<CodeAttribute>(m->methods.back().attributes, AttributeKind::Code);
-    return captured([&] {
+    return printed(*m, [&](const ListingContext& cx) {
         if (jasmin)
-            showAttributeCode_jasmin(*m, *code);
+            showAttributeCode_jasmin(cx, *code);
         else
-            showAttributeCode(*m, *code);
+            showAttributeCode(cx, *code);
     });
 }
 

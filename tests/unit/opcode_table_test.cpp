@@ -91,7 +91,7 @@ TEST(OpcodeTable, EveryNameAndLengthMatchesTheInstructionSet) {
     for (int op = 0; op < 256; ++op) {
         SCOPED_TRACE("opcode " + std::to_string(op));
         EXPECT_EQ(opcode_name[op], name[op]);
-        EXPECT_EQ(mnemonic(static_cast<u1>(op)), name[op]);
+        EXPECT_EQ(mnemonic(instructionSet(false), static_cast<u1>(op)), name[op]);
         EXPECT_EQ(opcode_length[op], length[op]);
     }
 }
@@ -103,7 +103,6 @@ TEST(OpcodeTable, StandardMnemonicsDifferOnlyWhereTheEarlyNamesDo) {
     const std::pair<int, const char*> renamed[] = {{145, "i2b"},           {146, "i2c"},     {147, "i2s"},
                                                    {183, "invokespecial"}, {186, "invokedynamic"},
                                                    {254, "impdep1"},       {255, "impdep2"}};
-    const std::uint8_t saved = options;
     for (int op = 0; op < 256; ++op) {
         SCOPED_TRACE("opcode " + std::to_string(op));
         std::string_view expected = opcode_name[op];
@@ -113,10 +112,8 @@ TEST(OpcodeTable, StandardMnemonicsDifferOnlyWhereTheEarlyNamesDo) {
             if (code == op)
                 expected = name;
         EXPECT_EQ(standardMnemonic(static_cast<u1>(op)), expected);
-        options = saved | OPT_MODERN;
-        EXPECT_EQ(mnemonic(static_cast<u1>(op)), expected.empty() ? "NO_OPCODE" : expected);
-        options = saved;
-        EXPECT_EQ(mnemonic(static_cast<u1>(op)), opcode_name[op]);
+        EXPECT_EQ(mnemonic(instructionSet(true), static_cast<u1>(op)), expected.empty() ? "NO_OPCODE" : expected);
+        EXPECT_EQ(mnemonic(instructionSet(false), static_cast<u1>(op)), opcode_name[op]);
     }
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/options.h"
-#include "view/instruction.h"
 #include "support/model.h"
+#include "view/instruction.h"
 
 using namespace testing_support;
 using namespace tessor;
@@ -107,19 +107,17 @@ std::string visited(const Bytes& code) {
     b.major = 52;
     b.minor = 0;
     b.methods.push_back({0x09, b.utf8("m"), b.utf8("()V"), {b.code(1, 1, code)}});
-    const std::uint8_t saved = options;
-    options = OPT_MODERN; // reads the InvokeDynamic entry, and makes 186 invokedynamic
+    const OptionScope modern(OPT_MODERN); // reads the InvokeDynamic entry
     Model m = readModel(b.build());
     std::string lines;
     if (m) {
         const auto* c = findAttributeBody<CodeAttribute>(m->methods[0].attributes, AttributeKind::Code);
-        walkCode(c->code.data(), c->code_length, [&](const Instruction& insn) {
+        walkCode(instructionSet(true), c->code.data(), c->code_length, [&](const Instruction& insn) {
             Recorder r;
             visitOperands(*m, insn, r);
             lines += r.text + "\n";
         });
     }
-    options = saved;
     return lines;
 }
 

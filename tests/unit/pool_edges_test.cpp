@@ -5,6 +5,8 @@
 
 #include "base/options.h"
 #include "driver/driver.h"
+#include "jasmin/jasmin.h"
+#include "listing/listing.h"
 #include "support/model.h"
 
 using namespace testing_support;
@@ -14,11 +16,12 @@ namespace {
 
 // The listing of m in the default form, or with jasmin in the assembler form.
 std::string listing(const ClassFile& m, bool jasmin) {
-    const std::uint8_t saved = options;
-    options = static_cast<std::uint8_t>(OPT_LVT | OPT_LNT | (jasmin ? OPT_FORMAT_JASMIN : 0));
-    std::string s = captured([&] { showClassFile(m); });
-    options = saved;
-    return s;
+    return printed(m, modeOf(OPT_LVT | OPT_LNT), [&](const ListingContext& cx) {
+        if (jasmin)
+            showClassFile_jasmin(cx);
+        else
+            showClassFile_default(cx);
+    });
 }
 
 const std::string kBanner = "------- TESSOR (Tue 12-11-1996) --------\n"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/options.h"
-#include "base/out.h"
+#include "base/streams.h"
 #include "reader/later_records.h"
 #include "support/model.h"
 
@@ -254,9 +254,8 @@ TEST(Reader, OnlyAMethodsFirstCodeIsKept) {
          },
          false},
     };
-    const std::uint8_t saved = options;
     for (const CodePlace& p : places) {
-        options = p.modern ? (OPT_LVT | OPT_LNT | OPT_MODERN) : (OPT_LVT | OPT_LNT);
+        const OptionScope scope(p.modern ? (OPT_LVT | OPT_LNT | OPT_MODERN) : (OPT_LVT | OPT_LNT));
         int status = -1;
         Model m = readModel(bytes, &status);
         ASSERT_EQ(status, 0) << p.name;
@@ -277,7 +276,6 @@ TEST(Reader, OnlyAMethodsFirstCodeIsKept) {
         ASSERT_NE(lines, nullptr);
         EXPECT_EQ(lines->line_number_table()[0].line_number, 4);
     }
-    options = saved;
 }
 
 // The tables of the early kinds are records of one list, whose empty ones share one record.
@@ -503,9 +501,8 @@ TEST(Reader, VerboseNamesIgnoredAttributes) {
     unnamed.u2(0).u4(0);
     b.attributes = {b.attribute("Deprecated", {}), unnamed.b};
     Bytes bytes = b.build();
-    std::uint8_t saved = options;
     for (bool verbose : {false, true}) {
-        options = verbose ? (OPT_LVT | OPT_LNT | OPT_VERBOSE) : (OPT_LVT | OPT_LNT);
+        const OptionScope scope(verbose ? (OPT_LVT | OPT_LNT | OPT_VERBOSE) : (OPT_LVT | OPT_LNT));
         Input in;
         memoryInput(in, bytes.data(), bytes.size());
         ClassFile* cf = nullptr;
@@ -516,7 +513,6 @@ TEST(Reader, VerboseNamesIgnoredAttributes) {
         freeClassFile(cf);
         EXPECT_EQ(errors, verbose ? "Ignoring attribute \"Deprecated\"\nIgnoring attribute \"\"\n" : "");
     }
-    options = saved;
 }
 
 TEST(InputPrimitives, NumbersAndRuns) {
@@ -550,14 +546,14 @@ TEST(InputPrimitives, NumbersAndRuns) {
     EXPECT_EQ(run[3], 0xFF);
 
     // Today's mode: the end of input is code 4, with no position line.
-    const std::uint8_t saved = options;
-    options |= OPT_MODERN;
-    memoryInput(in, bytes, 4);
-    errors.clear();
-    err.capture = &errors;
-    EXPECT_EQ(get_bytes(in, run, 10), 4);
-    err.capture = nullptr;
-    options = saved;
+    {
+        const OptionScope modern(static_cast<std::uint8_t>(options | OPT_MODERN));
+        memoryInput(in, bytes, 4);
+        errors.clear();
+        err.capture = &errors;
+        EXPECT_EQ(get_bytes(in, run, 10), 4);
+        err.capture = nullptr;
+    }
     EXPECT_EQ(errors, "");
 }
 

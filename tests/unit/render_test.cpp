@@ -9,13 +9,15 @@
 
 #include "base/lines.h"
 #include "base/options.h"
-#include "base/out.h"
+#include "jasmin/shlater_jasmin.h"
+#include "listing/constants.h"
+#include "listing/later.h"
+#include "render/constant_text.h"
 #include "render/descriptors.h"
 #include "render/flag_words.h"
 #include "render/joined.h"
 #include "render/lltoa.h"
 #include "render/names.h"
-#include "render/shconst.h"
 #include "support/model.h"
 
 using namespace testing_support;
@@ -24,8 +26,9 @@ using namespace tessor;
 namespace {
 
 std::string utf8(const std::string& text, bool abbreviate) {
-    return captured([&] {
-        _showUtf8(reinterpret_cast<const u1*>(text.data()), static_cast<u2>(text.size()), abbreviate ? 1 : 0);
+    return captured([&](Writer& out) {
+        _showUtf8(out, (options & OPT_MODERN) != 0, reinterpret_cast<const u1*>(text.data()), static_cast<u2>(text.size()),
+                  abbreviate ? 1 : 0);
     });
 }
 
@@ -59,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"\xC0\x80", false, "\\000"}, Utf8Case{"\xC3\xA9", false, "\\351"},
         Utf8Case{"\xC3\xBF", false, "\\377"}, Utf8Case{"\xC4\x80", false, "\\u0100"}, Utf8Case{"\xE4\xB8\xAD", false, "\\u4E2D"},
         Utf8Case{"\xC1\x81", false, "\\101"},
+        // A form by the bits it holds, whatever its other bytes: of three bytes always as
+        // "\uXXXX", of two with a byte that continues nothing after the first.
+        Utf8Case{"\xE0\x81\x81", false, "\\u0041"}, Utf8Case{"\xC3\x41", false, "\\301"},
+        Utf8Case{"\xF0\x9F\x98\x80", false, ""},
         Utf8Case{"\x80" "A\xBF" "B\xF0" "C\xFF", false, "ABC"},
         // A multi-byte character cut short by the end of the text ends it.
         Utf8Case{"ab\xC3", false, "ab"}, Utf8Case{"ab\xE4\xB8", false, "ab"}));
@@ -85,11 +92,9 @@ TEST(Utf8Rendering, EveryPlaceInTextsOfEveryLength) {
         {"\xE4\xB8\xAD", "\\u4E2D", "\\u4E2D"},
         {"", "", ""},
     };
-    const std::uint8_t saved = options;
     for (const bool today : {false, true}) {
-        options = today ? OPT_MODERN : 0;
         std::string expected;
-        const std::string printed = captured([&] {
+        const std::string printed = captured([&](Writer& out) {
             for (const bool abbreviate : {true, false})
                 for (std::size_t length = 0; length <= 40; ++length)
                     for (std::size_t at = 0; at <= length; ++at)
@@ -100,7 +105,7 @@ TEST(Utf8Rendering, EveryPlaceInTextsOfEveryLength) {
                             for (std::size_t i = at; i < length; ++i)
                                 after += static_cast<char>('0' + i % 10);
                             const std::string text = "x" + before + sp.bytes + after;
-                            _showUtf8(reinterpret_cast<const u1*>(text.data()), text.size(), abbreviate ? 1 : 0);
+                            _showUtf8(out, today, reinterpret_cast<const u1*>(text.data()), text.size(), abbreviate ? 1 : 0);
                             const std::string& form = sp.bytes == "/" && abbreviate ? "." : today ? sp.today : sp.early;
                             expected += "x" + before + form + after;
                         }
@@ -109,12 +114,11 @@ TEST(Utf8Rendering, EveryPlaceInTextsOfEveryLength) {
         EXPECT_GT(printed.size(), std::size_t{1} << 17); // past one buffer
         EXPECT_EQ(printed, expected);
     }
-    options = saved;
 }
 
 TEST(Utf8Rendering, ZeroByteEndsAWholeText) {
     const u1 text[] = {'a', 'b', 0, 'c', 0};
-    EXPECT_EQ(captured([&] { showUtf8(text, 0); }), "ab");
+    EXPECT_EQ(captured([&](Writer& out) { showUtf8(out, false, text, 0); }), "ab");
 }
 
 // A model whose pool holds the given descriptor texts at indexes 1, 2, ...
@@ -140,9 +144,9 @@ TEST_P(Descriptors, ResultTypeAndParameters) {
     Pool p;
     unsigned d = p.b.utf8(GetParam().descriptor);
     const ClassFile& cf = *p.load();
-    EXPECT_EQ(captured([&] { showDescriptorNoArgs(cf, static_cast<u2>(d)); }), GetParam().result);
+    EXPECT_EQ(captured([&](Writer& out) { showDescriptorNoArgs(out, (options & OPT_MODERN) != 0, cf, static_cast<u2>(d)); }), GetParam().result);
     if (GetParam().descriptor[0] == '(') {
-        EXPECT_EQ(captured([&] { showDescriptorArgs(cf, static_cast<u2>(d)); }), GetParam().args);
+        EXPECT_EQ(captured([&](Writer& out) { showDescriptorArgs(out, (options & OPT_MODERN) != 0, cf, static_cast<u2>(d)); }), GetParam().args);
     }
 }
 
@@ -168,8 +172,8 @@ TEST(Descriptors, IndexWithoutTextPrintsNothing) {
     p.b.integer(7);
     const ClassFile& cf = *p.load();
     for (u2 index : {0, 1, 2, 500}) {
-        EXPECT_EQ(captured([&] { showDescriptorNoArgs(cf, index); }), "");
-        EXPECT_EQ(captured([&] { showDescriptorArgs(cf, index); }), "");
+        EXPECT_EQ(captured([&](Writer& out) { showDescriptorNoArgs(out, (options & OPT_MODERN) != 0, cf, index); }), "");
+        EXPECT_EQ(captured([&](Writer& out) { showDescriptorArgs(out, (options & OPT_MODERN) != 0, cf, index); }), "");
     }
 }
 
@@ -183,7 +187,7 @@ TEST(AccessFlags, WordsInFixedOrder) {
         {0xFFFF, "public private protected static final synchronized volatile transient native abstract "},
     };
     for (const auto& [flags, words] : cases)
-        EXPECT_EQ(captured([&] { showAccessFlags(flags); }), words) << flags;
+        EXPECT_EQ(captured([&](Writer& out) { showAccessFlags(out, flags); }), words) << flags;
 }
 
 TEST(FlagWords, EachTableAndMask) {
@@ -211,7 +215,7 @@ TEST(FlagWords, EachTableAndMask) {
         {0x0000, requires_flag_words, FlagBlank::After, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(captured([&] { showFlagWords(c.flags, c.words, c.blank); }), c.printed) << c.flags;
+        EXPECT_EQ(captured([&](Writer& out) { showFlagWords(out, c.flags, c.words, c.blank); }), c.printed) << c.flags;
 }
 
 // A line at the composer's indentation, one two blanks deep, one at its own again, then the end.
@@ -222,29 +226,29 @@ TEST(Lines, PrefixesAfterAnOpenLine) {
         {false, 4, "    a\n  b\n    c\n"},
     };
     for (const auto& [open, indent, printed] : cases)
-        EXPECT_EQ(captured([&] {
-                      Lines lines{open, indent};
+        EXPECT_EQ(captured([&](Writer& out) {
+                      Lines lines{out, open, indent};
                       lines.begin();
-                      outChar('a');
+                      character(out, 'a');
                       lines.newLine(2);
-                      outChar('b');
+                      character(out, 'b');
                       lines.begin();
-                      outChar('c');
+                      character(out, 'c');
                       lines.close();
                   }),
                   printed);
-    EXPECT_EQ(captured([] { Lines{false}.close(); }), "") << "no line, no line end";
+    EXPECT_EQ(captured([](Writer& out) { Lines{out, false}.close(); }), "") << "no line, no line end";
 }
 
 TEST(Joined, SeparatorBeforeEveryItemButTheFirst) {
     const std::pair<std::size_t, std::string_view> commas[] = {{0, ""}, {1, "x"}, {3, "x,x,x"}};
     for (const auto& [count, printed] : commas)
-        EXPECT_EQ(captured([&] { showJoined(count, [] { outChar('x'); }); }), printed) << count;
-    EXPECT_EQ(captured([] {
+        EXPECT_EQ(captured([&](Writer& out) { showJoined(out, count, [&] { character(out, 'x'); }); }), printed) << count;
+    EXPECT_EQ(captured([](Writer& out) {
                   Separator lines{",\n "};
                   for (char c : {'a', 'b', 'c'}) {
-                      lines.next();
-                      outChar(c);
+                      lines.next(out);
+                      character(out, c);
                   }
               }),
               "a,\n b,\n c");
@@ -257,12 +261,12 @@ TEST(Numbers, UnsignedAsPrintfWritesThem) {
                                     999,   1000,   9999,   10000,   65535,      99999,       100000,
                                     123456, 4294967295ULL, 12345678901ULL, 18446744073709551615ULL};
     std::string expected;
-    const std::string printed = captured([&] {
+    const std::string printed = captured([&](Writer& out) {
         for (int round = 0; round < 100; ++round)
             for (int width = -1; width <= 12; ++width)
                 for (std::uint64_t v : values) {
-                    outU(v, width);
-                    outChar('|');
+                    decimal(out, v, width);
+                    character(out, '|');
                     char s[48];
                     std::snprintf(s, sizeof s, "%*llu|", width, static_cast<unsigned long long>(v));
                     expected += s;
@@ -350,7 +354,7 @@ TEST(Constants, EveryKindThroughShowConstant) {
         unsigned index = c.add(b);
         Model m = readModel(b.build());
         ASSERT_TRUE(m) << c.name;
-        EXPECT_EQ(captured([&] { showConstant(*m, static_cast<u2>(index)); }), c.printed) << c.name;
+        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, static_cast<u2>(index)); }), c.printed) << c.name;
     }
 }
 
@@ -366,12 +370,12 @@ TEST(Constants, EmptySlotsAndBadReferencesPrintNothing) {
     ASSERT_TRUE(m);
     const ClassFile& cf = *m;
     for (u2 i : {u2(0), static_cast<u2>(lng + 1), u2(999)})
-        EXPECT_EQ(captured([&] { showConstant(cf, i); }), "") << i;
-    EXPECT_EQ(captured([&] { showConstantClass(cf, static_cast<u2>(cls)); }), "");
-    EXPECT_EQ(captured([&] { showConstantClass(cf, static_cast<u2>(num)); }), "");
-    EXPECT_EQ(captured([&] { showConstantUtf8(cf, static_cast<u2>(num), 0); }), "");
+        EXPECT_EQ(printed(cf, [&](const ListingContext& cx) { showConstant(cx, i); }), "") << i;
+    EXPECT_EQ(printed(cf, [&](const ListingContext& cx) { showConstantClass(cx, static_cast<u2>(cls)); }), "");
+    EXPECT_EQ(printed(cf, [&](const ListingContext& cx) { showConstantClass(cx, static_cast<u2>(num)); }), "");
+    EXPECT_EQ(printed(cf, [&](const ListingContext& cx) { showConstantUtf8(cx, static_cast<u2>(num), 0); }), "");
     // The reference prints its separator; the name and type that is not one prints nothing.
-    EXPECT_EQ(captured([&] { showConstant(cf, static_cast<u2>(ref)); }), ".");
+    EXPECT_EQ(printed(cf, [&](const ListingContext& cx) { showConstant(cx, static_cast<u2>(ref)); }), ".");
 }
 
 // A pool entry of tag with u2 operands (a MethodHandle's kind byte goes in front by hand).
@@ -410,14 +414,16 @@ TEST(Constants, PartsThatCannotBeReached) {
         {entry(b, 18, {7, noType}), "#7:f:"},
         {entry(b, 19, {zero}), "ab"},
     };
-    const std::uint8_t saved = options;
-    options = OPT_MODERN;
-    Model m = readModel(b.build());
-    options = saved;
+    Model m = [&] {
+        const OptionScope modern(OPT_MODERN);
+        return readModel(b.build());
+    }();
     ASSERT_TRUE(m);
-    for (const auto& [index, printed] : cases) {
-        EXPECT_EQ(captured([&] { showConstant(*m, static_cast<u2>(index)); }), printed) << index;
-        EXPECT_EQ(captured([&] { showConstant(resolveConstant(*m, static_cast<u2>(index))); }), printed) << index;
+    for (const auto& [index, expected] : cases) {
+        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, static_cast<u2>(index)); }), expected) << index;
+        EXPECT_EQ(printed(*m, [&](const ListingContext& cx) { showConstant(cx, resolveConstant(*m, static_cast<u2>(index))); }),
+                  expected)
+            << index;
     }
 }
 
