@@ -172,12 +172,16 @@ TEST(NestedArchives, OneEntryOrPrefixInsideAnInnerArchive) {
         {"app.war!/WEB-INF/lib/mid.jar!/lib/deep.jar!/q/C", runTessor({"-m", "deep.jar"}, s.dir.path).out, ""},
         {"fat.jar!/BOOT-INF/lib/inner.jar!/p/Z", "", "Error: Can't open file \"fat.jar!/BOOT-INF/lib/inner.jar!/p/Z.class\"\n"},
         {"fat.jar!/BOOT-INF/lib/other.jar!/p/A", "", "Error: Can't open file \"fat.jar!/BOOT-INF/lib/other.jar!/p/A.class\"\n"},
+        // An entry that is there but holds no archive has nothing inside it either.
+        {"fat.jar!/META-INF/MANIFEST.MF!/p/A", "", "Error: Can't open file \"fat.jar!/META-INF/MANIFEST.MF!/p/A.class\"\n"},
+        {"fat.jar!/META-INF/MANIFEST.MF!/", "", "Error: Can't open file \"fat.jar!/META-INF/MANIFEST.MF!/\"\n"},
     };
     for (const auto& [arg, out, err] : cases) {
         SCOPED_TRACE(arg);
         const auto r = runTessor({"-m", arg}, s.dir.path);
         EXPECT_EQ(r.out, out);
         EXPECT_EQ(r.err, err);
+        EXPECT_EQ(r.status, err.empty() ? 0 : 2);
     }
 }
 
