@@ -278,7 +278,8 @@ void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveNam
 }
 
 // ARCHIVE!/INNER!/...: true when what begins with the name of an entry that is no class,
-// followed by "!/", after listing what the rest selects in that entry.
+// followed by "!/", after listing what the rest selects in that entry (or the line that says
+// it cannot be opened, when the entry holds no archive).
 bool listInsideEntry(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
                      ListStep list, const Nest& nest) {
     for (std::size_t at = what.find("!/"); at != std::string_view::npos; at = what.find("!/", at + 1)) {
@@ -287,7 +288,10 @@ bool listInsideEntry(archive::Archive& a, const std::string& archiveName, Select
             continue;
         const archive::EntryInfo e = a.entry(k);
         buf = archiveName + "!/" + std::string(e.name);
-        listNestedEntry(a, k, e, list, nest, sel, what.substr(at + 2));
+        if (!listNestedEntry(a, k, e, list, nest, sel, what.substr(at + 2), true)) {
+            buf = archiveName + "!/" + std::string(what);
+            errorLine("Error: ", STATUS_CANT_OPEN, true);
+        }
         return true;
     }
     return false;
