@@ -3,26 +3,18 @@
 // every class, so that two runs diff and a loader needs no guessing.
 #include "json/json.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
-#include "json/json_bodies.h"
+#include "json/json_visitor.h"
 #include "json/sha256.h"
 #include "reader/reclass.h"
 #include "render/javafloat.h"
 #include "view/constant.h"
 
 namespace tessor {
-
-std::span<const u1> takeBytes(JsonWalk& k, std::uint64_t n) {
-    const std::uint64_t at = inputOffset(k.in);
-    if (k.status != STATUS_OK || n > bytesToLimit(k.in) || at + n > k.bytes.size()) {
-        check(k, STATUS_EOF);
-        return {};
-    }
-    skip_bytes(k.in, n);
-    return k.bytes.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(n));
-}
 
 namespace {
 
@@ -68,9 +60,19 @@ void numberFields(JsonWalk& k, PoolTag tag, std::uint64_t bits) {
     valueHex(k.j, bits, tag == CONSTANT_Float ? 8 : 16);
 }
 
+// The name of each pool tag, looked up once: empty for a byte that names no kind.
+const std::array<std::string_view, 256> kindNames = [] {
+    std::array<std::string_view, 256> t;
+    for (unsigned b = 0; b < 256; ++b)
+        t[b] = poolTagName(static_cast<PoolTag>(b));
+    return t;
+}();
+
+inline std::string_view kindName(PoolTag tag) { return kindNames[tag]; }
+
 void kindField(JsonWalk& k, PoolTag tag) {
     key(k.j, "kind");
-    if (std::string_view name = poolTagName(tag); !name.empty())
+    if (std::string_view name = kindName(tag); !name.empty())
         valueWord(k.j, name);
     else
         valueNull(k.j);
@@ -124,7 +126,7 @@ std::size_t refBound(const ConstantView& c) {
 
 // The kind's name as a JSON value, put after its key.
 void putKind(Put& p, PoolTag tag) {
-    if (std::string_view kind = poolTagName(tag); !kind.empty()) {
+    if (std::string_view kind = kindName(tag); !kind.empty()) {
         p.byte('"');
         p.run(kind);
         p.byte('"');
@@ -247,97 +249,82 @@ void ref(JsonWalk& k, u2 index, const ConstantView& c) {
         freshRef(k, index, c);
 }
 
-bool refField(JsonWalk& k, std::string_view name) {
-    u2 index = 0;
-    if (!word(k, index))
-        return false;
-    key(k.j, name);
-    ref(k, index);
-    return true;
-}
-
-bool refList(JsonWalk& k, std::string_view name, std::size_t count) {
+void refList(JsonWalk& k, std::string_view name, std::span<const u2> indexes) {
     key(k.j, name);
     beginArray(k.j);
-    for (std::size_t i = 0; i < count; ++i) {
-        u2 index = 0;
-        if (!word(k, index))
-            return false;
+    for (u2 index : indexes)
         ref(k, index);
-    }
     endArray(k.j);
-    return true;
 }
 
-namespace {
-
-// The decoded object of a known attribute, by the handler of its body's type.
-bool decodeBody(JsonWalk& k, AttributeKind kind, u4 length) {
-    switch (kind) {
-#define KIND(name, record, ...)                                                                 \
-    case AttributeKind::name: return decodeBody_json(k, length, static_cast<const record*>(nullptr));
-        TESSOR_ATTRIBUTE_KINDS(KIND)
-#undef KIND
-    case AttributeKind::Unknown: break;
-    }
-    return false;
-}
-
-// One attribute: name, length and kind; then the decoded body of a known kind (null for an
-// unknown one), the bytes a later kind's length holds after its structure ("" for none; null
-// for the early kinds, which are read by their structure whatever the length says, and for
-// unknown ones), and the bytes of an unknown kind (null for a known one).
-bool attribute(JsonWalk& k) {
-    u2 nameIndex = 0;
-    u4 length = 0;
-    if (!word(k, nameIndex) || !dword(k, length))
-        return false;
-    const AttributeKind kind = attributeKindOf(k.cf, nameIndex);
+void refListObject(JsonWalk& k, std::string_view name, std::span<const u2> indexes) {
     beginObject(k.j);
-    key(k.j, "name");
-    ref(k, nameIndex);
-    field(k.j, "length", length);
-    key(k.j, "kind");
-    if (kind == AttributeKind::Unknown) {
-        valueBytes(k.j, "null,\"decoded\":null,\"trailing\":null");
-        const std::span<const u1> body = takeBytes(k, length);
-        key(k.j, "bytes");
-        valueBase64(k.j, body);
-    } else {
-        valueWord(k.j, attribute_names[static_cast<std::size_t>(kind)]);
-        key(k.j, "decoded");
-        if (!isLaterAttribute(kind)) {
-            if (!decodeBody(k, kind, length))
-                return false;
-            valueBytes(k.j, "\"trailing\":null,\"bytes\":null");
-        } else {
-            if (length > bytesToLimit(k.in))
-                return check(k, STATUS_EOF);
-            const std::uint64_t end = inputOffset(k.in) + length;
-            const std::uint64_t outer = setInputLimit(k.in, end);
-            if (!decodeBody(k, kind, length))
-                return false;
-            const std::span<const u1> rest = takeBytes(k, end - inputOffset(k.in));
-            setInputLimit(k.in, outer);
-            key(k.j, "trailing");
-            valueBase64(k.j, rest);
-            valueBytes(k.j, "\"bytes\":null");
-        }
-    }
+    refList(k, name, indexes);
     endObject(k.j);
-    return k.status == STATUS_OK;
 }
 
-} // namespace
+// ---------------------------------------------------------------- the class's structure
 
-bool attributeList(JsonWalk& k, u2 count) {
+void JsonVisitor::classHead(u2 access, u2 thisClass, u2 superClass, std::span<const u2> interfaces) {
+    field(k.j, "access_flags", access);
+    refField(k, "this_class", thisClass);
+    refField(k, "super_class", superClass);
+    refList(k, "interfaces", interfaces);
+}
+
+void JsonVisitor::beginMembers(bool areMethods, u2) {
+    methods = areMethods;
+    key(k.j, areMethods ? "methods" : "fields");
+    beginArray(k.j);
+}
+
+void JsonVisitor::member(const MemberHead& m) {
+    if (methods)
+        methodProgress(k.mode);
+    beginObject(k.j);
+    field(k.j, "access_flags", m.access_flags);
+    refField(k, "name", m.name_index);
+    refField(k, "descriptor", m.descriptor_index);
+}
+
+void JsonVisitor::beginAttributes(u2) {
     key(k.j, "attributes");
     beginArray(k.j);
-    for (u2 i = 0; i < count; ++i)
-        if (!attribute(k))
-            return false;
-    endArray(k.j);
-    return true;
+}
+
+void JsonVisitor::endClass(std::span<const u1> rest) {
+    key(k.j, "trailing");
+    valueBase64(k.j, rest);
+}
+
+// An attribute: name, length and kind; then the decoded body of a known kind (null for an
+// unknown one), the bytes its length holds after its structure ("" for none; null for an
+// unknown kind), and the bytes of an unknown kind (null for a known one).
+void JsonVisitor::unknownBytes(const AttributeHead& h, std::span<const u1> bytes) {
+    beginObject(k.j);
+    refField(k, "name", h.name_index);
+    field(k.j, "length", h.length);
+    key(k.j, "kind");
+    valueBytes(k.j, "null,\"decoded\":null,\"trailing\":null");
+    key(k.j, "bytes");
+    valueBase64(k.j, bytes);
+    endObject(k.j);
+}
+
+void JsonVisitor::beginAttribute(const AttributeHead& h) {
+    beginObject(k.j);
+    refField(k, "name", h.name_index);
+    field(k.j, "length", h.length);
+    key(k.j, "kind");
+    valueWord(k.j, attribute_names[static_cast<std::size_t>(h.kind)]);
+    key(k.j, "decoded");
+}
+
+void JsonVisitor::endAttribute(const AttributeHead&, std::span<const u1> left) {
+    key(k.j, "trailing");
+    valueBase64(k.j, left);
+    valueBytes(k.j, "\"bytes\":null");
+    endObject(k.j);
 }
 
 namespace {
@@ -435,82 +422,28 @@ void poolEntryObject(JsonWalk& k, u2 index, const ConstantPoolEntry& e) {
     endObject(k.j);
 }
 
-// The bytes each entry takes after its tag, to pass over them in the walk.
-std::uint64_t poolEntrySize(const ConstantPoolEntry& e) {
-    switch (e.tag) {
-    case CONSTANT_Utf8:
-    case CONSTANT_Unicode: return 2u + e.length;
-    case CONSTANT_Long:
-    case CONSTANT_Double: return 8;
-    case CONSTANT_Class:
-    case CONSTANT_String:
-    case CONSTANT_MethodType:
-    case CONSTANT_Module:
-    case CONSTANT_Package: return 2;
-    case CONSTANT_MethodHandle: return 3;
-    default: return 4;
-    }
-}
-
-bool constantPool(JsonWalk& k) {
+void constantPool(JsonWalk& k) {
     key(k.j, "constant_pool");
     beginArray(k.j);
     const std::vector<ConstantPoolEntry>& pool = k.cf.constant_pool;
     for (std::size_t i = 1; i < pool.size(); ++i) {
         const ConstantPoolEntry& e = pool[i];
-        if (e.tag == CONSTANT_Empty)
-            continue; // the slot after a Long or Double
-        poolEntryObject(k, static_cast<u2>(i), e);
-        takeBytes(k, 1 + poolEntrySize(e));
+        if (e.tag != CONSTANT_Empty) // the slot after a Long or Double holds none
+            poolEntryObject(k, static_cast<u2>(i), e);
     }
     endArray(k.j);
-    return k.status == STATUS_OK;
-}
-
-bool members(JsonWalk& k, std::string_view name, bool methods) {
-    u2 count = 0;
-    if (!word(k, count))
-        return false;
-    key(k.j, name);
-    beginArray(k.j);
-    for (u2 i = 0; i < count; ++i) {
-        if (methods)
-            methodProgress(k.mode);
-        beginObject(k.j);
-        u2 attributes = 0;
-        if (!wordField(k, "access_flags") || !refField(k, "name") || !refField(k, "descriptor") || !word(k, attributes) ||
-            !attributeList(k, attributes))
-            return false;
-        endObject(k.j);
-    }
-    endArray(k.j);
-    return true;
-}
-
-bool classBody(JsonWalk& k) {
-    u4 magic = 0;
-    u2 minor = 0, major = 0, poolCount = 0, interfaces = 0, attributes = 0;
-    if (!dword(k, magic) || !word(k, minor) || !word(k, major) || !word(k, poolCount))
-        return false;
-    field(k.j, "magic", magic);
-    field(k.j, "minor_version", minor);
-    field(k.j, "major_version", major);
-    field(k.j, "constant_pool_count", poolCount);
-    if (!constantPool(k) || !wordField(k, "access_flags") || !refField(k, "this_class") ||
-        !refField(k, "super_class") || !word(k, interfaces) || !refList(k, "interfaces", interfaces) ||
-        !members(k, "fields", false) || !members(k, "methods", true) || !word(k, attributes) || !attributeList(k, attributes))
-        return false;
-    return true;
 }
 
 } // namespace
 
-StatusCode showClassFile_json(const PrinterContext& cx, std::span<const u1> bytes) {
+namespace {
+
+// The object of the class, written to w: its header and pool from the model, the rest as the
+// reader's parser hands it over; complete, or cut short where the parse could not follow the
+// class (see showClassFile_json).
+StatusCode writeObject(const PrinterContext& cx, std::span<const u1> bytes) {
     const ClassFile& cf = cx.cf;
-    const std::string_view source = cx.source;
-    JsonWalk k{{cx.out, {}, true}, cf, bytes, {}, STATUS_OK, {}, {}, 0, 0};
-    k.mode = cx.mode;
-    memoryInput(k.in, bytes.data(), bytes.size());
+    JsonWalk k{{cx.out, {}, true}, cf, {}, {}, 0, 0, cx.mode};
     k.known.resize(cf.constant_pool.size());
     for (std::size_t i = 0; i < cf.constant_pool.size(); ++i)
         k.known[i].plain = plainText(poolBytes(cf, static_cast<u2>(i)));
@@ -519,7 +452,7 @@ StatusCode showClassFile_json(const PrinterContext& cx, std::span<const u1> byte
     beginObject(k.j);
     field(k.j, "schema_version", JSON_SCHEMA_VERSION);
     key(k.j, "source");
-    valueName(k.j, source);
+    valueName(k.j, cx.source);
     field(k.j, "size", bytes.size());
     key(k.j, "sha256");
     const std::array<u1, 32> digest = sha256(bytes);
@@ -532,12 +465,24 @@ StatusCode showClassFile_json(const PrinterContext& cx, std::span<const u1> byte
         }
         valueWord(k.j, {hex, sizeof hex});
     }
-    if (classBody(k)) {
-        key(k.j, "trailing");
-        valueBase64(k.j, takeBytes(k, bytes.size() - inputOffset(k.in)));
-    }
-    closeAll(k.j); // the whole object, or all that is open when the walk could not follow the class
-    return k.status;
+    field(k.j, "magic", cf.magic);
+    field(k.j, "minor_version", cf.minor_version);
+    field(k.j, "major_version", cf.major_version);
+    field(k.j, "constant_pool_count", cf.constant_pool_count);
+    constantPool(k);
+    JsonVisitor visitor{k};
+    const StatusCode s = visitClass(bytes, cf, visitor);
+    closeAll(k.j);
+    return s;
+}
+
+} // namespace
+
+StatusCode showClassFile_json(const PrinterContext& cx, std::span<const u1> bytes) {
+    // The driver hands over only a class that the reader has read whole, by the same rules as
+    // this walk's (every attribute within its length): the walk cannot fail where the read did
+    // not, so the object streams straight to w and memory stays that of the writer's buffer.
+    return writeObject(cx, bytes);
 }
 
 } // namespace tessor

@@ -1,32 +1,45 @@
 // The JSON handlers of the six attribute kinds of the early format; a Code attribute's code
 // as one object per instruction, with its operands decoded and its pool index resolved.
+#include <array>
+#include <string_view>
+
 #include "isa/opcodes.h"
-#include "json/json_bodies.h"
+#include "json/json_visitor.h"
 #include "view/instruction.h"
 
 namespace tessor {
 
-bool decodeBody_json(JsonWalk& k, u4, const SourceFileAttribute*) {
+void JsonVisitor::body(const AttributeHead&, const SourceFileAttribute& r) {
     beginObject(k.j);
-    const bool ok = refField(k, "sourcefile");
+    refField(k, "sourcefile", r.sourcefile_index);
     endObject(k.j);
-    return ok;
 }
 
-bool decodeBody_json(JsonWalk& k, u4, const ConstantValueAttribute*) {
+void JsonVisitor::body(const AttributeHead&, const ConstantValueAttribute& r) {
     beginObject(k.j);
-    const bool ok = refField(k, "constantvalue");
+    refField(k, "constantvalue", r.constantvalue_index);
     endObject(k.j);
-    return ok;
 }
 
 namespace {
+
+// The mnemonic of each opcode, looked up once: empty for one the instruction set leaves
+// undefined.
+const std::array<std::string_view, 256>& mnemonics() {
+    static const std::array<std::string_view, 256> table = [] {
+        std::array<std::string_view, 256> t;
+        for (unsigned op = 0; op < 256; ++op)
+            t[op] = standardMnemonic(static_cast<u1>(op));
+        return t;
+    }();
+    return table;
+}
 
 // The opcode by its mnemonic, which names it; an opcode the instruction set leaves undefined
 // has none (null), and its number stands under numberKey.
 void opcodeFields(JsonOut& j, std::string_view mnemonicKey, std::string_view numberKey, u1 op) {
     key(j, mnemonicKey);
-    if (std::string_view m = standardMnemonic(op); !m.empty()) {
+    if (std::string_view m = mnemonics()[op]; !m.empty()) {
         valueWord(j, m);
     } else {
         valueNull(j);
@@ -110,11 +123,34 @@ struct JsonOperands {
     }
 };
 
+// The opening of an instruction's object, its offset and mnemonic, put in place at once; false
+// where the buffer lacks room or the opcode has no mnemonic.
+bool putInstructionHead(JsonOut& j, const Instruction& insn) {
+    const std::string_view m = mnemonics()[insn.opcode];
+    char* d = room(j.w, 48 + m.size());
+    if (d == nullptr || m.empty())
+        return false;
+    Put p{d};
+    if (!j.fresh)
+        p.byte(',');
+    p.run("{\"offset\":");
+    p.number(insn.offset);
+    p.run(",\"mnemonic\":\"");
+    p.run(m);
+    p.byte('"');
+    done(j.w, p.d);
+    j.fresh = false;
+    j.open.push_back('}');
+    return true;
+}
+
 void instruction(JsonWalk& k, const Instruction& insn, std::span<const u1> code) {
     JsonOut& j = k.j;
-    beginObject(j);
-    field(j, "offset", insn.offset);
-    opcodeFields(j, "mnemonic", "opcode", insn.opcode);
+    if (!putInstructionHead(j, insn)) {
+        beginObject(j);
+        field(j, "offset", insn.offset);
+        opcodeFields(j, "mnemonic", "opcode", insn.opcode);
+    }
     if (!insn.fits) {
         // The last instruction runs past the code: its bytes as they stand.
         key(j, "truncated");
@@ -130,116 +166,48 @@ void instruction(JsonWalk& k, const Instruction& insn, std::span<const u1> code)
 
 } // namespace
 
-bool decodeBody_json(JsonWalk& k, u4, const CodeAttribute*) {
+void JsonVisitor::beginCode(const AttributeHead&, const CodeAttribute& c, std::span<const u1> code) {
     beginObject(k.j);
-    u4 codeLength = 0;
-    if (!wordField(k, "max_stack") || !wordField(k, "max_locals") || !dword(k, codeLength))
-        return false;
-    field(k.j, "code_length", codeLength);
-    const std::span<const u1> code = takeBytes(k, codeLength);
-    if (k.status != STATUS_OK)
-        return false;
+    field(k.j, "max_stack", c.max_stack);
+    field(k.j, "max_locals", c.max_locals);
+    field(k.j, "code_length", c.code_length);
     key(k.j, "code");
     beginArray(k.j);
-    walkCode(instructionSet(k.mode.modern), code.data(), codeLength, [&](const Instruction& insn) { instruction(k, insn, code); });
+    walkCode(instructionSet(k.mode.modern), code.data(), c.code_length,
+             [&](const Instruction& insn) { instruction(k, insn, code); });
     endArray(k.j);
-    u2 count = 0, attributes = 0;
-    if (!word(k, count))
-        return false;
+}
+
+void JsonVisitor::exceptionTable(std::span<const ExceptionTableEntry> rows) {
     key(k.j, "exception_table");
     beginArray(k.j);
-    for (u2 i = 0; i < count; ++i) {
+    for (const ExceptionTableEntry& e : rows) {
         beginObject(k.j);
-        if (!wordField(k, "start_pc") || !wordField(k, "end_pc") || !wordField(k, "handler_pc") ||
-            !refField(k, "catch_type"))
-            return false;
+        field(k.j, "start_pc", e.start_pc);
+        field(k.j, "end_pc", e.end_pc);
+        field(k.j, "handler_pc", e.handler_pc);
+        refField(k, "catch_type", e.catch_type);
         endObject(k.j);
     }
     endArray(k.j);
-    if (!word(k, attributes) || !attributeList(k, attributes))
-        return false;
-    endObject(k.j);
-    return true;
 }
 
-bool countedRefList(JsonWalk& k, std::string_view name) {
-    return listObject(
-        k, name,
-        [&] {
-            u2 index = 0;
-            if (!word(k, index))
-                return false;
-            ref(k, index);
-            return true;
-        },
-        false);
+void JsonVisitor::table(const AttributeHead&, const ExceptionsAttribute&, std::span<const u2> rows) {
+    refListObject(k, "exception_index_table", rows);
 }
 
-bool decodeBody_json(JsonWalk& k, u4, const ExceptionsAttribute*) { return countedRefList(k, "exception_index_table"); }
-
-namespace {
-
-// A row of numbers alone (a line number table's), put in place whole where the buffer has
-// room for size bytes; a row cut short by the end of the input is left open as it would be
-// written key by key.
-bool numberRow(JsonWalk& k, std::initializer_list<std::string_view> columns, char* d) {
-    Put p{d};
-    if (!k.j.fresh)
-        p.byte(',');
-    p.byte('{');
-    bool first = true;
-    for (std::string_view c : columns) {
-        u2 v = 0;
-        if (!word(k, v)) {
-            done(k.j.w, p.d);
-            k.j.open.push_back('}');
-            k.j.fresh = first;
-            return false;
-        }
-        p.run(first ? "\"" : ",\"");
-        first = false;
-        p.run(c);
-        p.run("\":");
-        p.number(v);
-    }
-    p.byte('}');
-    done(k.j.w, p.d);
-    k.j.fresh = false;
-    return true;
+void JsonVisitor::table(const AttributeHead&, const LineNumberTableAttribute&, std::span<const LineNumberTableEntry> rows) {
+    rowsObject(k, "line_number_table", rows, [](JsonWalk& w, const LineNumberTableEntry& e) {
+        static constexpr std::string_view names[] = {"start_pc", "line_number"};
+        numberRow(w.j, names, {e.start_pc, e.line_number});
+    });
 }
 
-} // namespace
-
-bool rowTable(JsonWalk& k, std::string_view name, std::initializer_list<std::string_view> columns) {
-    bool numbers = true;
-    std::size_t size = 3; // a comma and the braces
-    for (std::string_view c : columns) {
-        numbers = numbers && c.back() != '!';
-        size += c.size() + 9; // a comma, the quotes, a colon and five digits
-    }
-    return listObject(
-        k, name,
-        [&] {
-            if (char* d = numbers ? room(k.j.w, size) : nullptr)
-                return numberRow(k, columns, d);
-            beginObject(k.j);
-            for (std::string_view c : columns) {
-                const bool isRef = c.back() == '!';
-                if (!(isRef ? refField(k, c.substr(0, c.size() - 1)) : wordField(k, c)))
-                    return false;
-            }
-            endObject(k.j);
-            return true;
-        },
-        false);
-}
-
-bool decodeBody_json(JsonWalk& k, u4, const LineNumberTableAttribute*) {
-    return rowTable(k, "line_number_table", {"start_pc", "line_number"});
-}
-
-bool decodeBody_json(JsonWalk& k, u4, const LocalVariableTableAttribute*) {
-    return rowTable(k, "local_variable_table", {"start_pc", "length", "name!", "descriptor!", "index"});
+void JsonVisitor::table(const AttributeHead&, const LocalVariableTableAttribute&,
+                        std::span<const LocalVariableTableEntry> rows) {
+    rowsObject(k, "local_variable_table", rows, [](JsonWalk& w, const LocalVariableTableEntry& e) {
+        localVariableRow(w, e.start_pc, e.length, e.name_index, "descriptor", e.descriptor_index, e.index);
+    });
 }
 
 } // namespace tessor

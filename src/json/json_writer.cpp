@@ -26,8 +26,8 @@ void utf8(Writer& w, std::uint32_t c) {
     text(w, b, encodeUtf8(c, b));
 }
 
-// One unit that is no surrogate, escaped where JSON asks for it.
-void plainUnit(Writer& w, unsigned c) {
+// One code point that is no surrogate, escaped where JSON asks for it.
+void plainUnit(Writer& w, std::uint32_t c) {
     switch (c) {
     case '"': text(w, "\\\""); return;
     case '\\': text(w, "\\\\"); return;
@@ -104,38 +104,12 @@ std::size_t plainPrefix(std::string_view s) {
     return i;
 }
 
-// The text after its leading plain bytes, unit by unit; a high surrogate waits for the unit
-// after it, which may complete the pair. A byte that stores no unit (the decoder's bad bytes:
-// a zero byte, an overlong form, a byte no form begins) is written as U+FFFD; false then.
+// The text after its leading plain bytes, character by character. What is no character of
+// Unicode is written as U+FFFD, so that every string is I-JSON (RFC 7493), which strict readers
+// require: a surrogate that is half of no pair, and a byte that stores no unit (a zero byte,
+// an overlong form, a byte no form begins). False then: the string is not the exact text.
 bool writeUnits(Writer& w, std::string_view s) {
-    unsigned high = 0; // a high surrogate not yet written
-    auto pending = [&] {
-        if (high != 0)
-            escapeUnit(w, high);
-        high = 0;
-    };
-    const bool exact = forEachUnit(
-        s,
-        [&](unsigned c) {
-            if (high != 0 && c >= 0xDC00 && c <= 0xDFFF) {
-                utf8(w, 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00));
-                high = 0;
-                return;
-            }
-            pending();
-            if (c >= 0xD800 && c <= 0xDBFF)
-                high = c;
-            else if (c >= 0xDC00 && c <= 0xDFFF)
-                escapeUnit(w, c);
-            else
-                plainUnit(w, c);
-        },
-        [&](unsigned char) {
-            pending();
-            utf8(w, 0xFFFD);
-        });
-    pending();
-    return exact;
+    return forEachCodePoint(s, [&](std::uint32_t c) { plainUnit(w, c); }, [&] { utf8(w, 0xFFFD); });
 }
 
 } // namespace
@@ -155,6 +129,16 @@ void keySlow(JsonOut& j, std::string_view k) {
 }
 
 void valueSigned(JsonOut& j, std::int64_t v) {
+    if (char* d = room(j.w, 22)) {
+        if (!j.fresh)
+            *d++ = ',';
+        j.fresh = false;
+        const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        if (v < 0)
+            *d++ = '-';
+        done(j.w, putDigits(d, magnitude));
+        return;
+    }
     separate(j);
     signedNumber(j.w, v);
 }
@@ -199,6 +183,7 @@ bool valueText(JsonOut& j, std::string_view s) {
     return exact;
 }
 
+
 bool plainText(std::string_view s) { return plainPrefix(s) == s.size(); }
 
 void valueName(JsonOut& j, std::string_view name) {
@@ -209,7 +194,7 @@ void valueName(JsonOut& j, std::string_view name) {
         if (b < 0x80) {
             plainUnit(j.w, b);
             ++i;
-        } else if (const std::size_t n = utf8Length(name, i); n != 0) {
+        } else if (const std::size_t n = utf8CharacterLength(name, i); n != 0) {
             text(j.w, name.data() + i, n);
             i += n;
         } else {

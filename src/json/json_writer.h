@@ -153,9 +153,10 @@ inline void valueWord(JsonOut& j, std::string_view s) {
     }
     valueWordSlow(j, s);
 }
-// A stored modified UTF-8 text, decoded, as a JSON string; a unit that is half of no pair is
-// written as its \u escape. Returns false when the string is not the exact text: the stored
-// bytes are not well formed, or not the one encoding of their units.
+// A stored modified UTF-8 text, decoded, as a JSON string of I-JSON: a unit that is half of no
+// pair, and a byte that stores none, is written as U+FFFD. Returns false when the string is
+// not the exact text: the stored bytes are not well formed, not the one encoding of their
+// units, or hold a lone surrogate.
 bool valueText(JsonOut& j, std::string_view stored);
 // A name from outside the class (a file or entry name) as a JSON string: UTF-8 as it
 // stands, and any byte that is no part of a UTF-8 character as the character of its value.

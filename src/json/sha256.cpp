@@ -103,12 +103,14 @@ bool haveShaInstructions() {
 }
 #endif
 
-void blocks(std::uint32_t h[8], const u1* p, std::size_t count) {
+void blocks(std::uint32_t h[8], const u1* p, std::size_t count, Sha256Rounds rounds) {
 #if defined(__x86_64__)
-    if (haveShaInstructions()) {
+    if (rounds == Sha256Rounds::Best && haveShaInstructions()) {
         blocksWithShaInstructions(h, p, count);
         return;
     }
+#else
+    (void)rounds;
 #endif
     for (std::size_t i = 0; i < count; ++i)
         block(h, p + 64 * i);
@@ -116,10 +118,10 @@ void blocks(std::uint32_t h[8], const u1* p, std::size_t count) {
 
 } // namespace
 
-std::array<u1, 32> sha256(std::span<const u1> bytes) {
+std::array<u1, 32> sha256(std::span<const u1> bytes, Sha256Rounds rounds) {
     std::uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     const std::size_t i = bytes.size() / 64 * 64;
-    blocks(h, bytes.data(), bytes.size() / 64);
+    blocks(h, bytes.data(), bytes.size() / 64, rounds);
     u1 last[128] = {};
     const std::size_t left = bytes.size() - i;
     if (left != 0)
@@ -129,7 +131,7 @@ std::array<u1, 32> sha256(std::span<const u1> bytes) {
     const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
     for (int k = 0; k < 8; ++k)
         last[tail - 1 - k] = static_cast<u1>(bits >> (8 * k));
-    blocks(h, last, tail / 64);
+    blocks(h, last, tail / 64, rounds);
     std::array<u1, 32> digest;
     for (int k = 0; k < 8; ++k)
         for (int b = 0; b < 4; ++b)

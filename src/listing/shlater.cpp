@@ -276,10 +276,10 @@ struct ModulePrinter {
         showConstantOfKind(cx, r.requires_index, CONSTANT_Module);
         version(r.requires_version_index);
     }
-    void packages(std::string_view word, const ModulePackageTargets& e) {
+    void packages(ModulePackageTable table, const ModulePackageTargets& e) {
         Writer& out = cx.out;
         lines.newLine(indent + 2);
-        text(out, word);
+        text(out, table == ModulePackageTable::Exports ? "exports " : "opens ");
         showFlagWords(out, e.flags & EXPORTS_WORD_BITS, module_flag_words);
         showConstantOfKind(cx, e.index, CONSTANT_Package);
         if (e.to_count != 0)

@@ -20,7 +20,7 @@ struct Attribute;
 // record itself lives in the class file's storage; freeAttribute ends its life.
 using AttributeSlot = Attribute*;
 
-// The kinds of constant, by tag. 15 to 20 are read only from later class files (OPT_MODERN).
+// The kinds of constant, by tag. 15 to 20 are read only by the later rules (ReadRules::later).
 enum PoolTag : u1 {
     CONSTANT_Empty = 0, // slot 0, and the slot after a Long or Double
     CONSTANT_Utf8 = 1,
@@ -244,6 +244,14 @@ const T* attributeBody(const Attribute& a) {
         return static_cast<const T*>(a.body.record);
 }
 
+// A field's or method's numbers as the file gives them before its attributes.
+struct MemberHead {
+    u2 access_flags = 0;
+    u2 name_index = 0;
+    u2 descriptor_index = 0;
+    u2 attributes_count = 0;
+};
+
 struct MemberInfo {
     u2 access_flags = 0;
     u2 name_index = 0;
@@ -268,12 +276,32 @@ struct Storage {
     StorageRun wide, narrow;
 };
 
+// An attribute's head as the parser reads it: its name, the kind that names, its length.
+struct AttributeHead {
+    u2 name_index = 0;
+    AttributeKind kind = AttributeKind::Unknown;
+    u4 length = 0;
+};
+
+// What the reader's caller tells it: the rules of the format it reads by, and whether it
+// notes what it passes over.
+struct ReadRules {
+    bool later = false;   // today's mode: later class files, every attribute within its length
+    bool verbose = false; // "Ignoring ..." on standard error for what is passed over
+    // The model holds the class's head and pool alone; the rest is read and checked as for
+    // the whole model, and kept by no one: for a printer that walks the bytes again through
+    // the reader's parser (reader/parse.h), which then cannot fail where this read did not.
+    bool headOnly = false;
+};
+
 struct ClassFile {
+    ReadRules rules;      // the rules it was read by
     u4 magic = 0;
     u2 minor_version = 0;
     u2 major_version = 0;
     u2 constant_pool_count = 0;
     std::vector<ConstantPoolEntry> constant_pool;
+    std::uint64_t pool_end = 0; // where the pool ends: the bytes from the class's start
     Storage storage;
     u2 access_flags = 0;
     u2 this_class = 0;

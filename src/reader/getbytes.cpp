@@ -1,19 +1,18 @@
-// Reading bytes and big-endian numbers through one shared buffer, with large reads.
+// Reading bytes and big-endian numbers through each input's own buffer, with large reads.
 #include "reader/getbytes.h"
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/options.h"
 #include "base/streams.h"
 
 namespace tessor {
 
 namespace {
-
-u1 readBuffer[1 << 17];
 
 // The bytes of the window within reach of the limit.
 inline void clampToLimit(Input& in) {
@@ -34,9 +33,9 @@ bool refill(Input& in) {
     in.origin += in.fill;
     in.pos = in.len = in.fill = 0;
     for (;;) {
-        ssize_t n = ::read(in.fd, readBuffer, sizeof readBuffer);
+        ssize_t n = ::read(in.fd, in.buffer.get(), Input::BUFFER_SIZE);
         if (n > 0) {
-            in.window = readBuffer;
+            in.window = in.buffer.get();
             in.fill = static_cast<std::size_t>(n);
             clampToLimit(in);
             return true;
@@ -62,10 +61,36 @@ inline StatusCode nextByte(Input& in, u1* b) {
 
 } // namespace
 
+namespace {
+
+// The buffers given back, for the inputs opened next.
+struct KeptBuffers {
+    u1* kept[4] = {};
+    std::size_t count = 0;
+    ~KeptBuffers() {
+        while (count > 0)
+            delete[] kept[--count];
+    }
+};
+thread_local KeptBuffers keptBuffers;
+
+} // namespace
+
+void ReturnBuffer::operator()(u1* buffer) const {
+    if (keptBuffers.count < std::size(keptBuffers.kept))
+        keptBuffers.kept[keptBuffers.count++] = buffer;
+    else
+        delete[] buffer;
+}
+
 void openInput(Input& in, int fd, bool isStandardInput) {
+    auto buffer = std::move(in.buffer); // kept when the input is opened again
     in = Input{};
     in.fd = fd;
-    in.window = readBuffer;
+    if (!buffer)
+        buffer.reset(keptBuffers.count > 0 ? keptBuffers.kept[--keptBuffers.count] : new u1[Input::BUFFER_SIZE]);
+    in.buffer = std::move(buffer);
+    in.window = in.buffer.get();
     in.mayReposition = !isStandardInput;
 }
 
@@ -132,7 +157,7 @@ StatusCode get_bytes_refill(Input& in, u1* buffer, u4 count) {
     while (count > 0) {
         if (in.pos == in.len) {
             // Large runs go straight into the caller's buffer.
-            if (count >= sizeof readBuffer / 2 && in.fd >= 0 && !in.atEnd && !in.failed) {
+            if (count >= Input::BUFFER_SIZE / 2 && in.fd >= 0 && !in.atEnd && !in.failed) {
                 in.origin += in.fill;
                 in.pos = in.len = in.fill = 0;
                 ssize_t n = ::read(in.fd, buffer, count);
@@ -154,7 +179,7 @@ StatusCode get_bytes_refill(Input& in, u1* buffer, u4 count) {
             if (!refill(in)) {
                 // Today's mode tells a file that ends early from a read that fails, as
                 // every other read does; the early format reports both with the offset.
-                if (options & OPT_MODERN)
+                if (in.later)
                     return in.failed ? STATUS_READ_ERROR : STATUS_EOF;
                 text(err, "ftell(fp) = ");
                 signedNumber(err, inputPosition(in));

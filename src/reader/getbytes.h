@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -18,9 +19,18 @@ namespace tessor {
 // A limit (an offset from the start of the stream) makes the input end there: the bytes
 // beyond it stay in the window but out of reach (len stops at the limit, fill does not), so
 // the primitives' fast paths need no check of their own.
+// Gives a read-ahead buffer back to the few kept for the next inputs (a run opens one input
+// after another; each then owns a buffer without asking the system for one).
+struct ReturnBuffer {
+    void operator()(u1* buffer) const;
+};
+
 struct Input {
     int fd = -1;             // -1: the bytes in the buffer are all there is
     bool mayReposition = false; // unrecognised attributes may be skipped by seeking
+    // Today's mode: a file that ends early and a read that fails are told apart (codes 4 and
+    // 7); the early format reports both as code 7 with the offset. Set by the read's caller.
+    bool later = false;
     const u1* window = nullptr; // the bytes read ahead (or all the bytes of a memory input)
     std::size_t pos = 0;     // next byte in window
     std::size_t len = 0;     // bytes of window within reach: up to fill, or to the limit
@@ -30,8 +40,12 @@ struct Input {
     bool atEnd = false;
     bool failed = false;
     int error = 0;           // errno of the read that failed
+    // The read-ahead buffer of an input over a descriptor, its own: two open inputs never
+    // share their bytes. None for a memory input.
+    std::unique_ptr<u1[], ReturnBuffer> buffer;
 
     static constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
+    static constexpr std::size_t BUFFER_SIZE = 1 << 17;
 };
 
 // Prepares an input over an open descriptor, read from its current offset. Standard input
@@ -43,12 +57,13 @@ std::span<const u1> peekInput(Input& in);
 // An input over bytes in memory (tests and fuzzing).
 void memoryInput(Input& in, const u1* bytes, std::size_t n);
 
-// The numbers: inline while the window holds them, through the refill otherwise.
+// The numbers: inline while the window holds them, through the refill otherwise. They are
+// the reader's every step, so they are inlined wherever they are called.
 StatusCode get_unsigned_byte_refill(Input& in, u1* value);
 StatusCode get_unsigned_word_refill(Input& in, u2* value);
 StatusCode get_unsigned_dword_refill(Input& in, u4* value);
 
-inline StatusCode get_unsigned_byte(Input& in, u1* value) {
+[[gnu::always_inline]] inline StatusCode get_unsigned_byte(Input& in, u1* value) {
     if (in.pos < in.len) {
         *value = in.window[in.pos++];
         return STATUS_OK;
@@ -56,7 +71,7 @@ inline StatusCode get_unsigned_byte(Input& in, u1* value) {
     return get_unsigned_byte_refill(in, value);
 }
 
-inline StatusCode get_unsigned_word(Input& in, u2* value) {
+[[gnu::always_inline]] inline StatusCode get_unsigned_word(Input& in, u2* value) {
     if (in.len - in.pos >= 2) {
         *value = static_cast<u2>(in.window[in.pos] << 8 | in.window[in.pos + 1]);
         in.pos += 2;
@@ -65,7 +80,7 @@ inline StatusCode get_unsigned_word(Input& in, u2* value) {
     return get_unsigned_word_refill(in, value);
 }
 
-inline StatusCode get_unsigned_dword(Input& in, u4* value) {
+[[gnu::always_inline]] inline StatusCode get_unsigned_dword(Input& in, u4* value) {
     if (in.len - in.pos >= 4) {
         const u1* p = in.window + in.pos;
         *value = static_cast<u4>(p[0]) << 24 | static_cast<u4>(p[1]) << 16 | static_cast<u4>(p[2]) << 8 | p[3];
@@ -75,7 +90,7 @@ inline StatusCode get_unsigned_dword(Input& in, u4* value) {
     return get_unsigned_dword_refill(in, value);
 }
 // Exactly count bytes into buffer, or code 7 after the "ftell(fp) = %ld" line; with
-// OPT_MODERN, code 4 at the end of input and code 7 (no line) on a read error. Inline while
+// in.later, code 4 at the end of input and code 7 (no line) on a read error. Inline while
 // the window holds them (it never reaches past the limit), through the refill otherwise.
 StatusCode get_bytes_refill(Input& in, u1* buffer, u4 count);
 inline StatusCode get_bytes(Input& in, u1* buffer, u4 count) {

@@ -274,6 +274,9 @@ struct ModuleRequires {
     u2 requires_version_index = 0;
 };
 
+// The two tables of packages, in file order.
+enum class ModulePackageTable : u1 { Exports, Opens };
+
 // An exports or opens entry: a package and the number of modules it is limited to (their
 // indexes follow it in the body).
 struct ModulePackageTargets {
@@ -298,7 +301,7 @@ struct ModuleAttribute {
 
 // Reads a Module body from in, handing each part to visit in file order:
 // visit.module(name, flags, version); visit.requirement(r) for each requires entry;
-// visit.packages("exports ", e) or visit.packages("opens ", e) for each exports and opens
+// visit.packages(ModulePackageTable::Exports, e) or (Opens, e) for each exports and opens
 // entry and visit.index(i) for each of its modules; visit.uses(i) for each uses entry;
 // visit.provides(p) for each provides entry and visit.index(i) for each implementation.
 template <typename Source, typename Visit>
@@ -317,7 +320,7 @@ StatusCode readModuleBody(Source& in, Visit& visit) {
             return s;
         visit.requirement(r);
     }
-    for (std::string_view table : {std::string_view{"exports "}, std::string_view{"opens "}}) {
+    for (ModulePackageTable table : {ModulePackageTable::Exports, ModulePackageTable::Opens}) {
         if (!word(count))
             return s;
         for (u2 i = 0; i < count; ++i) {

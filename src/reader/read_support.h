@@ -1,6 +1,7 @@
 // What every part of the reader shares: the status check that ends a read at the first
 // failure, storage carved from the model's blocks, bodies kept in the attribute or stored
-// with their lists, and reservations that grow only with what has arrived.
+// with their lists, tables read as their rows arrive, and reservations that grow only with
+// what has arrived.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -78,7 +80,7 @@ R* emptyRecord() {
 // Stores head with list after it, in one piece of storage (see listAfter), and makes it the
 // body of a. The list was gathered as it arrived; stored only when complete, at its exact size.
 template <typename R, typename T>
-void storeWithList(Storage& store, Attribute& a, const R& head, const std::vector<T>& list) {
+void storeWithList(Storage& store, Attribute& a, const R& head, std::span<const T> list) {
     static_assert(bodyPlace<R>() == BodyPlace::Record && std::is_trivially_destructible_v<R> &&
                       std::is_trivially_copyable_v<T> && sizeof(R) % alignof(T) == 0 && alignof(R) >= alignof(T),
                   "a record of numbers followed by its list");
@@ -106,38 +108,15 @@ StatusCode readTable(Source& in, Count& count, std::vector<T>& table, ReadEntry 
 
 // Words read one after another into the given places.
 template <typename... Words>
-StatusCode readWords(Input& in, Words&... words) {
+[[gnu::always_inline]] inline StatusCode readWords(Input& in, Words&... words) {
     StatusCode s = STATUS_OK;
     ((s = s == STATUS_OK ? get_unsigned_word(in, &words) : s), ...);
     return s;
 }
 
-// A body held in the attribute itself whose fields are words, read in file order: the record
-// of type T with the words read into the given fields, stored as the body of a.
-template <typename T, typename... Fields>
-StatusCode readInlineWords(Input& in, Attribute& a, Fields T::*... fields) {
-    T t{};
-    TRY(readWords(in, (t.*fields)...));
-    setInlineBody(a, t);
-    return STATUS_OK;
-}
-
-// A record of one list: its count read into the field count of head, then the entries by
-// readEntry; stored with its list as the body of a.
-template <typename T, typename R, typename Count, typename ReadEntry>
-StatusCode readRecordOfList(Input& in, Storage& store, Attribute& a, R& head, Count& count, ReadEntry readEntry) {
-    // One list's storage for every list of its type, kept from attribute to attribute: an
-    // entry's reader reads numbers only, so that no other list of the type is read meanwhile.
-    thread_local std::vector<T> list;
-    list.clear();
-    TRY(readTable(in, count, list, readEntry));
-    storeWithList(store, a, head, list);
-    return STATUS_OK;
-}
-
 // A copy of list in the model's storage, at its exact size; null for an empty list.
 template <typename T>
-T* storeEntries(Storage& store, const std::vector<T>& list) {
+T* storeEntries(Storage& store, std::span<const T> list) {
     static_assert(std::is_trivially_copyable_v<T>, "entries of numbers");
     if (list.empty())
         return nullptr;
@@ -145,22 +124,6 @@ T* storeEntries(Storage& store, const std::vector<T>& list) {
     std::memcpy(p, list.data(), sizeof(T) * list.size());
     return std::launder(static_cast<T*>(p));
 }
-
-// An attribute list being read: its slots are gathered here, then stored in the model's
-// storage once the list is complete. A list whose read fails is released with the guard.
-struct GatheredSlots {
-    ClassFile& cf;
-    std::vector<AttributeSlot> slots;
-    ~GatheredSlots() {
-        for (AttributeSlot& slot : slots)
-            freeAttribute(cf, slot);
-    }
-    std::span<AttributeSlot> store() {
-        std::span<AttributeSlot> stored{storeEntries(cf.storage, slots), slots.size()};
-        slots.clear();
-        return stored;
-    }
-};
 
 // The reader's input for a body kept as its bytes: every number read is appended to bytes as
 // the file holds it, so that what is stored is exactly what the structure took.
@@ -184,7 +147,7 @@ inline StatusCode get_unsigned_word(CapturingInput& c, u2* value) {
 
 // A copy of bytes in the model's storage, at their exact size. The body of an empty list, a
 // count of zero in one or two bytes, shares one copy.
-inline const u1* storeBytes(Storage& store, const std::vector<u1>& bytes) {
+inline const u1* storeBytes(Storage& store, std::span<const u1> bytes) {
     static constexpr u1 zeros[2] = {0, 0};
     if (bytes.size() <= sizeof zeros && std::all_of(bytes.begin(), bytes.end(), [](u1 b) { return b == 0; }))
         return zeros;
@@ -198,9 +161,5 @@ inline const u1* storeBytes(Storage& store, const std::vector<u1>& bytes) {
 // chunks that grow with what has arrived: a count of 4 GiB in a short file costs no more than
 // the file.
 StatusCode readByteRun(Input& in, std::vector<u1>& bytes, u4 count);
-
-// Reads a list of count attributes at place into slots, which hold no more room than they need
-// when it is complete.
-StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot>& slots, u2 count, ListPlace place);
 
 } // namespace tessor

@@ -1,5 +1,7 @@
-// The class-file reader: strictly forward, one pass, every failure a status code. Arrays
-// grow as their entries arrive, so a hostile count costs only what the file really holds.
+// The class-file reader: strictly forward, one pass, every failure a status code. The header
+// and the pool are read here; the rest by the structural parser, whose visitor, the model
+// builder, makes the model. Arrays grow as their entries arrive, so a hostile count costs
+// only what the file really holds.
 #include "reader/reclass.h"
 
 #include <algorithm>
@@ -12,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/options.h"
 #include "base/streams.h"
-#include "reader/read_bodies.h"
+#include "reader/model_builder.h"
+#include "reader/parse.h"
 #include "reader/read_support.h"
 
 namespace tessor {
@@ -58,11 +60,11 @@ StatusCode readByteRun(Input& in, std::vector<u1>& bytes, u4 count) {
 namespace {
 
 // The kind of constant that a tag byte names: false for a byte that names none (0, 13, 14,
-// past 20), and for the tags of later class files (15 to 20) without OPT_MODERN.
-bool poolTagOf(u1 byte, PoolTag& tag) {
+// past 20), and for the tags of later class files (15 to 20) but by the later rules.
+bool poolTagOf(u1 byte, PoolTag& tag, bool later) {
     if (byte == CONSTANT_Empty || byte == 13 || byte == 14 || byte > CONSTANT_Package)
         return false;
-    if (byte > CONSTANT_NameAndType && !(options & OPT_MODERN))
+    if (byte > CONSTANT_NameAndType && !later)
         return false;
     tag = static_cast<PoolTag>(byte);
     return true;
@@ -70,68 +72,50 @@ bool poolTagOf(u1 byte, PoolTag& tag) {
 
 } // namespace
 
-StatusCode readAttributeList(Input& in, ClassFile& cf, std::vector<AttributeSlot>& slots, u2 count,
-                             ListPlace place) {
-    reserveFor(slots, count);
-    for (u2 i = 0; i < count; ++i) {
-        slots.emplace_back();
-        TRY(readAttribute(in, cf, slots.back(), place));
-        if (place.code == CodeFate::KeepFirst && slots.back() != nullptr && slots.back()->kind == AttributeKind::Code)
-            place.code = CodeFate::Release; // the method's Code is kept; any after it is released
-    }
-    if (slots.capacity() != slots.size())
-        slots.shrink_to_fit(); // the reservation grew by doubling
-    return STATUS_OK;
-}
-
 namespace {
 
-// The body of a, by the reader that its kind's row names.
-StatusCode readBody(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
-    switch (a.kind) {
-#define KIND(name, record, place, owners, read, ...)                                            \
-    case AttributeKind::name: return read(in, cf, a, inner);
-        TESSOR_ATTRIBUTE_KINDS(KIND)
-#undef KIND
-    case AttributeKind::Unknown: break; // passed over before it gets here
-    }
-    skip_bytes(in, a.attribute_length);
-    return STATUS_OK;
-}
+// The parser's visitor that keeps the class's head alone, and says what the model builder
+// says of what is passed over.
+struct HeadOnly {
+    static constexpr bool keepsBytes = false;
+    static constexpr bool readsRows = false;
+    static constexpr bool capturesStored = false;
+    struct IgnoreFrames : IgnoreFrameParts {
+        void endFrame() {}
+    };
+    ClassFile& cf;
+    IgnoreFrames frames;
+    IgnoreElementValues values;
+    IgnoreTypeAnnotations typeAnnotations;
+    ModelBuilder::IgnoreModuleParts module;
 
-// Reads a Code attribute that is not kept exactly as a kept one, then releases it with all it
-// holds. The outermost such read carves from storage of its own, given back with it, so that
-// what it held leaves nothing behind in the model.
-StatusCode readReleasedCode(Input& in, ClassFile& cf, const Attribute& header, ListPlace place) {
-    struct Release {
-        ClassFile& cf;
-        const bool ownStorage;
-        Attribute a;
-        Storage kept{};
-        ~Release() {
-            AttributeSlot held = &a;
-            freeAttribute(cf, held);
-            if (ownStorage)
-                cf.storage = std::move(kept); // and the blocks of the read go
-        }
-    } release{cf, place.code == CodeFate::Release, header};
-    if (release.ownStorage)
-        release.kept = std::exchange(cf.storage, Storage{});
-    return readCode(in, cf, release.a, {place.nesting + 1, CodeFate::InRelease});
-}
-
-StatusCode readMembers(Input& in, ClassFile& cf, std::vector<MemberInfo>& members, u2 count, CodeFate code) {
-    reserveFor(members, count);
-    for (u2 i = 0; i < count; ++i) {
-        MemberInfo& m = members.emplace_back();
-        TRY(get_unsigned_word(in, &m.access_flags));
-        TRY(get_unsigned_word(in, &m.name_index));
-        TRY(get_unsigned_word(in, &m.descriptor_index));
-        TRY(get_unsigned_word(in, &m.attributes_count));
-        TRY(readAttributeList(in, cf, m.attributes, m.attributes_count, {0, code}));
+    void classHead(u2 access, u2 thisClass, u2 superClass, std::span<const u2> interfaces) {
+        cf.access_flags = access;
+        cf.this_class = thisClass;
+        cf.super_class = superClass;
+        cf.interfaces_count = static_cast<u2>(interfaces.size());
     }
-    return STATUS_OK;
-}
+    void unknownAttribute(const AttributeHead& h) { noteUnknownAttribute(cf, h); }
+    void leftOver(const AttributeHead& h, std::uint64_t n) { noteLeftOver(cf, h, n); }
+    IgnoreFrames& frameParts() { return frames; }
+    IgnoreElementValues& elementParts() { return values; }
+    IgnoreTypeAnnotations& typeAnnotationParts() { return typeAnnotations; }
+    ModelBuilder::IgnoreModuleParts& moduleParts() { return module; }
+    // Every other part is looked at by no one.
+#define IGNORE(name)                                                                               \
+    template <typename... Parts>                                                                   \
+    void name(const Parts&...) {}
+    IGNORE(beginMembers) IGNORE(member) IGNORE(endMember) IGNORE(endMembers) IGNORE(classAttributes)
+    IGNORE(endClass) IGNORE(beginAttributes) IGNORE(endAttributes) IGNORE(unknownBytes) IGNORE(beginAttribute)
+    IGNORE(endAttribute) IGNORE(body) IGNORE(table) IGNORE(beginCode) IGNORE(exceptionTable) IGNORE(endCode)
+    IGNORE(beginBootstrapMethods) IGNORE(bootstrapMethod) IGNORE(endBootstrapMethods) IGNORE(beginRecord)
+    IGNORE(component) IGNORE(endComponent) IGNORE(endRecord) IGNORE(debugExtension) IGNORE(beginFrames)
+    IGNORE(endFrames) IGNORE(beginAnnotations) IGNORE(endAnnotations) IGNORE(beginParameterAnnotations)
+    IGNORE(beginParameter) IGNORE(endParameter) IGNORE(endParameterAnnotations) IGNORE(beginTypeAnnotations)
+    IGNORE(endTypeAnnotation) IGNORE(endTypeAnnotations) IGNORE(beginAnnotationDefault)
+    IGNORE(endAnnotationDefault) IGNORE(beginModule) IGNORE(endModule)
+#undef IGNORE
+};
 
 StatusCode readWholeClass(Input& in, ClassFile& cf) {
     TRY(get_unsigned_dword(in, &cf.magic));
@@ -140,29 +124,21 @@ StatusCode readWholeClass(Input& in, ClassFile& cf) {
     TRY(get_unsigned_word(in, &cf.minor_version));
     TRY(get_unsigned_word(in, &cf.major_version));
     TRY(get_unsigned_word(in, &cf.constant_pool_count));
+    const std::uint64_t start = inputOffset(in) - 10; // the magic, versions and count were read
     TRY(readConstantPool(in, cf));
-    TRY(get_unsigned_word(in, &cf.access_flags));
-    TRY(get_unsigned_word(in, &cf.this_class));
-    TRY(get_unsigned_word(in, &cf.super_class));
-    TRY(get_unsigned_word(in, &cf.interfaces_count));
-    if (cf.interfaces_count != 0)
-        TRY(readInterfaces(in, cf));
-    TRY(get_unsigned_word(in, &cf.fields_count));
-    if (cf.fields_count != 0)
-        TRY(readFields(in, cf));
-    TRY(get_unsigned_word(in, &cf.methods_count));
-    if (cf.methods_count != 0)
-        TRY(readMethods(in, cf));
-    TRY(get_unsigned_word(in, &cf.attributes_count));
-    if (cf.attributes_count != 0)
-        TRY(readAttributes(in, cf));
-    return STATUS_OK;
+    cf.pool_end = inputOffset(in) - start;
+    if (cf.rules.headOnly) {
+        HeadOnly check{cf, {}, {}, {}, {}};
+        return parseAfterPool(in, cf, check);
+    }
+    ModelBuilder builder{cf};
+    return parseAfterPool(in, cf, builder);
 }
 
 } // namespace
 
 AttributeKind attributeKindOf(const ClassFile& cf, u2 nameIndex) {
-    const std::size_t known = options & OPT_MODERN ? std::size(attribute_names) : EARLY_ATTRIBUTE_KINDS;
+    const std::size_t known = cf.rules.later ? std::size(attribute_names) : EARLY_ATTRIBUTE_KINDS;
     const std::string_view text = poolString(cf, nameIndex); // looked up once, not once a name
     if (text.data() == nullptr)
         return AttributeKind::Unknown;
@@ -201,7 +177,7 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
         ConstantPoolEntry& e = pool.emplace_back();
         u1 tagByte;
         TRY(get_unsigned_byte(in, &tagByte));
-        if (!poolTagOf(tagByte, e.tag))
+        if (!poolTagOf(tagByte, e.tag, cf.rules.later))
             return STATUS_BAD_CONSTANT;
         switch (e.tag) {
         case CONSTANT_Empty: return STATUS_BAD_CONSTANT; // no tag byte names it
@@ -265,119 +241,32 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
     return STATUS_OK;
 }
 
-StatusCode readInterfaces(Input& in, ClassFile& cf) {
-    reserveFor(cf.interfaces, cf.interfaces_count);
-    for (u2 i = 0; i < cf.interfaces_count; ++i)
-        TRY(get_unsigned_word(in, &cf.interfaces.emplace_back()));
-    return STATUS_OK;
-}
-
-StatusCode readFields(Input& in, ClassFile& cf) { return readMembers(in, cf, cf.fields, cf.fields_count, CodeFate::Release); }
-
-StatusCode readMethods(Input& in, ClassFile& cf) { return readMembers(in, cf, cf.methods, cf.methods_count, CodeFate::KeepFirst);
-}
-
-StatusCode readAttributes(Input& in, ClassFile& cf) {
-    return readAttributeList(in, cf, cf.attributes, cf.attributes_count, {});
-}
-
-namespace {
-
-// A later attribute is read from exactly its attribute_length bytes, as the JVM takes it: a
-// structure that needs more ends the read (code 4), bytes after the structure are passed
-// over, and the next attribute begins where the length says.
-StatusCode readWithinLength(Input& in, ClassFile& cf, Attribute& a, ListPlace inner) {
-    if (a.attribute_length > bytesToLimit(in))
-        return STATUS_EOF;
-    const std::uint64_t end = inputOffset(in) + a.attribute_length;
-    const std::uint64_t outer = setInputLimit(in, end);
-    StatusCode s = readBody(in, cf, a, inner);
-    if (s == STATUS_OK && inputOffset(in) < end) {
-        const std::uint64_t left = end - inputOffset(in);
-        if (options & OPT_VERBOSE) {
-            text(err, "Ignoring ");
-            unsignedNumber(err, left);
-            text(err, " bytes at the end of attribute \"");
-            errName(poolString(cf, a.attribute_name_index), options & OPT_MODERN);
-            text(err, "\"\n");
-        }
-        s = skip_present_bytes(in, left);
+void noteUnknownAttribute(const ClassFile& cf, const AttributeHead& h) {
+    if (cf.rules.verbose) {
+        text(err, "Ignoring attribute \"");
+        errName(poolString(cf, h.name_index), cf.rules.later);
+        text(err, "\"\n");
     }
-    setInputLimit(in, outer);
-    return s;
 }
 
-// The records that attributes without a body share, one per kind (every Synthetic, every
-// Deprecated, every empty SourceDebugExtension): many small attributes then cost their slots
-// alone. Nothing writes to them, and their release frees nothing.
-Attribute sharedRecords[] = {
-#define KIND(name, ...) {0, AttributeKind::name, 0, {}},
-    TESSOR_ATTRIBUTE_KINDS(KIND)
-#undef KIND
-};
-constexpr bool bodyless[] = {
-#define KIND(name, record, ...) bodyPlace<record>() == BodyPlace::None,
-    TESSOR_ATTRIBUTE_KINDS(KIND)
-#undef KIND
-};
-
-Attribute* sharedRecord(const Attribute& a) {
-    const auto k = static_cast<std::size_t>(a.kind);
-    const bool empty = a.kind == AttributeKind::SourceDebugExtension && a.attribute_length == 0;
-    return k < std::size(bodyless) && (bodyless[k] || empty) ? &sharedRecords[k] : nullptr;
-}
-
-} // namespace
-
-StatusCode readAttribute(Input& in, ClassFile& cf, AttributeSlot& slot, ListPlace place) {
-    u2 nameIndex;
-    TRY(get_unsigned_word(in, &nameIndex));
-    const AttributeKind kind = attributeKindOf(cf, nameIndex);
-    if (kind == AttributeKind::Unknown) {
-        u4 length;
-        TRY(get_unsigned_dword(in, &length));
-        // Inside a later attribute, an attribute longer than what is left of it overruns it.
-        if (length > bytesToLimit(in))
-            return STATUS_EOF;
-        if (options & OPT_VERBOSE) {
-            text(err, "Ignoring attribute \"");
-            errName(poolString(cf, nameIndex), options & OPT_MODERN);
-            text(err, "\"\n");
-        }
-        skip_bytes(in, length);
-        return STATUS_OK;
+void noteLeftOver(const ClassFile& cf, const AttributeHead& h, std::uint64_t n) {
+    if (cf.rules.verbose) {
+        text(err, "Ignoring ");
+        unsignedNumber(err, n);
+        text(err, " bytes at the end of attribute \"");
+        errName(poolString(cf, h.name_index), cf.rules.later);
+        text(err, "\"\n");
     }
-    // Code and Record attributes hold attribute lists of their own, nested to any depth.
-    const bool nests = kind == AttributeKind::Code || kind == AttributeKind::Record;
-    if (nests && place.nesting >= MAX_CODE_NESTING)
-        return STATUS_NO_MEMORY;
-    Attribute header;
-    header.kind = kind;
-    header.attribute_name_index = nameIndex;
-    TRY(get_unsigned_dword(in, &header.attribute_length));
-    // The place of the lists inside it: a Code kept or a Record holds lists whose Code
-    // attributes are released; inside a Code being released, all goes with it.
-    const ListPlace inner{nests ? place.nesting + 1 : place.nesting,
-                          place.code == CodeFate::InRelease ? CodeFate::InRelease : CodeFate::Release};
-    if (Attribute* shared = sharedRecord(header)) {
-        slot = shared;
-        return readWithinLength(in, cf, header, inner); // reads no body, passes over the rest
-    }
-    if (kind == AttributeKind::Code && place.code != CodeFate::KeepFirst)
-        return readReleasedCode(in, cf, header, place); // the slot stays empty
-    slot = newRecord<Attribute>(cf.storage);
-    *slot = header;
-    if (isLaterAttribute(kind))
-        return readWithinLength(in, cf, *slot, inner);
-    return readBody(in, cf, *slot, inner);
 }
 
-StatusCode readClassFile(Input& in, ClassFile** place) {
+StatusCode readClassFile(Input& in, const ReadRules& rules, ClassFile** place) {
     *place = nullptr;
     ClassFile* cf = new (std::nothrow) ClassFile;
     if (cf == nullptr)
         return STATUS_NO_MEMORY;
     resetClassFile(*cf);
+    cf->rules = rules;
+    in.later = rules.later;
     StatusCode s;
     try {
         s = readWholeClass(in, *cf);

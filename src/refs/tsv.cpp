@@ -75,7 +75,7 @@ void tsvName(std::string& into, std::string_view s) {
     }
     for (std::size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
-        const std::size_t n = b < 0x80 ? 1 : utf8Length(s, i);
+        const std::size_t n = b < 0x80 ? 1 : utf8CharacterLength(s, i);
         if (n > 1)
             into.append(s, i, n);
         else if (b == 0 || n == 0)

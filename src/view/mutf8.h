@@ -1,7 +1,8 @@
 // Texts in UTF-8 and in the modified UTF-8 of the constant pool: the one decoder of their byte
 // forms (utf8FormAt), which every part that decodes such a text goes through, each with the
-// rule it keeps (forEachUnit for the pool's texts, the listings' escapes, the check of a
-// file name); and the one encoder of a code point.
+// rule it keeps (forEachUnit for the pool's texts, forEachCodePoint for them as characters, the
+// listings' escapes, the check of a file name, utf8CharacterLength for names in UTF-8); and the
+// one encoder of a code point.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -86,23 +87,58 @@ bool forEachUnit(std::string_view s, Unit&& unit) {
     return forEachUnit(s, unit, [](unsigned char) {});
 }
 
-// The length of the UTF-8 character at s[i] (2 to 4), or 0 when none begins there.
-inline std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > s.size())
-        return 0;
-    std::uint32_t c = b & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto t = static_cast<unsigned char>(s[i + k]);
-        if ((t & 0xC0) != 0x80)
-            return 0;
-        c = c << 6 | (t & 0x3F);
-    }
-    const bool shortest = n == 2 || (n == 3 ? c >= 0x800 : c >= 0x10000);
-    return shortest && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF ? n : 0;
+// Calls point(c) for every code point of a stored modified UTF-8 text, a surrogate pair taken
+// together as the one point it stands for, and lone() in place of whatever stands for no
+// character of Unicode: a surrogate that is half of no pair, and each bad byte (as
+// forEachUnit). True when lone() was never called: the text is the one encoding of its points.
+template <typename Point, typename Lone>
+bool forEachCodePoint(std::string_view s, Point&& point, Lone&& lone) {
+    bool exact = true;
+    unsigned high = 0; // a high surrogate that the next unit may complete
+    auto pending = [&] {
+        if (high != 0) {
+            lone();
+            exact = false;
+        }
+        high = 0;
+    };
+    const bool wellFormed = forEachUnit(
+        s,
+        [&](unsigned c) {
+            if (high != 0 && c >= 0xDC00 && c <= 0xDFFF) {
+                point(0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00));
+                high = 0;
+                return;
+            }
+            pending();
+            if (c >= 0xD800 && c <= 0xDBFF) {
+                high = c;
+            } else if (c >= 0xDC00 && c <= 0xDFFF) {
+                lone();
+                exact = false;
+            } else {
+                point(c);
+            }
+        },
+        [&](unsigned char) {
+            pending();
+            lone();
+        });
+    pending();
+    return exact && wellFormed;
 }
 
+// The length of the character of standard UTF-8 (RFC 3629) that begins at s[i], 2 to 4, or 0
+// where none does: a byte below 0x80 or one that begins no form, a form cut short, an overlong
+// form, a surrogate or a code point past U+10FFFF.
+inline std::size_t utf8CharacterLength(std::string_view s, std::size_t i) {
+    const Utf8Form f = utf8FormAt(s, i);
+    if (f.length == 1 || !f.begins || !f.fits || !f.continued)
+        return 0;
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000}; // below these a form is overlong
+    const bool character = f.value >= least[f.length] && !(f.value >= 0xD800 && f.value <= 0xDFFF) && f.value <= 0x10FFFF;
+    return character ? f.length : 0;
+}
 
 // The bytes of code point c (at most U+10FFFF, no surrogate) in UTF-8, written to out; returns
 // their count. In the pool's modified form (modified) U+0000 takes two bytes, C0 80.

@@ -43,7 +43,7 @@ TEST(JsonLines, OneObjectALine) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "{\"schema_version\":1,\"source\":\"A.class\",\"size\":73,"
+              "{\"schema_version\":2,\"source\":\"A.class\",\"size\":73,"
               "\"sha256\":\"1137bb5e33d39898cf4636a8cbf69bec31966937226f85089bf2f583cfca1985\","
               "\"magic\":3405691582,\"minor_version\":3,\"major_version\":45,\"constant_pool_count\":7,"
               "\"constant_pool\":[{\"index\":1,\"tag\":1,\"kind\":\"Utf8\",\"value\":\"A\",\"raw\":null},"
@@ -69,7 +69,7 @@ TEST(JsonLines, OnlyWithModernMode) {
     EXPECT_EQ(plain.err, kUsage);
     const auto before = runTessor({"-o", "json", "-m", "A.class"}, dir.path);
     EXPECT_EQ(before.status, 0);
-    EXPECT_EQ(before.out.rfind("{\"schema_version\":1,", 0), 0u);
+    EXPECT_EQ(before.out.rfind("{\"schema_version\":2,", 0), 0u);
     EXPECT_EQ(before.out.find('\n'), before.out.size() - 1);
     // A later -o takes the format back to a listing.
     const auto listing = runTessor({"-m", "-o", "json", "-o", "default", "A.class"}, dir.path);
@@ -90,7 +90,7 @@ TEST(JsonLines, StandardInputAndDirectories) {
     dir.write("d/p/B.class", simpleClass("B"));
     const auto fromDirectory = runTessor({"-m", "-o", "json", "d"}, dir.path);
     EXPECT_EQ(fromDirectory.status, 0);
-    EXPECT_EQ(fromDirectory.out.rfind("{\"schema_version\":1,\"source\":\"d/p/B.class\",", 0), 0u);
+    EXPECT_EQ(fromDirectory.out.rfind("{\"schema_version\":2,\"source\":\"d/p/B.class\",", 0), 0u);
 }
 
 // A class with one Utf8 entry of the given stored bytes, and the JSON of that entry.
@@ -108,7 +108,8 @@ std::string utf8Entry(const Bytes& stored) {
 }
 
 // Texts: decoded, escaped as JSON asks; where the text alone would not store the same bytes
-// again (no modified UTF-8, or not its one encoding), the raw bytes beside it.
+// again (no modified UTF-8, not its one encoding, or a unit that is no character), the raw
+// bytes beside it.
 TEST(JsonLines, TextsExactOrWithTheirBytes) {
     struct Case {
         Bytes stored;
@@ -120,7 +121,13 @@ TEST(JsonLines, TextsExactOrWithTheirBytes) {
         {{0xC3, 0xB6}, "\xC3\xB6", "null"},                                    // U+00F6
         {{0xE2, 0x80, 0xA8}, "\\u2028", "null"},                               // a line separator
         {{0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}, "\xF0\x9F\x98\x80", "null"},  // U+1F600 as its surrogates
-        {{0xED, 0xA0, 0xBD}, "\\ud83d", "null"},                               // a surrogate alone
+        {{0xC2, 0x85}, "\\u0085", "null"},                                     // the next-line control
+        // A surrogate that is half of no pair is no character: I-JSON has U+FFFD in its place.
+        {{0xED, 0xA0, 0xBD}, "\xEF\xBF\xBD", "\"7aC9\""},                         // a high one alone
+        {{0xED, 0xB8, 0x80}, "\xEF\xBF\xBD", "\"7biA\""},                         // a low one alone
+        {{0xED, 0xB3, 0xBF}, "\xEF\xBF\xBD", "\"7bO/\""},                         // U+DCFF
+        {{0xED, 0xA0, 0xBD, 'a'}, "\xEF\xBF\xBD" "a", "\"7aC9YQ==\""},             // a high one before a letter
+        {{0xED, 0xB8, 0x80, 0xED, 0xA0, 0xBD}, "\xEF\xBF\xBD\xEF\xBF\xBD", "\"7biA7aC9\""}, // low before high
         {{0x00}, "\xEF\xBF\xBD", "\"AA==\""},                               // a zero byte
         {{0xC1, 0x81, 'b'}, "\xEF\xBF\xBD\xEF\xBF\xBD" "b", "\"wYFi\""},     // 'A' in two bytes
         {{'x', 0xF0, 0x9F}, "x\xEF\xBF\xBD\xEF\xBF\xBD", "\"ePCf\""},        // standard UTF-8
@@ -146,6 +153,19 @@ TEST(JsonLines, PassedOverBytesKept) {
     EXPECT_NE(out.find("\"length\":3,\"kind\":\"Signature\",\"decoded\":{\"signature\":{\"index\":"), std::string::npos);
     EXPECT_NE(out.find("\"utf8\":\"LP;\"}},\"trailing\":\"qw==\",\"bytes\":null}"), std::string::npos);
     EXPECT_NE(out.find(",\"trailing\":\"/g==\"}\n"), std::string::npos);
+    // Two bytes after the class: base64 with one '='.
+    Bytes two = simpleClass("Q");
+    two.push_back('A');
+    two.push_back('B');
+    EXPECT_NE(jsonOf({{"Q.class", two}}).out.find(",\"trailing\":\"QUI=\"}\n"), std::string::npos);
+}
+
+// A file name is given as UTF-8 whatever its bytes: C0 and C1, which begin no UTF-8 character,
+// stand for the characters of their values.
+TEST(JsonLines, SourceNamesAreUtf8) {
+    const auto r = jsonOf({{"\xC0\xC1.class", simpleClass("A")}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("{\"schema_version\":2,\"source\":\"\xC3\x80\xC3\x81.class\",", 0), 0u) << r.out;
 }
 
 // Numbers exact: int as a number, long, float and double as Java writes them and their bits.
@@ -178,7 +198,7 @@ TEST(JsonLines, ErrorsAndFiles) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, runTessor({"-m", "B.class"}, dir.path).err);
         EXPECT_NE(r.err, "");
-        EXPECT_EQ(r.out.rfind("{\"schema_version\":1,\"source\":\"A.class\",", 0), 0u);
+        EXPECT_EQ(r.out.rfind("{\"schema_version\":2,\"source\":\"A.class\",", 0), 0u);
     }
 
     TempDir dir;

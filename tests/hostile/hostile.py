@@ -146,11 +146,11 @@ def nested_code(depth):
     """Code attributes nested depth deep: each holds one Code attribute as its only attribute."""
     p = new_pool()
     code = p.utf8("Code")
-    # Written from the inside out would need every length; the reader does not use them for
-    # recognised attributes, so each level claims a length of 0.
-    level = u2(code) + u4(0) + u2(1) + u2(1) + u4(0) + u2(0) + u2(1)
-    inner = u2(code) + u4(0) + u2(1) + u2(1) + u4(0) + u2(0) + u2(0)
-    body = level * (depth - 1) + inner
+    # Each Code's length covers its own 12 bytes and the Code inside it: the innermost body is
+    # 12 bytes, and each level around it adds 18 (with -m every length is checked).
+    levels = [u2(code) + u4(12 + 18 * k) + u2(1) + u2(1) + u4(0) + u2(0) + u2(1) for k in range(depth - 1, 0, -1)]
+    inner = u2(code) + u4(12) + u2(1) + u2(1) + u4(0) + u2(0) + u2(0)
+    body = b"".join(levels) + inner
     m = u2(0x0009) + u2(p.utf8("m")) + u2(p.utf8("()V")) + u2(1) + body
     return class_file(p, methods=m, methods_count=1)
 

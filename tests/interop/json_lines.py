@@ -2,6 +2,8 @@
 """JSON lines (`tessor -m -o json`) over the corpus and the installed JDKs' classes:
 - every object rebuilds its class file byte for byte (tests/pytools/json_rebuild.py, which
   writes each part again from its decoded values);
+- every line is a JSON object that a strict reader takes: UTF-8, I-JSON (no lone surrogate,
+  escaped or not); a line that is not is reported, never a traceback;
 - every object validates against schema/tessor-class.schema.json (python3-jsonschema);
 - the decoded parts agree with `javap -v -p`: the kind of every pool entry and the value of its
   numbers (a float or double by the value javap's text reads back as) and plain texts, and per method every instruction's offset and mnemonic, its pool
@@ -144,15 +146,62 @@ def compare_code(obj, jc, stats, problems, name):
                 stats["instructions-agree"] += 1
 
 
-def check_batch(args):
-    tessor, files, with_schema = args
-    stats, problems = collections.Counter(), []
-    run = subprocess.run([tessor, "-m", "-o", "json"] + files, capture_output=True)
-    lines = [ln for ln in run.stdout.decode("utf-8").split("\n") if ln]
+def refuse_constant(name):
+    raise ValueError("%s is no JSON value" % name)
+
+
+def lone_surrogate(value):
+    """The first string (key or value) in value holding a lone surrogate, or None: I-JSON
+    (RFC 7493) has none, escaped or not, and strict readers (jq, DuckDB) stop at one."""
+    if isinstance(value, str):
+        return value if any(0xD800 <= ord(c) <= 0xDFFF for c in value) else None
+    items = value.items() if isinstance(value, dict) else enumerate(value) if isinstance(value, list) else ()
+    for k, v in items:
+        found = lone_surrogate(k) if isinstance(k, str) else None
+        found = found or lone_surrogate(v)
+        if found:
+            return found
+    return None
+
+
+def strict_objects(stdout, where, problems):
+    """The objects of JSON lines read as a strict reader reads them: each line UTF-8, one JSON
+    object (no NaN or Infinity), I-JSON strings. Every line that is not so is a problem."""
     objects = {}
-    for line in lines:
-        obj = json.loads(line)
+    for n, raw in enumerate(stdout.split(b"\n"), 1):
+        if not raw:
+            continue
+        try:
+            line = raw.decode("utf-8")
+            obj = json.loads(line, parse_constant=refuse_constant)
+        except ValueError as e:
+            problems.append((where, "line %d is not JSON: %s" % (n, str(e)[:160])))
+            continue
+        if not isinstance(obj, dict) or not isinstance(obj.get("source"), str):
+            problems.append((where, "line %d is not an object with a source" % n))
+            continue
+        bad = lone_surrogate(obj)
+        if bad is not None:
+            problems.append((obj["source"], "a lone surrogate in %r" % bad[:40]))
         objects[obj["source"]] = obj
+    return objects
+
+
+def check_batch(args):
+    """One batch's figures and problems; a failure of the check itself is a problem too, so that
+    the pool never stops on a worker's exception."""
+    stats, problems = collections.Counter(), []
+    try:
+        check_files(args, stats, problems)
+    except Exception as e:  # noqa: BLE001 - reported, with the batch it came from
+        problems.append((args[1][0] if args[1] else "?", "check failed: %s: %s" % (type(e).__name__, str(e)[:200])))
+    return stats, problems
+
+
+def check_files(args, stats, problems):
+    tessor, files, with_schema = args
+    run = subprocess.run([tessor, "-m", "-o", "json"] + files, capture_output=True)
+    objects = strict_objects(run.stdout, files[0] if files else "?", problems)
     vp = subprocess.run(["javap", "-v", "-p"] + files, capture_output=True, text=True, errors="replace")
     parsed = javap.parse(vp.stdout)
     by_path = {}
@@ -184,7 +233,6 @@ def check_batch(args):
             continue
         compare_pool(obj, jc, stats, problems, f)
         compare_code(obj, jc, stats, problems, f)
-    return stats, problems
 
 
 def main():

@@ -30,6 +30,9 @@
 #                    first $JSON_LINES_LIMIT classes of each, default 2000; 0 for all): each
 #                    object rebuilds its class byte for byte, validates against the schema, and
 #                    agrees with javap -v -p in its constants and instructions
+#      json_mutations.py  every prefix and one-byte change of $JSON_MUTATIONS_CLASSES (6) small
+#                    classes of the corpus and the newest JDK: a class that fails has its
+#                    listing's error line and no object; every other object rebuilds it
 #  12. images.py   tessor -m over the runtime images (each JDK's lib/modules and jlink'ed
 #                    images with each compressor) against the classes jimage extract writes,
 #                    and classes by name with JAVA_HOME set to each JDK
@@ -99,10 +102,11 @@ fi
 # skipped check makes the whole run a skip, never a pass; under CI it is a failure.
 status=0
 skipped=""
-for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines images class_path image_index refs nested; do
+for check in diffcheck modern_diff modern_annotations modern_numbers notation roundtrip jasmin_names archives jvm_archives outdir json_lines json_mutations images class_path image_index refs nested; do
   rc=0
   limit=()
   [ "$check" = json_lines ] && limit=(--limit "${JSON_LINES_LIMIT:-2000}")
+  [ "$check" = json_mutations ] && limit=(--classes "${JSON_MUTATIONS_CLASSES:-6}")
   [ "$check" = notation ] && limit=(--limit "${NOTATION_LIMIT:-1500}")
   [ "$check" = image_index ] && limit=(--count "${IMAGE_MUTATIONS:-100}")
   [ "$check" = refs ] && limit=(--limit "${REFS_LIMIT:-2000}")

@@ -7,13 +7,17 @@
 
 namespace testing_support {
 
+tessor::ReadRules rulesOfOptions() {
+    return {(tessor::options & tessor::OPT_MODERN) != 0, (tessor::options & tessor::OPT_VERBOSE) != 0};
+}
+
 Model readModel(const Bytes& bytes, int* status) {
     tessor::Input in;
     tessor::memoryInput(in, bytes.data(), bytes.size());
     tessor::ClassFile* cf = nullptr;
     std::string errors;
     tessor::err.capture = &errors;
-    int s = tessor::readClassFile(in, &cf);
+    int s = tessor::readClassFile(in, rulesOfOptions(), &cf);
     tessor::err.capture = nullptr;
     if (status != nullptr)
         *status = s;

@@ -22,6 +22,9 @@ struct ModelDeleter {
 };
 using Model = std::unique_ptr<tessor::ClassFile, ModelDeleter>;
 
+// The reader's rules that the option bits of a test give (as the driver makes them).
+tessor::ReadRules rulesOfOptions();
+
 // Reads bytes as a class file; status receives the reader's code (the model is null unless 0).
 Model readModel(const Bytes& bytes, int* status = nullptr);
 

@@ -55,7 +55,7 @@ Outcome runOnce(const std::vector<std::uint8_t>& bytes, std::uint8_t opts, bool 
     tessor::Input in;
     tessor::memoryInput(in, bytes.data(), bytes.size());
     tessor::ClassFile* cf = nullptr;
-    r.status = tessor::readClassFile(in, &cf);
+    r.status = tessor::readClassFile(in, testing_support::rulesOfOptions(), &cf);
     if (r.status != tessor::STATUS_OK) {
         r.modelLeftOnFailure = cf != nullptr;
         tessor::freeClassFile(cf);

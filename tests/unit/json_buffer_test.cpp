@@ -54,7 +54,7 @@ TEST(JsonBuffer, EveryBufferSizeWritesTheSameBytes) {
         ClassFile* cf = nullptr;
         std::string errors;
         err.capture = &errors;
-        const int status = readClassFile(in, &cf);
+        const int status = readClassFile(in, testing_support::rulesOfOptions(), &cf);
         err.capture = nullptr;
         if (status != 0)
             continue;

@@ -280,8 +280,8 @@ TEST(LaterAttributes, ClassLevelKindsReadIntoTheirRecords) {
         }
         void module(u2 n, u2 flags, u2 version) { text += "module " + name(n) + " " + std::to_string(flags) + " " + name(version) + ";"; }
         void requirement(const ModuleRequires& r) { text += "requires " + name(r.requires_index) + " " + std::to_string(r.requires_flags) + ";"; }
-        void packages(std::string_view word, const ModulePackageTargets& e) {
-            text += std::string(word) + name(e.index) + " " + std::to_string(e.flags) + " " + std::to_string(e.to_count) + ";";
+        void packages(ModulePackageTable table, const ModulePackageTargets& e) {
+            text += std::string(table == ModulePackageTable::Exports ? "exports " : "opens ") + name(e.index) + " " + std::to_string(e.flags) + " " + std::to_string(e.to_count) + ";";
         }
         void index(u2 i) { text += "index " + name(i) + ";"; }
         void uses(u2 i) { text += "uses " + name(i) + ";"; }

@@ -2,6 +2,10 @@
 // skipped ones, and the status code of every kind of broken input.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+#include <unistd.h>
+
 #include "base/options.h"
 #include "base/streams.h"
 #include "reader/later_records.h"
@@ -483,7 +487,7 @@ TEST(Reader, BrokenInputGivesItsStatus) {
         ClassFile* cf = reinterpret_cast<ClassFile*>(1);
         std::string errors;
         err.capture = &errors;
-        int status = readClassFile(in, &cf);
+        int status = readClassFile(in, rulesOfOptions(), &cf);
         err.capture = nullptr;
         EXPECT_EQ(status, c.status) << c.name;
         EXPECT_EQ(cf, nullptr) << c.name;
@@ -508,7 +512,7 @@ TEST(Reader, VerboseNamesIgnoredAttributes) {
         ClassFile* cf = nullptr;
         std::string errors;
         err.capture = &errors;
-        EXPECT_EQ(readClassFile(in, &cf), 0);
+        EXPECT_EQ(readClassFile(in, rulesOfOptions(), &cf), 0);
         err.capture = nullptr;
         freeClassFile(cf);
         EXPECT_EQ(errors, verbose ? "Ignoring attribute \"Deprecated\"\nIgnoring attribute \"\"\n" : "");
@@ -546,15 +550,48 @@ TEST(InputPrimitives, NumbersAndRuns) {
     EXPECT_EQ(run[3], 0xFF);
 
     // Today's mode: the end of input is code 4, with no position line.
-    {
-        const OptionScope modern(static_cast<std::uint8_t>(options | OPT_MODERN));
-        memoryInput(in, bytes, 4);
-        errors.clear();
-        err.capture = &errors;
-        EXPECT_EQ(get_bytes(in, run, 10), 4);
-        err.capture = nullptr;
-    }
+    memoryInput(in, bytes, 4);
+    in.later = true;
+    errors.clear();
+    err.capture = &errors;
+    EXPECT_EQ(get_bytes(in, run, 10), 4);
+    err.capture = nullptr;
     EXPECT_EQ(errors, "");
+}
+
+// Every input over a descriptor reads into a buffer of its own: two files open at once, read
+// by turns, each give their own bytes, past the first refill too.
+TEST(InputPrimitives, EachInputOwnsItsBuffer) {
+    const std::size_t size = Input::BUFFER_SIZE + 1000;
+    std::vector<u1> a(size), b(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        a[i] = static_cast<u1>(i * 7);
+        b[i] = static_cast<u1>(i * 13 + 1);
+    }
+    char pathA[] = "/tmp/tessor-input-aXXXXXX", pathB[] = "/tmp/tessor-input-bXXXXXX";
+    const int fa = ::mkstemp(pathA), fb = ::mkstemp(pathB);
+    ASSERT_TRUE(fa >= 0 && fb >= 0);
+    ASSERT_EQ(::write(fa, a.data(), size), static_cast<ssize_t>(size));
+    ASSERT_EQ(::write(fb, b.data(), size), static_cast<ssize_t>(size));
+    ::lseek(fa, 0, SEEK_SET);
+    ::lseek(fb, 0, SEEK_SET);
+    Input inA, inB;
+    openInput(inA, fa, false);
+    openInput(inB, fb, false);
+    std::vector<u1> gotA, gotB;
+    for (std::size_t i = 0; i < size; ++i) {
+        u1 x = 0, y = 0;
+        ASSERT_EQ(get_unsigned_byte(inA, &x), 0);
+        ASSERT_EQ(get_unsigned_byte(inB, &y), 0);
+        gotA.push_back(x);
+        gotB.push_back(y);
+    }
+    EXPECT_EQ(gotA, a);
+    EXPECT_EQ(gotB, b);
+    ::close(fa);
+    ::close(fb);
+    ::unlink(pathA);
+    ::unlink(pathB);
 }
 
 } // namespace
