@@ -157,6 +157,25 @@ TEST(NestedArchives, ABombOfDeflatedArchivesIsCutAtOneLevelsBound) {
 }
 #endif
 
+// An inner archive beyond what is inflated in memory goes through a temporary file: where none
+// can be made, that is the archive's error and the run fails; it is not passed over unsaid.
+TEST(NestedArchives, AnInnerArchiveWithoutItsTemporaryFileIsAnError) {
+    TempDir dir;
+    const Bytes big = writeZip({{"p/A.class", A}, {"pad.bin", Bytes(65u << 20, 0)}});
+    dir.write("outer.jar", writeZip({{"big.jar", big, true}}));
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("TMPDIR", (dir.path + "/nowhere").c_str(), 1);
+    const auto r = runTessor({"-m", "outer.jar"}, dir.path);
+    if (before != nullptr)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: Cannot read file \"outer.jar!/big.jar\" (No such file or directory)\n");
+    EXPECT_EQ(r.status, 2);
+}
+
 TEST(NestedArchives, OneEntryOrPrefixInsideAnInnerArchive) {
     if (!tessor::archive::canInflate())
         GTEST_SKIP() << "built without libdeflate";
