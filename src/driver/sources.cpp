@@ -218,7 +218,8 @@ void listArchive(archive::Archive& a, const archive::ByteStore& store, const std
 
 // An entry that is no class: an archive stored in the archive (whatever its name) is listed
 // as one, below its full name; anything else is passed over. An entry that cannot be read is
-// passed over as well, as it was when no entry but a class was read.
+// passed over as well, as it was when no entry but a class was read, unless the system's read
+// or the temporary file it needs failed: that is its error.
 // False, and nothing said, when a named entry (named) is no archive.
 bool listNestedEntry(archive::Archive& a, std::size_t k, const archive::EntryInfo& e, ListStep list, const Nest& nest,
                      Select sel = Select::All, std::string_view what = {}, bool named = false) {
@@ -227,7 +228,12 @@ bool listNestedEntry(archive::Archive& a, std::size_t k, const archive::EntryInf
     archive::ByteStore inner;
     archive::Warnings found = 0;
     int reason = 0;
-    if (!a.storeOf(k, &inner, &found).ok() || !archive::ZipArchive::recognizes(inner, &reason)) {
+    const archive::Outcome o = a.storeOf(k, &inner, &found);
+    if (o.status == archive::Status::ReadError) {
+        archiveLine(o); // what it holds is not known: perhaps an archive, left unlisted
+        return true;
+    }
+    if (!o.ok() || !archive::ZipArchive::recognizes(inner, &reason)) {
         if (!named && (options & OPT_VERBOSE))
             progressLine("Passing over");
         return !named;
