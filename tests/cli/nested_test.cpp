@@ -180,6 +180,7 @@ TEST(NestedArchives, OneEntryOrPrefixInsideAnInnerArchive) {
     if (!tessor::archive::canInflate())
         GTEST_SKIP() << "built without libdeflate";
     Shapes s;
+    s.dir.write("bang.jar", writeZip({{"a", {'h', 'i'}}, {"a!/b.class", A}}));
     const std::string a = runTessor({"-m", "inner.jar!/p/A"}, s.dir.path).out;
     const std::string all = runTessor({"-m", "inner.jar"}, s.dir.path).out;
     const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
@@ -194,6 +195,8 @@ TEST(NestedArchives, OneEntryOrPrefixInsideAnInnerArchive) {
         // An entry that is there but holds no archive has nothing inside it either.
         {"fat.jar!/META-INF/MANIFEST.MF!/p/A", "", "Error: Can't open file \"fat.jar!/META-INF/MANIFEST.MF!/p/A.class\"\n"},
         {"fat.jar!/META-INF/MANIFEST.MF!/", "", "Error: Can't open file \"fat.jar!/META-INF/MANIFEST.MF!/\"\n"},
+        // A name that holds "!/" is an entry's own name where no archive comes before it.
+        {"bang.jar!/a!/b", a, ""},
     };
     for (const auto& [arg, out, err] : cases) {
         SCOPED_TRACE(arg);
