@@ -284,8 +284,7 @@ void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveNam
 }
 
 // ARCHIVE!/INNER!/...: true when what begins with the name of an entry that is no class,
-// followed by "!/", after listing what the rest selects in that entry (or the line that says
-// it cannot be opened, when the entry holds no archive).
+// followed by "!/" and holding an archive, after listing what the rest selects in that entry.
 bool listInsideEntry(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
                      ListStep list, const Nest& nest) {
     for (std::size_t at = what.find("!/"); at != std::string_view::npos; at = what.find("!/", at + 1)) {
@@ -294,11 +293,8 @@ bool listInsideEntry(archive::Archive& a, const std::string& archiveName, Select
             continue;
         const archive::EntryInfo e = a.entry(k);
         buf = archiveName + "!/" + std::string(e.name);
-        if (!listNestedEntry(a, k, e, list, nest, sel, what.substr(at + 2), true)) {
-            buf = archiveName + "!/" + std::string(what);
-            errorLine("Error: ", STATUS_CANT_OPEN, true);
-        }
-        return true;
+        if (listNestedEntry(a, k, e, list, nest, sel, what.substr(at + 2), true))
+            return true;
     }
     return false;
 }
