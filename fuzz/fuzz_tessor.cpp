@@ -68,7 +68,7 @@ void declarations(const tessor::ClassFile& cf) {
 
 void readAndShow(tessor::Input& in) {
     tessor::ClassFile* cf = nullptr;
-    tessor::StatusCode s = tessor::readClassFile(in, tessor::ReadRules{(tessor::options & tessor::OPT_MODERN) != 0, (tessor::options & tessor::OPT_VERBOSE) != 0}, &cf);
+    tessor::StatusCode s = tessor::readClassFile(in, tessor::ReadRules{(tessor::options & tessor::OPT_MODERN) != 0, (tessor::options & tessor::OPT_VERBOSE) != 0, false, &tessor::err}, &cf);
     if (s < 0 || s > 8)
         std::abort(); // the reader reports only codes 0 to 8
     if (s != tessor::STATUS_OK) {

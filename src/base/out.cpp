@@ -224,25 +224,29 @@ void octal3(Writer& w, unsigned v) {
     text(w, s, n);
 }
 
-void errName(std::string_view s, bool escape) {
+void errName(std::string_view s, bool escape) { writeName(err, s, escape); }
+
+void errEscapedName(std::string_view s) { writeEscapedName(err, s); }
+
+void writeName(Writer& w, std::string_view s, bool escape) {
     if (escape)
-        errEscapedName(s);
+        writeEscapedName(w, s);
     else
-        text(err, s);
+        text(w, s);
 }
 
-void errEscapedName(std::string_view s) {
+void writeEscapedName(Writer& w, std::string_view s) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x20 && c != 0x7F)
             continue;
-        text(err, s.substr(run, i - run));
-        text(err, "\\");
-        octal3(err, c);
+        text(w, s.substr(run, i - run));
+        text(w, "\\");
+        octal3(w, c);
         run = i + 1;
     }
-    text(err, s.substr(run));
+    text(w, s.substr(run));
 }
 
 void floatG(Writer& w, double v) {

@@ -102,6 +102,10 @@ void hex2(Writer& w, unsigned v);    // "%02X"
 void hex4(Writer& w, unsigned v);    // "%04X"
 void octal3(Writer& w, unsigned v);  // "%03o"
 void floatG(Writer& w, double v);    // "%g", with Inf, -Inf, NaN and 0 for negative zero
+// A name that came from the input or the command line: with escape (today's mode, in which no
+// name can steer a terminal) every control character as "\ooo", otherwise as it stands.
+void writeName(Writer& w, std::string_view s, bool escape);
+void writeEscapedName(Writer& w, std::string_view s);
 
 // "00" to "99", two characters each.
 inline constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

@@ -267,7 +267,7 @@ void listInput(Input& in) {
     ClassFile* cf = nullptr;
     // A format given the bytes walks them itself, through the reader's parser: the model
     // it needs is the class's head and pool.
-    const ReadRules rules{(options & OPT_MODERN) != 0, (options & OPT_VERBOSE) != 0, currentFormat().needsBytes};
+    const ReadRules rules{(options & OPT_MODERN) != 0, (options & OPT_VERBOSE) != 0, currentFormat().needsBytes, &err};
     StatusCode s = readClassFile(*source, rules, &cf);
     if (s != STATUS_OK) {
         errorLine("Error: ", s, false, s == STATUS_READ_ERROR ? source->error : 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -218,7 +219,8 @@ void listArchive(archive::Archive& a, const archive::ByteStore& store, const std
 
 // An entry that is no class: an archive stored in the archive (whatever its name) is listed
 // as one, below its full name; anything else is passed over. An entry that cannot be read is
-// passed over as well, as it was when no entry but a class was read.
+// passed over as well, as it was when no entry but a class was read, unless the system's read
+// or the temporary file it needs failed: that is its error.
 // False, and nothing said, when a named entry (named) is no archive.
 bool listNestedEntry(archive::Archive& a, std::size_t k, const archive::EntryInfo& e, ListStep list, const Nest& nest,
                      Select sel = Select::All, std::string_view what = {}, bool named = false) {
@@ -227,7 +229,12 @@ bool listNestedEntry(archive::Archive& a, std::size_t k, const archive::EntryInf
     archive::ByteStore inner;
     archive::Warnings found = 0;
     int reason = 0;
-    if (!a.storeOf(k, &inner, &found).ok() || !archive::ZipArchive::recognizes(inner, &reason)) {
+    const archive::Outcome o = a.storeOf(k, &inner, &found);
+    if (o.status == archive::Status::ReadError) {
+        archiveLine(o); // what it holds is not known: perhaps an archive, left unlisted
+        return true;
+    }
+    if (!o.ok() || !archive::ZipArchive::recognizes(inner, &reason)) {
         if (!named && (options & OPT_VERBOSE))
             progressLine("Passing over");
         return !named;
@@ -278,7 +285,7 @@ void listEntry(archive::Archive& a, std::size_t k, const std::string& archiveNam
 }
 
 // ARCHIVE!/INNER!/...: true when what begins with the name of an entry that is no class,
-// followed by "!/", after listing what the rest selects in that entry.
+// followed by "!/" and holding an archive, after listing what the rest selects in that entry.
 bool listInsideEntry(archive::Archive& a, const std::string& archiveName, Select sel, std::string_view what,
                      ListStep list, const Nest& nest) {
     for (std::size_t at = what.find("!/"); at != std::string_view::npos; at = what.find("!/", at + 1)) {
@@ -287,8 +294,8 @@ bool listInsideEntry(archive::Archive& a, const std::string& archiveName, Select
             continue;
         const archive::EntryInfo e = a.entry(k);
         buf = archiveName + "!/" + std::string(e.name);
-        listNestedEntry(a, k, e, list, nest, sel, what.substr(at + 2));
-        return true;
+        if (listNestedEntry(a, k, e, list, nest, sel, what.substr(at + 2), true))
+            return true;
     }
     return false;
 }
@@ -587,7 +594,9 @@ bool listModernArgument(const std::string& arg, ListStep list) {
         errorLine("Error: ", STATUS_CANT_OPEN, true, e); // it is there, but cannot be read
         return true;
     }
-    for (std::size_t at = arg.find("!/"); at != std::string::npos; at = arg.find("!/", at + 1)) {
+    // A name as long as the system's bound on a path names no archive: a long name of many
+    // "!/" (from a list of names, which has no bound) costs no copy of its front for each.
+    for (std::size_t at = arg.find("!/"); at != std::string::npos && at < PATH_MAX; at = arg.find("!/", at + 1)) {
         const std::string archiveName = arg.substr(0, at);
         ArchiveFile file;
         if (!openArchive(archiveName, &file))
@@ -600,11 +609,23 @@ bool listModernArgument(const std::string& arg, ListStep list) {
     return listJrt(arg, list) || listClassByName(arg, list);
 }
 
+// Whether the bytes of a first read too short to tell (a pipe may deliver one byte at first)
+// are the beginning of an archive's: of a zip's signature, or of a jmod's header and one.
+bool mayBeginArchive(std::span<const u1> head) {
+    static constexpr std::string_view beginnings[] = {"PK\3\4", "PK\5\6", {"JM\1\0PK\3\4", 8}, {"JM\1\0PK\5\6", 8}};
+    return std::any_of(std::begin(beginnings), std::end(beginnings), [&](std::string_view b) {
+        return !head.empty() && head.size() < b.size() && std::equal(head.begin(), head.end(), b.begin());
+    });
+}
+
 // Standard input whose first bytes are an archive's: spooled to a temporary file as it is
-// read, and listed from there as an archive named "-". False when it is no archive.
+// read, and listed from there as an archive named "-". False when it is no archive. When
+// the first read brought too few bytes to tell, the spooled copy that is no archive is read
+// as the class file it may be.
 bool listStandardInputArchive(Input& in, ListStep list) {
     const std::span<const u1> head = peekInput(in);
-    if (!archive::looksLikeArchive(head.data(), head.size()))
+    const bool unsure = mayBeginArchive(head);
+    if (!unsure && !archive::looksLikeArchive(head.data(), head.size()))
         return false;
     const int fd = openTemporaryFile();
     if (fd < 0) {
@@ -626,7 +647,13 @@ bool listStandardInputArchive(Input& in, ListStep list) {
         size += static_cast<std::uint64_t>(got);
     }
     ArchiveFile file;
-    if (!ok || !archiveOfFile(fd, size, &file)) {
+    if (ok && !archiveOfFile(fd, size, &file) && unsure && ::lseek(fd, 0, SEEK_SET) == 0) {
+        Input spooled;
+        openInput(spooled, fd, false);
+        listInputFile(spooled, fd, list);
+        return true;
+    }
+    if (!ok || file.fd < 0) {
         errorLine("Error: ", STATUS_READ_ERROR, true, errno);
         ::close(fd);
         return true;

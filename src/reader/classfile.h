@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "base/types.h"
+
+namespace tessor {
+struct Writer;
+}
 #include "reader/attribute_table.h"
 
 namespace tessor {
@@ -292,6 +296,9 @@ struct ReadRules {
     // the whole model, and kept by no one: for a printer that walks the bytes again through
     // the reader's parser (reader/parse.h), which then cannot fail where this read did not.
     bool headOnly = false;
+    // Where the reader's own lines go (the early format's offset of a failed read, the
+    // "Ignoring ..." lines): standard error, handed over by the driver; null for nowhere.
+    Writer* diagnostics = nullptr;
 };
 
 struct ClassFile {

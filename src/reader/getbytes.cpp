@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/streams.h"
+#include "base/out.h"
 
 namespace tessor {
 
@@ -181,9 +181,11 @@ StatusCode get_bytes_refill(Input& in, u1* buffer, u4 count) {
                 // every other read does; the early format reports both with the offset.
                 if (in.later)
                     return in.failed ? STATUS_READ_ERROR : STATUS_EOF;
-                text(err, "ftell(fp) = ");
-                signedNumber(err, inputPosition(in));
-                text(err, "\n");
+                if (in.diagnostics != nullptr) {
+                    text(*in.diagnostics, "ftell(fp) = ");
+                    signedNumber(*in.diagnostics, inputPosition(in));
+                    text(*in.diagnostics, "\n");
+                }
                 return STATUS_READ_ERROR;
             }
         }

@@ -13,6 +13,10 @@
 #include "base/types.h"
 
 namespace tessor {
+struct Writer;
+}
+
+namespace tessor {
 
 // The stream's position is the descriptor's offset less the bytes still buffered, asked of
 // the system only when a message needs it, so opening and reading cost no extra calls.
@@ -32,6 +36,7 @@ struct Input {
     // Today's mode: a file that ends early and a read that fails are told apart (codes 4 and
     // 7); the early format reports both as code 7 with the offset. Set by the read's caller.
     bool later = false;
+    Writer* diagnostics = nullptr; // where the early format's offset line goes; null: nowhere
     const u1* window = nullptr; // the bytes read ahead (or all the bytes of a memory input)
     std::size_t pos = 0;     // next byte in window
     std::size_t len = 0;     // bytes of window within reach: up to fill, or to the limit

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/streams.h"
+#include "base/out.h"
 #include "reader/model_builder.h"
 #include "reader/parse.h"
 #include "reader/read_support.h"
@@ -242,20 +242,22 @@ StatusCode readConstantPool(Input& in, ClassFile& cf) {
 }
 
 void noteUnknownAttribute(const ClassFile& cf, const AttributeHead& h) {
-    if (cf.rules.verbose) {
-        text(err, "Ignoring attribute \"");
-        errName(poolString(cf, h.name_index), cf.rules.later);
-        text(err, "\"\n");
+    if (cf.rules.verbose && cf.rules.diagnostics != nullptr) {
+        Writer& w = *cf.rules.diagnostics;
+        text(w, "Ignoring attribute \"");
+        writeName(w, poolString(cf, h.name_index), cf.rules.later);
+        text(w, "\"\n");
     }
 }
 
 void noteLeftOver(const ClassFile& cf, const AttributeHead& h, std::uint64_t n) {
-    if (cf.rules.verbose) {
-        text(err, "Ignoring ");
-        unsignedNumber(err, n);
-        text(err, " bytes at the end of attribute \"");
-        errName(poolString(cf, h.name_index), cf.rules.later);
-        text(err, "\"\n");
+    if (cf.rules.verbose && cf.rules.diagnostics != nullptr) {
+        Writer& w = *cf.rules.diagnostics;
+        text(w, "Ignoring ");
+        unsignedNumber(w, n);
+        text(w, " bytes at the end of attribute \"");
+        writeName(w, poolString(cf, h.name_index), cf.rules.later);
+        text(w, "\"\n");
     }
 }
 
@@ -267,6 +269,7 @@ StatusCode readClassFile(Input& in, const ReadRules& rules, ClassFile** place) {
     resetClassFile(*cf);
     cf->rules = rules;
     in.later = rules.later;
+    in.diagnostics = rules.diagnostics;
     StatusCode s;
     try {
         s = readWholeClass(in, *cf);

@@ -10,6 +10,7 @@ StatusCode visitClass(std::span<const u1> bytes, const ClassFile& cf, ClassVisit
     Input in;
     memoryInput(in, bytes.data(), bytes.size());
     in.later = cf.rules.later;
+    in.diagnostics = cf.rules.diagnostics;
     std::span<const u1> head;
     TRY(takeSpan(in, cf.pool_end, head)); // magic, versions, count and the pool
     return parseAfterPool(in, cf, v);

@@ -217,7 +217,7 @@ void refsHeader(Writer& w) { text(w, "source\tclass\tmember\tpc\topcode\tkind\to
 StatusCode showClassFile_refs(const PrinterContext& c) {
     const ClassFile& cf = c.cf;
     Rows rows{c, findAttributeBody<BootstrapMethodsAttribute>(cf.attributes, AttributeKind::BootstrapMethods), {}, 0};
-    tsvField(rows.head, c.source);
+    tsvName(rows.head, c.source);
     rows.head += '\t';
     tsvField(rows.head, resolveConstant(cf, cf.this_class).text);
     rows.head += '\t';

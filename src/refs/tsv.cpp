@@ -68,6 +68,24 @@ void decodedField(std::string_view s, Put&& put) {
 
 } // namespace
 
+void tsvName(std::string& into, std::string_view s) {
+    if (plainField(s)) {
+        into += s;
+        return;
+    }
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t n = b < 0x80 ? 1 : utf8CharacterLength(s, i);
+        if (n > 1)
+            into.append(s, i, n);
+        else if (b == 0 || n == 0)
+            into += "\xEF\xBF\xBD"; // U+FFFD
+        else
+            decodedField(s.substr(i, 1), [&](std::string_view part) { into += part; });
+        i += n == 0 ? 1 : n;
+    }
+}
+
 void tsvField(Writer& w, std::string_view s) {
     if (plainField(s)) {
         text(w, s);

@@ -13,5 +13,8 @@ namespace tessor {
 void tsvField(Writer& w, std::string_view s);
 // The same, appended to a string (the parts of a row that every row of a class repeats).
 void tsvField(std::string& into, std::string_view s);
+// A name of the file system or of an archive (UTF-8, not the pool's form) as one field: its
+// characters as they stand, escaped as above; a byte that is no UTF-8 becomes U+FFFD.
+void tsvName(std::string& into, std::string_view s);
 
 } // namespace tessor

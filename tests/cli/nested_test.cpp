@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,10 +157,30 @@ TEST(NestedArchives, ABombOfDeflatedArchivesIsCutAtOneLevelsBound) {
 }
 #endif
 
+// An inner archive beyond what is inflated in memory goes through a temporary file: where none
+// can be made, that is the archive's error and the run fails; it is not passed over unsaid.
+TEST(NestedArchives, AnInnerArchiveWithoutItsTemporaryFileIsAnError) {
+    TempDir dir;
+    const Bytes big = writeZip({{"p/A.class", A}, {"pad.bin", Bytes(65u << 20, 0)}});
+    dir.write("outer.jar", writeZip({{"big.jar", big, true}}));
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("TMPDIR", (dir.path + "/nowhere").c_str(), 1);
+    const auto r = runTessor({"-m", "outer.jar"}, dir.path);
+    if (before != nullptr)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: Cannot read file \"outer.jar!/big.jar\" (No such file or directory)\n");
+    EXPECT_EQ(r.status, 2);
+}
+
 TEST(NestedArchives, OneEntryOrPrefixInsideAnInnerArchive) {
     if (!tessor::archive::canInflate())
         GTEST_SKIP() << "built without libdeflate";
     Shapes s;
+    s.dir.write("bang.jar", writeZip({{"a", {'h', 'i'}}, {"a!/b.class", A}}));
     const std::string a = runTessor({"-m", "inner.jar!/p/A"}, s.dir.path).out;
     const std::string all = runTessor({"-m", "inner.jar"}, s.dir.path).out;
     const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
@@ -171,12 +192,18 @@ TEST(NestedArchives, OneEntryOrPrefixInsideAnInnerArchive) {
         {"app.war!/WEB-INF/lib/mid.jar!/lib/deep.jar!/q/C", runTessor({"-m", "deep.jar"}, s.dir.path).out, ""},
         {"fat.jar!/BOOT-INF/lib/inner.jar!/p/Z", "", "Error: Can't open file \"fat.jar!/BOOT-INF/lib/inner.jar!/p/Z.class\"\n"},
         {"fat.jar!/BOOT-INF/lib/other.jar!/p/A", "", "Error: Can't open file \"fat.jar!/BOOT-INF/lib/other.jar!/p/A.class\"\n"},
+        // An entry that is there but holds no archive has nothing inside it either.
+        {"fat.jar!/META-INF/MANIFEST.MF!/p/A", "", "Error: Can't open file \"fat.jar!/META-INF/MANIFEST.MF!/p/A.class\"\n"},
+        {"fat.jar!/META-INF/MANIFEST.MF!/", "", "Error: Can't open file \"fat.jar!/META-INF/MANIFEST.MF!/\"\n"},
+        // A name that holds "!/" is an entry's own name where no archive comes before it.
+        {"bang.jar!/a!/b", a, ""},
     };
     for (const auto& [arg, out, err] : cases) {
         SCOPED_TRACE(arg);
         const auto r = runTessor({"-m", arg}, s.dir.path);
         EXPECT_EQ(r.out, out);
         EXPECT_EQ(r.err, err);
+        EXPECT_EQ(r.status, err.empty() ? 0 : 2);
     }
 }
 
@@ -206,6 +233,37 @@ TEST(StandardInput, AnArchiveIsListedAsTheFileWouldBe) {
     EXPECT_EQ(runTessor({"-m", "-"}, s.dir.path, std::string(A.begin(), A.end())).out,
               runTessor({"-m", "inner.jar!/p/A"}, s.dir.path).out);
     EXPECT_EQ(runTessor({"-"}, s.dir.path, readFile(s.dir.path + "/inner.jar")).err, "Error: File is not a java class file\n");
+}
+
+// Standard input is known for an archive by its first bytes however few of them the first
+// read brings (a pipe fed a byte at a time): the archive lists as the file does.
+TEST(StandardInput, AnArchiveArrivingInPiecesIsStillAnArchive) {
+    if (!tessor::archive::canInflate())
+        GTEST_SKIP() << "built without libdeflate";
+    Shapes s;
+    std::string jmod = "JM\1";
+    jmod += '\0';
+    jmod += readFile(s.dir.path + "/inner.jar");
+    s.dir.write("inner.jmod", Bytes(jmod.begin(), jmod.end()));
+    for (const auto& [file, first] : {std::pair<std::string, std::size_t>{"inner.jar", 1}, {"inner.jar", 3},
+                                      {"inner.jmod", 2}, {"inner.jmod", 6}}) {
+        SCOPED_TRACE(file + " " + std::to_string(first));
+        const std::string bytes = readFile(s.dir.path + "/" + file);
+        int in[2];
+        ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0); // the run must not hold the writing end itself
+        const std::string outPath = s.dir.path + "/piped.out";
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(out, 0);
+        const int pid = testing_support::spawnTessor({"-m", "-"}, s.dir.path, in[0], out, out);
+        ::close(in[0]);
+        ::close(out);
+        ASSERT_EQ(::write(in[1], bytes.data(), first), static_cast<ssize_t>(first));
+        ::usleep(100000); // the run has read the first bytes alone
+        ASSERT_EQ(::write(in[1], bytes.data() + first, bytes.size() - first), static_cast<ssize_t>(bytes.size() - first));
+        ::close(in[1]);
+        EXPECT_EQ(testing_support::waitForExit(pid), 0);
+        EXPECT_EQ(readFile(outPath), runTessor({"-m", file}, s.dir.path).out);
+    }
 }
 
 // The spooled copy of standard input has no name in the file system from the first byte on:

@@ -68,6 +68,23 @@ TEST(Refs, RowsOfEveryKindDecodedAndEscaped) {
     EXPECT_EQ(r.status, 0);
 }
 
+// The source is a name of the file system or of an archive, in UTF-8 (not the pool's modified
+// form): a character beyond U+FFFF stands as it is, escapes as in every field, and a byte that
+// is no UTF-8 is U+FFFD.
+TEST(Refs, TheSourceIsTheNameAsUtf8) {
+    TempDir dir;
+    const std::string names[][2] = {{"\xF0\x9F\x98\x80.class", "\xF0\x9F\x98\x80.class"},
+                                    {"\xC3\xA9\tx\\.class", "\xC3\xA9\\tx\\\\.class"},
+                                    {"a\xFF\xED\xA0\x80.class", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.class"}};
+    for (const auto& [file, source] : names) {
+        SCOPED_TRACE(source);
+        dir.write(file, referencing("p/T"));
+        const auto r = runTessor({"-m", "-o", "refs", file}, dir.path);
+        EXPECT_EQ(r.out, kHeader + rowsOf(source, "p/T"));
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
 TEST(Refs, OneFileForEachClassUnderDirWithItsHeader) {
     TempDir dir;
     dir.write("T.class", referencing("p/T"));

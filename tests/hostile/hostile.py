@@ -1032,6 +1032,21 @@ def main():
               'Damaged entry "hostile.jar!/l2.jar!/l1.jar')
     c.archive("nested_10_deep_1000_wide", nested_chain(10, 1000), MEMORY_BASE + 4 * MIB, 'Archive nested too deep')
 
+    # Lists of names (-m): a name of any length, however many "!/" it holds, costs time linear
+    # in its length.
+    halves = []
+    for pairs in (1 << 20, 1 << 21):
+        path = os.path.join(work, "names")
+        with open(path, "wb") as f:
+            f.write(b"!/" * pairs + b"\0")
+        r = run(c.binary, ["-m", "--files0-from=names"], work)
+        os.unlink(path)
+        c.record(f"files0_name_of_{pairs}_bangs", 2 * pairs, r)
+        c.basic("files0_name_of_bangs", r, status=2)
+        halves.append(r)
+    if halves[1].seconds > RATIO_LIMIT * halves[0].seconds + TIME_SLACK:
+        c.fail("files0_name_of_bangs", f"time not linear: {halves[0].seconds:.2f}s and {halves[1].seconds:.2f}s")
+
     # Runtime images (-m): the index is checked in time linear in its size, and the names made
     # from it stay within a bound linear in it.
     halves = []

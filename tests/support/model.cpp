@@ -8,7 +8,7 @@
 namespace testing_support {
 
 tessor::ReadRules rulesOfOptions() {
-    return {(tessor::options & tessor::OPT_MODERN) != 0, (tessor::options & tessor::OPT_VERBOSE) != 0};
+    return {(tessor::options & tessor::OPT_MODERN) != 0, (tessor::options & tessor::OPT_VERBOSE) != 0, false, &tessor::err};
 }
 
 Model readModel(const Bytes& bytes, int* status) {

@@ -541,6 +541,7 @@ TEST(InputPrimitives, NumbersAndRuns) {
     EXPECT_EQ(get_unsigned_dword(in, &d), 4);
 
     memoryInput(in, bytes, 4);
+    in.diagnostics = &err;
     u1 run[10];
     std::string errors;
     err.capture = &errors;
