@@ -62,6 +62,8 @@ struct EntryInfo {
                                 // when the entry is no class (it is passed over)
     Warnings warnings = 0;      // what is odd about it, known once the archive is open
     std::uint64_t size = 0;     // its bytes' declared size, where the kind gives one ahead
+    bool timed = false;         // the kind keeps a time of its own for each entry (a zip does)
+    std::int64_t modified = 0;  // then: its modification time, in seconds since the epoch
 };
 
 class Archive {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -67,6 +68,30 @@ bool readZip64Extra(const std::uint8_t* extra, std::size_t n, ZipEntry& e, bool 
         at += 4 + len;
     }
     return false;
+}
+
+// The modification time of a directory record: the extended timestamp field's (tag 0x5455,
+// its flags' bit 0 telling the modification time is there) where the extra field has one,
+// else the record's DOS date and time, taken as local time.
+std::int64_t entryTime(std::uint16_t dosTime, std::uint16_t dosDate, const std::uint8_t* extra, std::size_t n) {
+    for (std::size_t at = 0; at + 4 <= n;) {
+        const std::uint16_t tag = le16(extra + at);
+        const std::uint16_t len = le16(extra + at + 2);
+        if (at + 4 + len > n)
+            break;
+        if (tag == 0x5455 && len >= 5 && (extra[at + 4] & 1))
+            return static_cast<std::int32_t>(le32(extra + at + 5));
+        at += 4 + len;
+    }
+    std::tm t{};
+    t.tm_year = 80 + (dosDate >> 9);
+    t.tm_mon = ((dosDate >> 5) & 0x0f) - 1;
+    t.tm_mday = dosDate & 0x1f;
+    t.tm_hour = dosTime >> 11;
+    t.tm_min = (dosTime >> 5) & 0x3f;
+    t.tm_sec = (dosTime & 0x1f) * 2;
+    t.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&t));
 }
 
 } // namespace
@@ -329,6 +354,7 @@ ZipStatus ZipArchive::scanDirectory(std::uint64_t offset, std::uint64_t size, bo
             e.flags = le16(p + 8);
             e.method = le16(p + 10);
             e.crc = le32(p + 16);
+            e.modified = entryTime(le16(p + 12), le16(p + 14), p + DIRECTORY_RECORD + nameLength, extraLength);
             e.compressedSize = le32(p + 20);
             e.size = le32(p + 24);
             e.offset = le32(p + 42);
@@ -491,7 +517,7 @@ EntryInfo ZipArchive::entry(std::size_t k) const {
     const ZipEntry& e = entries_[byName_[k]];
     const std::string_view n = name(byName_[k]);
     bool under = false;
-    return {n, classNameOf(n, e.size, &under), e.warnings, e.size};
+    return {n, classNameOf(n, e.size, &under), e.warnings, e.size, true, e.modified};
 }
 
 std::size_t ZipArchive::find(std::string_view className) const {

@@ -28,8 +28,8 @@ enum class ZipStatus {
     ReadError,         // the system's read failed (errno given)
 };
 
-// 40 bytes an entry, less than the 46 of its directory record: with the names kept apart,
-// the reader's copy of the directory is never larger than the directory.
+// 48 bytes an entry, about the 46 of its directory record: with the names kept apart, the
+// reader's copy of the directory stays within a few bytes an entry of the directory.
 struct ZipEntry {
     std::uint32_t nameOffset = 0; // in the names' bytes
     std::uint16_t nameLength = 0;
@@ -38,6 +38,9 @@ struct ZipEntry {
     bool damaged = false;         // refused by the checks of the directory or the local headers
     std::uint8_t warnings = 0;    // the Warnings found while opening
     std::uint32_t crc = 0;
+    // Its modification time in seconds since the epoch: the directory's extended timestamp
+    // where it has one, else its DOS date and time, which are local time.
+    std::int64_t modified = 0;
     std::uint64_t compressedSize = 0;
     std::uint64_t size = 0;
     // The local header's offset from the start of the zip (after a jmod header); once the

@@ -80,7 +80,9 @@ struct OpenArchive {
         if (!kind->read(k, &bytes, &n, &ignored).ok())
             return false;
         found->bytes.assign(bytes, bytes + n);
-        found->modified = modified;
+        // javap gives an entry the time the archive keeps for it, where it keeps one.
+        const archive::EntryInfo info = kind->entry(k);
+        found->modified = info.timed ? info.modified : modified;
         return true;
     }
 };

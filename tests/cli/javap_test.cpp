@@ -82,6 +82,23 @@ TEST(Javap, ModuleDescriptorVerbose) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A jar entry's "Last modified" is the entry's own time: its extended timestamp where it has
+// one, else its DOS date and time; not the archive file's time.
+TEST(Javap, JarEntryShowsItsOwnTime) {
+    const std::string dir = kJavapFixtures + "/entry-times";
+    const std::pair<const char*, const char*> cases[] = {
+        {"dos-time.zip", "  Last modified Feb 3, 2001; size 153 bytes"},
+        {"extended-timestamp.zip", "  Last modified Jun 7, 2015; size 153 bytes"},
+    };
+    for (const auto& [zip, line] : cases)
+        for (const char* option : {"-sysinfo", "-v"}) {
+            SCOPED_TRACE(std::string(zip) + " " + option);
+            const RunResult r = javap({option, "-cp", zip, "F"}, dir);
+            EXPECT_NE(r.out.find(std::string("\n") + line + "\n"), std::string::npos) << r.out;
+            EXPECT_EQ(r.status, 0);
+        }
+}
+
 // The name the program runs under decides: a name that ends in "javap" is javap.
 TEST(Javap, TheProgramNameDecides) {
     for (const char* name : {"tessor-javap", "javap", "/usr/local/bin/tessor-javap", "./javap"}) {
