@@ -11,8 +11,6 @@ namespace tessor::javap {
 
 namespace {
 
-constexpr std::size_t COMMENT_TAB = 40;
-
 enum Table : unsigned { Requires, Exports, Opens, Uses, Provides, TableCount };
 constexpr std::array<std::string_view, TableCount> TABLE_NAMES = {"requires", "exports", "opens", "uses", "provides"};
 

@@ -9,6 +9,9 @@
 
 namespace tessor::javap {
 
+// -v: comments in the class's head and its attributes start at indent + 40.
+constexpr std::size_t COMMENT_TAB = 40;
+
 struct Printer {
     const ClassFile& cf;
     const Options& options;

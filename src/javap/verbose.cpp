@@ -15,9 +15,6 @@ namespace tessor::javap {
 
 namespace {
 
-// Comments in the class's head and its attributes start at indent + 40.
-constexpr std::size_t COMMENT_TAB = 40;
-
 struct FlagName {
     u2 bit;
     std::string_view name;
