@@ -158,7 +158,7 @@ bool printClass(Writer& w, Writer& diagnostics, const ClassFile& cf, const Sourc
     Text t;
     t.sink = &w;
     bool failed = false, stopped = false;
-    const Printer p{cf, options, t, failed, diagnostics, stopped};
+    const Printer p{cf, options, t, failed, diagnostics, stopped, source.bytes};
     const bool head = options.sysinfo || options.verbose;
     if (head)
         printSysinfo(t, source);

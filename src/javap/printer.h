@@ -1,5 +1,6 @@
 // What the parts of javap's listing share: the class, the options and the text being built.
 #pragma once
+#include <span>
 #include <string_view>
 
 #include "javap/javap.h"
@@ -19,6 +20,7 @@ struct Printer {
     bool& failed;       // set by a part that wrote one of javap's error lines
     Writer& diagnostics; // standard error, for the lines javap writes there
     bool& stopped;       // set where javap gives up on the class: nothing more is written
+    std::span<const u1> bytes; // the class file
 };
 
 // True when the access level shows a member (or an inner class) of these flags.

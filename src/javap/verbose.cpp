@@ -6,6 +6,7 @@
 #include "javap/annotations.h"
 #include "javap/flags.h"
 #include "javap/module.h"
+#include "javap/raw_attributes.h"
 #include "javap/printer.h"
 #include "reader/later_records.h"
 #include "render/declarations.h"
@@ -548,9 +549,19 @@ void printCodeAttributes(const Printer& p, const CodeAttribute& code) {
 }
 
 void printClassAttributes(const Printer& p) {
-    for (const AttributeSlot& a : p.cf.attributes)
-        if (a != nullptr)
-            printAttribute(p, *a, nullptr, "");
+    std::vector<RawAttribute> raw;
+    bool walked = false;
+    for (std::size_t i = 0; i < p.cf.attributes.size(); ++i) {
+        if (p.cf.attributes[i] != nullptr) {
+            printAttribute(p, *p.cf.attributes[i], nullptr, "");
+            continue;
+        }
+        // One the reader passed over: its bytes, found by a walk of the file done once.
+        if (!walked)
+            raw = classAttributeBytes(p.bytes, p.cf), walked = true;
+        if (i < raw.size())
+            printRawAttribute(p, raw[i]);
+    }
 }
 
 } // namespace tessor::javap

@@ -75,11 +75,16 @@ TEST(Javap, ViewsAsJavapPrintsThem) {
 
 // A module descriptor with -v: the pool's Module and Package entries, the Module attribute's
 // tables with their flags, versions and lists, ModulePackages and ModuleMainClass.
+// The attributes the reader passes over: ModuleTarget and ModuleResolution as javap knows them,
+// a made-up one as its length and bytes.
 TEST(Javap, ModuleDescriptorVerbose) {
-    const std::string dir = kJavapFixtures + "/module";
-    const RunResult r = javap({"-v", "module-info.class"}, dir);
-    EXPECT_EQ(withoutPlace(r.out + r.err), readFile(dir + "/verbose.txt"));
-    EXPECT_EQ(r.status, 0);
+    for (const char* sub : {"module", "module/jmod", "module/unknown"}) {
+        SCOPED_TRACE(sub);
+        const std::string dir = kJavapFixtures + "/" + sub;
+        const RunResult r = javap({"-v", std::string(sub) == "module/unknown" ? "F.class" : "module-info.class"}, dir);
+        EXPECT_EQ(withoutPlace(r.out + r.err), readFile(dir + "/verbose.txt"));
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 // A jar entry's "Last modified" is the entry's own time: its extended timestamp where it has
