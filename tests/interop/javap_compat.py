@@ -149,6 +149,20 @@ def main(argv):
         for c, what, diff in bad[:show]:
             print("  %s: %s\n  %s" % (c, what, diff))
         failed += len(bad)
+    # The image's module descriptors, by path: the Module tables and the module attributes.
+    folder = jdks.classes_folder(jdk)
+    descriptors = [os.path.join(folder, m, "module-info.class") for m in sorted(os.listdir(folder))
+                   if os.path.isfile(os.path.join(folder, m, "module-info.class"))]
+    for opts in ("", "-v"):
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            results = list(pool.map(lambda b: compare(javap, tjavap, opts, b, env, cwd),
+                                    common.chunks(descriptors, BATCH)))
+        bad = [x for r in results for x in r]
+        print("javap_compat: module-info %r: %d classes, %d identical"
+              % (opts, len(descriptors), len(descriptors) - len(bad)))
+        for c, what, diff in bad[:show]:
+            print("  %s: %s\n  %s" % (c, what, diff))
+        failed += len(bad)
     # The command line itself: a name found nowhere, the class-path forms, and a usage error.
     forms = [["no.such.Clazz"], ["-cp", "/nonexistent", "java.lang.Object"], ["-x"], [],
              ["java.util.Map.Entry"], ["java/util/Map$Entry"], ["-help"],
