@@ -42,7 +42,8 @@ TEST(ModernHelp, HelpVersionAndNoInput) {
         if (c.modernHelpOnStdout) {
             EXPECT_EQ(r.out.rfind("Usage: tessor -m [options] [--] INPUT ...\n", 0), 0u);
             for (const char* feature : {"-o <format>", "json", "pool", "-d <dir>", "jrt:/MODULE/PATH",
-                                        "runtime image", "java.lang.String", "tessor-javap", "--version"})
+                                        "runtime image", "java.lang.String", "tessor-javap", "--version", "refs",
+                                        "--files0-from=", "archive inside an archive"})
                 EXPECT_NE(r.out.find(feature), std::string::npos) << feature;
             EXPECT_EQ(r.err, "");
         } else {

@@ -160,6 +160,8 @@ TEST(NestedArchives, ABombOfDeflatedArchivesIsCutAtOneLevelsBound) {
 // An inner archive beyond what is inflated in memory goes through a temporary file: where none
 // can be made, that is the archive's error and the run fails; it is not passed over unsaid.
 TEST(NestedArchives, AnInnerArchiveWithoutItsTemporaryFileIsAnError) {
+    if (!tessor::archive::canInflate())
+        GTEST_SKIP() << "built without libdeflate";
     TempDir dir;
     const Bytes big = writeZip({{"p/A.class", A}, {"pad.bin", Bytes(65u << 20, 0)}});
     dir.write("outer.jar", writeZip({{"big.jar", big, true}}));
