@@ -24,7 +24,7 @@ struct Walk {
         return high << 16 | word();
     }
     std::span<const u1> take(u4 n) {
-        if (!ok || n > b.size() - at)
+        if (!ok || at > b.size() || n > b.size() - at)
             return ok = false, std::span<const u1>{};
         at += n;
         return b.subspan(at - n, n);
