@@ -95,6 +95,10 @@ TEST(Javap, JarEntryShowsItsOwnTime) {
         {"dos-time.zip", "  Last modified Feb 3, 2001; size 153 bytes"},
         {"extended-timestamp.zip", "  Last modified Jun 7, 2015; size 153 bytes"},
     };
+    // The times are shown in local time: the expected days are UTC's.
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone != nullptr ? zone : "";
+    ::setenv("TZ", "UTC", 1);
     for (const auto& [zip, line] : cases)
         for (const char* option : {"-sysinfo", "-v"}) {
             SCOPED_TRACE(std::string(zip) + " " + option);
@@ -102,6 +106,10 @@ TEST(Javap, JarEntryShowsItsOwnTime) {
             EXPECT_NE(r.out.find(std::string("\n") + line + "\n"), std::string::npos) << r.out;
             EXPECT_EQ(r.status, 0);
         }
+    if (zone != nullptr)
+        ::setenv("TZ", savedZone.c_str(), 1);
+    else
+        ::unsetenv("TZ");
 }
 
 // The name the program runs under decides: a name that ends in "javap" is javap.
