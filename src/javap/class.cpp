@@ -7,6 +7,7 @@
 #include "javap/generics.h"
 #include "javap/module.h"
 #include "javap/printer.h"
+#include "javap/raw_attributes.h"
 #include "json/sha256.h"
 #include "render/declarations.h"
 #include "reader/later_records.h"
@@ -158,7 +159,8 @@ bool printClass(Writer& w, Writer& diagnostics, const ClassFile& cf, const Sourc
     Text t;
     t.sink = &w;
     bool failed = false, stopped = false;
-    const Printer p{cf, options, t, failed, diagnostics, stopped, source.bytes};
+    AttributeBytes raw;
+    const Printer p{cf, options, t, failed, diagnostics, stopped, source.bytes, raw};
     const bool head = options.sysinfo || options.verbose;
     if (head)
         printSysinfo(t, source);

@@ -251,7 +251,7 @@ void printCode(const Printer& p, const MemberInfo& method, const CodeAttribute& 
         walkCode(instructionSet(true), code.code.data(), code.code_length, [&](const Instruction& insn) { printInstruction(p, insn); });
     }
     printExceptionTable(p, code);
-    printCodeAttributes(p, code);
+    printCodeAttributes(p, method, code);
 }
 
 } // namespace tessor::javap

@@ -13,6 +13,8 @@ namespace tessor::javap {
 // -v: comments in the class's head and its attributes start at indent + 40.
 constexpr std::size_t COMMENT_TAB = 40;
 
+struct AttributeBytes;
+
 struct Printer {
     const ClassFile& cf;
     const Options& options;
@@ -21,6 +23,7 @@ struct Printer {
     Writer& diagnostics; // standard error, for the lines javap writes there
     bool& stopped;       // set where javap gives up on the class: nothing more is written
     std::span<const u1> bytes; // the class file
+    AttributeBytes& raw;       // its attributes walked in its bytes, when -v needs them
 };
 
 // True when the access level shows a member (or an inner class) of these flags.
@@ -47,6 +50,6 @@ void printClassAttributes(const Printer& p);
 void printCodeHeadVerbose(const Printer& p, const MemberInfo& method, const CodeAttribute& code);
 // The tables of a Code attribute after the exception table, in file order: with -l the line
 // number and local variable tables, with -v every table javap shows.
-void printCodeAttributes(const Printer& p, const CodeAttribute& code);
+void printCodeAttributes(const Printer& p, const MemberInfo& method, const CodeAttribute& code);
 
 } // namespace tessor::javap

@@ -1,4 +1,4 @@
-// javap -v: the class attributes the reader passes over, from the class file's bytes: the
+// javap -v: the attributes the reader passes over, from the class file's bytes: the class's
 // module attributes javap knows (ModuleTarget, ModuleResolution, ModuleHashes) in javap's
 // form, any other as its length and its bytes in hex.
 #include "javap/raw_attributes.h"
@@ -82,44 +82,86 @@ void printHashes(const Printer& p, std::span<const u1> b) {
     }
 }
 
-void printUnknown(Text& t, std::string_view name, std::span<const u1> b) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(b.size()));
-    t << "  ";
-    appendShown(t, name);
-    t << ": length = 0x" << hex << " (unknown attribute)";
-    t.endLine();
-    for (std::size_t i = 0; i < b.size(); i += 16) {
-        t << "  ";
-        for (std::size_t k = i; k < b.size() && k < i + 16; ++k) {
-            std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned>(b[k]));
-            t << hex;
-        }
-        t.endLine();
-    }
+// A count and that many attributes; empty, with w failed, when they run past the end.
+std::vector<RawAttribute> attributeList(Walk& w) {
+    std::vector<RawAttribute> found;
+    for (u2 n = w.word(), i = 0; i < n && w.ok; ++i)
+        found.push_back(w.attribute());
+    if (!w.ok)
+        found.clear();
+    return found;
+}
+
+// The list when it holds as many attributes as the model, else nothing.
+std::span<const RawAttribute> matching(const std::vector<RawAttribute>& list, std::size_t expected) {
+    return list.size() == expected ? std::span<const RawAttribute>{list} : std::span<const RawAttribute>{};
 }
 
 } // namespace
 
-std::vector<RawAttribute> classAttributeBytes(std::span<const u1> bytes, const ClassFile& cf) {
-    Walk w{bytes, static_cast<std::size_t>(cf.pool_end)};
+const AttributeBytes& attributeBytes(const Printer& p) {
+    AttributeBytes& raw = p.raw;
+    if (raw.walked)
+        return raw;
+    raw.walked = true;
+    Walk w{p.bytes, static_cast<std::size_t>(p.cf.pool_end)};
     w.take(6);
     w.take(2u * w.word()); // interfaces
-    for (int members = 0; members < 2 && w.ok; ++members)
+    for (std::vector<std::vector<RawAttribute>>* lists : {&raw.fields, &raw.methods})
         for (u2 n = w.word(), i = 0; i < n && w.ok; ++i) {
             w.take(6);
-            for (u2 k = w.word(), j = 0; j < k && w.ok; ++j)
-                w.attribute();
+            lists->push_back(attributeList(w));
         }
-    std::vector<RawAttribute> found;
-    const u2 count = w.word();
-    if (!w.ok || count != cf.attributes.size())
-        return {};
-    for (u2 i = 0; i < count && w.ok; ++i)
-        found.push_back(w.attribute());
-    if (!w.ok)
-        return {};
-    return found;
+    if (w.ok)
+        raw.cls = attributeList(w);
+    if (!w.ok || raw.cls.size() != p.cf.attributes.size())
+        raw.cls.clear();
+    return raw;
+}
+
+std::span<const RawAttribute> memberAttributeBytes(const Printer& p, const MemberInfo& m) {
+    const AttributeBytes& raw = attributeBytes(p);
+    for (const auto& [members, lists] : {std::pair{&p.cf.fields, &raw.fields}, std::pair{&p.cf.methods, &raw.methods}}) {
+        if (members->empty() || &m < members->data() || &m >= members->data() + members->size())
+            continue;
+        const auto i = static_cast<std::size_t>(&m - members->data());
+        return i < lists->size() ? matching((*lists)[i], m.attributes.size()) : std::span<const RawAttribute>{};
+    }
+    return {};
+}
+
+std::vector<RawAttribute> codeAttributeBytes(const Printer& p, const MemberInfo& method, const CodeAttribute& code) {
+    const std::span<const RawAttribute> raw = memberAttributeBytes(p, method);
+    for (std::size_t i = 0; i < method.attributes.size() && i < raw.size(); ++i) {
+        const AttributeSlot a = method.attributes[i];
+        if (a == nullptr || a->kind != AttributeKind::Code || attributeBody<CodeAttribute>(*a) != &code)
+            continue;
+        Walk w{raw[i].bytes};
+        w.take(4);
+        w.take(w.dword());
+        w.take(8u * w.word()); // the exception table
+        const std::vector<RawAttribute> list = attributeList(w);
+        return list.size() == code.attributes.size() ? list : std::vector<RawAttribute>{};
+    }
+    return {};
+}
+
+void printUnknownAttribute(const Printer& p, std::string_view indent, const RawAttribute& a) {
+    Text& t = p.t;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(a.bytes.size()));
+    t << indent;
+    appendShown(t, poolString(p.cf, a.name_index));
+    t << ": length = 0x" << hex << " (unknown attribute)";
+    t.endLine();
+    for (std::size_t i = 0; i < a.bytes.size(); i += 16) {
+        t << indent;
+        for (std::size_t k = i; k < a.bytes.size() && k < i + 16; ++k) {
+            std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned>(a.bytes[k]));
+            t << hex;
+        }
+        t.endLine();
+    }
 }
 
 void printRawAttribute(const Printer& p, const RawAttribute& a) {
@@ -157,7 +199,7 @@ void printRawAttribute(const Printer& p, const RawAttribute& a) {
         printHashes(p, b);
         return;
     }
-    printUnknown(t, name, b);
+    printUnknownAttribute(p, "  ", a);
 }
 
 } // namespace tessor::javap

@@ -496,9 +496,18 @@ void printMemberVerbose(const Printer& p, const MemberInfo& m, bool isMethod) {
         printFlags(p, "    ", m.access_flags, METHOD_FLAGS, FlagPlace::Method);
     else
         printFlags(p, "    ", m.access_flags, FIELD_FLAGS, FlagPlace::Field);
-    for (const AttributeSlot& a : m.attributes)
-        if (a != nullptr && !p.stopped)
-            printAttribute(p, *a, &m, "    ");
+    std::span<const RawAttribute> raw;
+    bool walked = false;
+    for (std::size_t i = 0; i < m.attributes.size() && !p.stopped; ++i) {
+        if (m.attributes[i] != nullptr) {
+            printAttribute(p, *m.attributes[i], &m, "    ");
+            continue;
+        }
+        if (!walked)
+            raw = memberAttributeBytes(p, m), walked = true;
+        if (i < raw.size())
+            printUnknownAttribute(p, "      ", raw[i]);
+    }
 }
 
 void printCodeHeadVerbose(const Printer& p, const MemberInfo& m, const CodeAttribute& code) {
@@ -507,12 +516,22 @@ void printCodeHeadVerbose(const Printer& p, const MemberInfo& m, const CodeAttri
     p.t.endLine();
 }
 
-void printCodeAttributes(const Printer& p, const CodeAttribute& code) {
+void printCodeAttributes(const Printer& p, const MemberInfo& method, const CodeAttribute& code) {
     Text& t = p.t;
     const bool verbose = p.options.verbose;
     if (!verbose && !p.options.lines)
         return;
-    for (const AttributeSlot& a : code.attributes) {
+    std::vector<RawAttribute> raw;
+    bool walked = false;
+    for (std::size_t i = 0; i < code.attributes.size(); ++i) {
+        const AttributeSlot a = code.attributes[i];
+        if (a == nullptr && verbose) {
+            if (!walked)
+                raw = codeAttributeBytes(p, method, code), walked = true;
+            if (i < raw.size())
+                printUnknownAttribute(p, "        ", raw[i]);
+            continue;
+        }
         if (a == nullptr || (!verbose && a->kind != AttributeKind::LineNumberTable &&
                              a->kind != AttributeKind::LocalVariableTable))
             continue;
@@ -549,17 +568,13 @@ void printCodeAttributes(const Printer& p, const CodeAttribute& code) {
 }
 
 void printClassAttributes(const Printer& p) {
-    std::vector<RawAttribute> raw;
-    bool walked = false;
     for (std::size_t i = 0; i < p.cf.attributes.size(); ++i) {
         if (p.cf.attributes[i] != nullptr) {
             printAttribute(p, *p.cf.attributes[i], nullptr, "");
             continue;
         }
         // One the reader passed over: its bytes, found by a walk of the file done once.
-        if (!walked)
-            raw = classAttributeBytes(p.bytes, p.cf), walked = true;
-        if (i < raw.size())
+        if (const std::vector<RawAttribute>& raw = attributeBytes(p).cls; i < raw.size())
             printRawAttribute(p, raw[i]);
     }
 }

@@ -76,12 +76,14 @@ TEST(Javap, ViewsAsJavapPrintsThem) {
 // A module descriptor with -v: the pool's Module and Package entries, the Module attribute's
 // tables with their flags, versions and lists, ModulePackages and ModuleMainClass.
 // The attributes the reader passes over: ModuleTarget and ModuleResolution as javap knows them,
-// a made-up one as its length and bytes.
+// made-up ones (of the class, of fields, of methods, of code) as their length and bytes at the
+// indent of what holds them.
 TEST(Javap, ModuleDescriptorVerbose) {
     for (const char* sub : {"module", "module/jmod", "module/unknown"}) {
         SCOPED_TRACE(sub);
         const std::string dir = kJavapFixtures + "/" + sub;
-        const RunResult r = javap({"-v", std::string(sub) == "module/unknown" ? "F.class" : "module-info.class"}, dir);
+        const RunResult r = std::string(sub) == "module/unknown" ? javap({"-v", "F.class", "T.class"}, dir)
+                                                                 : javap({"-v", "module-info.class"}, dir);
         EXPECT_EQ(withoutPlace(r.out + r.err), readFile(dir + "/verbose.txt"));
         EXPECT_EQ(r.status, 0);
     }
