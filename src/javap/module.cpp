@@ -25,10 +25,10 @@ struct ModuleWriter {
     void module(u2, u2, u2) {}
     void requirement(const ModuleRequires& r) {
         t << "  requires ";
-        if (r.requires_flags & 0x0020)
-            t << "transitive ";
         if (r.requires_flags & 0x0040)
             t << "static ";
+        if (r.requires_flags & 0x0020)
+            t << "transitive ";
         name(r.requires_index, CONSTANT_Module);
         t << ';';
         t.endLine();
