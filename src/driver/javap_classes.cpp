@@ -1,5 +1,5 @@
 // Finding tessor-javap's classes: files, jar: and jrt: URLs, and class names through the
-// system modules and the class path, each read whole into memory.
+// system modules, the module path and the class path, each read whole into memory.
 #include "driver/javap_classes.h"
 
 #include <cerrno>
@@ -15,6 +15,9 @@
 #include "archive/archive.h"
 #include "archive/image.h"
 #include "driver/classpath.h"
+#include "reader/getbytes.h"
+#include "reader/later_records.h"
+#include "reader/reclass.h"
 
 namespace tessor {
 
@@ -296,7 +299,116 @@ void walkDirectory(const std::string& root, const std::function<void(Found, Foun
     }
 }
 
+// The name a module-info class gives its module; empty for bytes of anything else.
+std::string moduleNameOf(const std::vector<std::uint8_t>& bytes) {
+    Input in;
+    memoryInput(in, bytes.data(), bytes.size());
+    ClassFile* cf = nullptr;
+    std::string name;
+    if (readClassFile(in, ReadRules{true, false, false}, &cf) == STATUS_OK)
+        if (const auto* m = findAttributeBody<ModuleAttribute>(cf->attributes, AttributeKind::Module))
+            if (const ConstantPoolEntry* e = poolEntryOfKind(*cf, m->module_name_index(), CONSTANT_Module))
+                name = poolString(*cf, e->index1);
+    if (cf != nullptr)
+        freeClassFile(cf);
+    return name;
+}
+
+// The name of the module a jar holds: its module-info's, or for a jar without one the name
+// made of the file's (less ".jar" and a version after '-', every run of other characters
+// than letters and digits one '.', none at the ends); empty for what is no archive.
+std::string jarModuleName(const std::string& path) {
+    OpenArchive a;
+    if (!a.open(path))
+        return {};
+    const std::size_t k = a.kind->find("module-info.class");
+    FoundClass info;
+    if (k < a.kind->count())
+        return a.readEntry(k, &info) ? moduleNameOf(info.bytes) : std::string{};
+    std::string base = path.substr(path.rfind('/') + 1);
+    if (endsWith(base, ".jar"))
+        base.resize(base.size() - 4);
+    for (std::size_t i = 0; i + 1 < base.size(); ++i)
+        if (base[i] == '-' && std::isdigit(static_cast<unsigned char>(base[i + 1]))) {
+            std::size_t j = i + 1;
+            while (j < base.size() && std::isdigit(static_cast<unsigned char>(base[j])))
+                ++j;
+            if (j == base.size() || base[j] == '.') {
+                base.resize(i);
+                break;
+            }
+        }
+    std::string name;
+    for (char c : base) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '.')
+            name += '.';
+    }
+    while (!name.empty() && name.back() == '.')
+        name.pop_back();
+    return name;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Where the module path holds the module of that name: the directory of an exploded module
+// or a jar; empty where it holds none. An element is an exploded module (a directory with a
+// module-info.class, named by it), a jar, or a folder of modules: its jars, and its
+// directories with a module-info.class, each named after the directory.
+std::string moduleOnPath(const std::vector<std::string>& path, const std::string& module) {
+    for (const std::string& element : path) {
+        if (!isDirectory(element)) {
+            if (isRegularFile(element) && jarModuleName(element) == module)
+                return element;
+            continue;
+        }
+        FoundClass info;
+        if (readFile(element + "/module-info.class", &info) == Found::Yes) {
+            if (moduleNameOf(info.bytes) == module)
+                return element;
+            continue;
+        }
+        DIR* d = ::opendir(element.c_str());
+        if (d == nullptr)
+            continue;
+        std::vector<std::string> names;
+        while (const dirent* e = ::readdir(d))
+            names.emplace_back(e->d_name);
+        ::closedir(d);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            const std::string entry = (element.back() == '/' ? element : element + "/") + name;
+            if (name == "." || name == "..")
+                continue;
+            if (isDirectory(entry) ? name == module && isRegularFile(entry + "/module-info.class")
+                                   : endsWith(name, ".jar") && jarModuleName(entry) == module)
+                return entry;
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+std::vector<std::string> javapModulePath(std::string_view text) {
+    std::vector<std::string> elements;
+    while (!text.empty()) {
+        const std::size_t colon = std::min(text.find(':'), text.size());
+        if (colon > 0)
+            elements.emplace_back(text.substr(0, colon));
+        text.remove_prefix(std::min(colon + 1, text.size()));
+    }
+    return elements;
+}
 
 bool forEachClassIn(const std::string& arg, const std::function<void(Found, FoundClass&)>& each) {
     struct stat st;
@@ -329,6 +441,8 @@ struct JavapFinder::Held {
     SystemImage sys;
     bool opened = false, haveSystem = false;
     std::map<std::string, std::unique_ptr<OpenArchive>> jars;
+    bool placed = false;
+    std::string appModule; // where the module path holds --module's module, when no system module has it
     // The system image, opened on the first lookup that needs it.
     bool system(const std::string& home) {
         if (!opened)
@@ -342,8 +456,12 @@ JavapFinder::JavapFinder(JavapLookup lookup) : lookup_(std::move(lookup)), held_
 
 JavapFinder::~JavapFinder() = default;
 
-bool JavapFinder::systemHasModule(const std::string& module) {
-    return held_->system(lookup_.systemHome) && held_->sys.image.only(module + "/module-info.class");
+bool JavapFinder::hasModule(const std::string& module) {
+    if (held_->system(lookup_.systemHome) && held_->sys.image.only(module + "/module-info.class"))
+        return true;
+    if (!held_->placed)
+        held_->appModule = moduleOnPath(lookup_.modulePath, module), held_->placed = true;
+    return !held_->appModule.empty();
 }
 
 Found JavapFinder::find(const std::string& arg, FoundClass* found) {
@@ -360,10 +478,14 @@ Found JavapFinder::find(const std::string& arg, FoundClass* found) {
         found->name = absolute(arg);
         return Found::Yes;
     }
+    if (!lookup_.module.empty())
+        hasModule(lookup_.module); // finds where the module path holds it, once
     const std::vector<std::string> files = candidateFiles(arg);
     const bool haveSystem = !files.empty() && held_->system(lookup_.systemHome);
     for (const std::string& file : files) {
         if (haveSystem && fromSystem(lookup_, sys, file, found))
+            return Found::Yes;
+        if (!held_->appModule.empty() && fromElement(held_->appModule, file, lookup_.release, found, held_->jars))
             return Found::Yes;
         if (!lookup_.module.empty())
             continue;

@@ -77,6 +77,7 @@ struct CommandLine {
     const char* classPath = nullptr;
     std::string system;
     std::string module;
+    std::string modulePath;
     int release = 0;
     int firstClass = 0;
 };
@@ -152,12 +153,14 @@ bool valueOption(std::string_view name, std::string_view given, const char* valu
         cl.system = value;
     } else if (name == "--class-path" || name == "-classpath" || name == "-cp") {
         cl.classPath = value;
+    } else if (name == "--module-path") {
+        cl.modulePath = value;
     } else if (name == "--multi-release") {
         char* end = nullptr;
         const long n = std::strtol(value, &end, 10);
         cl.release = end != value && *end == '\0' && n > 0 && n < 1000 ? static_cast<int>(n) : 0;
     }
-    // --module-path and -bootclasspath name places that the classes named here never come from.
+    // -bootclasspath names places that the classes named here never come from.
     return true;
 }
 
@@ -318,9 +321,10 @@ int runJavap(int argc, char** argv) {
             lookup.classPath = javapClassPath(cl.classPath);
             lookup.systemHome = cl.system.empty() ? defaultJdkHome() : cl.system;
             lookup.module = cl.module;
+            lookup.modulePath = javapModulePath(cl.modulePath);
             lookup.release = cl.release;
             JavapFinder finder(lookup);
-            if (!lookup.module.empty() && !finder.systemHasModule(lookup.module)) {
+            if (!lookup.module.empty() && !finder.hasModule(lookup.module)) {
                 text(err, "Error: Cannot find module ");
                 text(err, lookup.module);
                 text(err, "\n");

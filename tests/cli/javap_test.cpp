@@ -89,6 +89,29 @@ TEST(Javap, ModuleDescriptorVerbose) {
     }
 }
 
+// --module-path with --module: the module found in a folder of jars, as a modular jar, in a
+// folder of exploded modules (named after their folders), as an exploded module, as an
+// automatic module named after its jar, in a later element; without --module, or for a class
+// or a module not there, javap's error line and status.
+TEST(Javap, ModulePath) {
+    const std::string dir = kJavapFixtures + "/module-path";
+    std::istringstream cases(readFile(dir + "/cases"));
+    int count = 0;
+    for (std::string line; std::getline(cases, line); ++count) {
+        SCOPED_TRACE(line);
+        const std::size_t bar = line.find('|'), bar2 = line.find('|', bar + 1);
+        ASSERT_NE(bar2, std::string::npos);
+        std::vector<std::string> args;
+        std::istringstream words(line.substr(bar2 + 1));
+        for (std::string w; words >> w;)
+            args.push_back(w);
+        const RunResult r = javap(args, dir);
+        EXPECT_EQ(withoutPlace(r.out + r.err), readFile(dir + "/expected/" + line.substr(0, bar) + ".txt"));
+        EXPECT_EQ(r.status, std::stoi(line.substr(bar + 1, bar2 - bar - 1)));
+    }
+    EXPECT_EQ(count, 10);
+}
+
 // A jar entry's "Last modified" is the entry's own time: its extended timestamp where it has
 // one, else its DOS date and time; not the archive file's time.
 TEST(Javap, JarEntryShowsItsOwnTime) {
