@@ -314,8 +314,39 @@ std::string moduleNameOf(const std::vector<std::uint8_t>& bytes) {
     return name;
 }
 
-// The name of the module a jar holds: its module-info's, or for a jar without one the name
-// made of the file's (less ".jar" and a version after '-', every run of other characters
+// The value of a header of a manifest's main section ("Name: value", continued on lines that
+// start with a space; names in any case); empty when it has none.
+std::string mainHeader(std::string_view manifest, std::string_view header) {
+    std::string value;
+    bool in = false;
+    while (!manifest.empty()) {
+        std::size_t end = manifest.find('\n');
+        std::string_view line = manifest.substr(0, end);
+        manifest.remove_prefix(end == std::string_view::npos ? manifest.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty())
+            break; // the main section ends
+        if (line[0] == ' ') {
+            if (in)
+                value += line.substr(1);
+            continue;
+        }
+        if (in)
+            break;
+        const std::size_t colon = line.find(':');
+        in = colon == header.size() && std::equal(header.begin(), header.end(), line.begin(), [](char a, char b) {
+                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+             });
+        if (in)
+            value = line.substr(colon + 1);
+    }
+    const std::size_t first = value.find_first_not_of(' '), last = value.find_last_not_of(' ');
+    return first == std::string::npos ? std::string{} : value.substr(first, last - first + 1);
+}
+
+// The name of the module a jar holds: its module-info's, or for a jar without one the
+// manifest's Automatic-Module-Name, else the name made of the file's (less ".jar" and a version after '-', every run of other characters
 // than letters and digits one '.', none at the ends); empty for what is no archive.
 std::string jarModuleName(const std::string& path) {
     OpenArchive a;
@@ -325,6 +356,11 @@ std::string jarModuleName(const std::string& path) {
     FoundClass info;
     if (k < a.kind->count())
         return a.readEntry(k, &info) ? moduleNameOf(info.bytes) : std::string{};
+    if (const std::size_t m = readJarManifest(*a.kind).entry; m < a.kind->count() && a.readEntry(m, &info))
+        if (std::string named = mainHeader({reinterpret_cast<const char*>(info.bytes.data()), info.bytes.size()},
+                                           "Automatic-Module-Name");
+            !named.empty())
+            return named;
     std::string base = path.substr(path.rfind('/') + 1);
     if (endsWith(base, ".jar"))
         base.resize(base.size() - 4);

@@ -91,7 +91,7 @@ TEST(Javap, ModuleDescriptorVerbose) {
 
 // --module-path with --module: the module found in a folder of jars, as a modular jar, in a
 // folder of exploded modules (named after their folders), as an exploded module, as an
-// automatic module named after its jar, in a later element; without --module, or for a class
+// automatic module named by its manifest or after its jar, in a later element; without --module, or for a class
 // or a module not there, javap's error line and status.
 TEST(Javap, ModulePath) {
     const std::string dir = kJavapFixtures + "/module-path";
@@ -109,7 +109,7 @@ TEST(Javap, ModulePath) {
         EXPECT_EQ(withoutPlace(r.out + r.err), readFile(dir + "/expected/" + line.substr(0, bar) + ".txt"));
         EXPECT_EQ(r.status, std::stoi(line.substr(bar + 1, bar2 - bar - 1)));
     }
-    EXPECT_EQ(count, 10);
+    EXPECT_EQ(count, 12);
 }
 
 // A jar entry's "Last modified" is the entry's own time: its extended timestamp where it has
