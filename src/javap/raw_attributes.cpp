@@ -4,6 +4,7 @@
 #include "javap/raw_attributes.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace tessor::javap {
 
@@ -122,7 +123,8 @@ const AttributeBytes& attributeBytes(const Printer& p) {
 std::span<const RawAttribute> memberAttributeBytes(const Printer& p, const MemberInfo& m) {
     const AttributeBytes& raw = attributeBytes(p);
     for (const auto& [members, lists] : {std::pair{&p.cf.fields, &raw.fields}, std::pair{&p.cf.methods, &raw.methods}}) {
-        if (members->empty() || &m < members->data() || &m >= members->data() + members->size())
+        const std::less<const MemberInfo*> before;
+        if (members->empty() || before(&m, members->data()) || !before(&m, members->data() + members->size()))
             continue;
         const auto i = static_cast<std::size_t>(&m - members->data());
         return i < lists->size() ? matching((*lists)[i], m.attributes.size()) : std::span<const RawAttribute>{};
