@@ -4,6 +4,7 @@
 #include "isa/opcodes.h"
 #include "javap/code_check.h"
 #include "javap/printer.h"
+#include "render/constant_text.h"
 #include "view/instruction.h"
 
 namespace tessor::javap {
@@ -23,20 +24,6 @@ void appendNameAndType(Text& t, const ConstantView& v) {
     appendCheckedName(t, v.name, false);
     t << ':';
     appendText(t, v.descriptor);
-}
-
-std::string_view referenceKindName(u1 kind) {
-    static constexpr std::string_view names[] = {"",
-                                                 "REF_getField",
-                                                 "REF_getStatic",
-                                                 "REF_putField",
-                                                 "REF_putStatic",
-                                                 "REF_invokeVirtual",
-                                                 "REF_invokeStatic",
-                                                 "REF_invokeSpecial",
-                                                 "REF_newInvokeSpecial",
-                                                 "REF_invokeInterface"};
-    return kind < std::size(names) ? names[kind] : std::string_view{};
 }
 
 // The operands of one instruction as javap writes them after its mnemonic.

@@ -96,29 +96,26 @@ void showStringText(const PrinterContext& cx, const ConstantView& v) {
     character(out, '"');
 }
 
-namespace {
-
-constexpr std::string_view referenceKinds[] = {"",
-                                               "REF_getField",
-                                               "REF_getStatic",
-                                               "REF_putField",
-                                               "REF_putStatic",
-                                               "REF_invokeVirtual",
-                                               "REF_invokeStatic",
-                                               "REF_invokeSpecial",
-                                               "REF_newInvokeSpecial",
-                                               "REF_invokeInterface"};
-
-// "REF_kind Class.name(params):type"; the member only when the handle names a member
-// reference (the view follows no other kind, so a handle that names a handle cannot loop).
-} // namespace
+std::string_view referenceKindName(u1 kind) {
+    static constexpr std::string_view names[] = {"",
+                                                 "REF_getField",
+                                                 "REF_getStatic",
+                                                 "REF_putField",
+                                                 "REF_putStatic",
+                                                 "REF_invokeVirtual",
+                                                 "REF_invokeStatic",
+                                                 "REF_invokeSpecial",
+                                                 "REF_newInvokeSpecial",
+                                                 "REF_invokeInterface"};
+    return kind < std::size(names) ? names[kind] : std::string_view{};
+}
 
 // The member only when the handle names a member reference (the view follows no other kind,
 // so a handle that names a handle cannot loop).
 void showMethodHandleText(const PrinterContext& cx, const ConstantView& v) {
     Writer& out = cx.out;
     if (v.reference_kind >= 1 && v.reference_kind <= 9)
-        text(out, referenceKinds[v.reference_kind]);
+        text(out, referenceKindName(v.reference_kind));
     else
         decimal(out, v.reference_kind);
     character(out, ' ');

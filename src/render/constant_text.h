@@ -28,6 +28,8 @@ void showStringText(const PrinterContext& cx, const ConstantView& v);           
 void showMemberText(const PrinterContext& cx, const ConstantView& v);             // member references
 void showNameAndTypeText(const PrinterContext& cx, const ConstantView& v);        // "name:type"
 void showMethodHandleText(const PrinterContext& cx, const ConstantView& v);       // "REF_kind member"
+// A method handle's kind as the JVM names it ("REF_invokeStatic"); empty outside 1 to 9.
+std::string_view referenceKindName(u1 kind);
 void showTypeOfDescriptor(const PrinterContext& cx, std::string_view descriptor); // "(params):type"
 void showDynamicText(const PrinterContext& cx, const ConstantView& v);            // "#bootstrap:name:type"
 
