@@ -303,18 +303,18 @@ TEST(ClassByName, WhereTheJvmsSearchEnds) {
 struct LayeredJdk {
     TempDir home;
     std::string image;
-    explicit LayeredJdk(const std::vector<testing_support::ModuleSpec>& specs, const Bytes& broken = {},
+    explicit LayeredJdk(const std::vector<testing_support::ModuleDescription>& modules, const Bytes& broken = {},
                         bool tree = true) {
         ImageWriter w;
         std::vector<std::string> names;
-        for (const auto& spec : specs) {
-            names.push_back(spec.name);
-            std::string dir = spec.name;
+        for (const auto& module : modules) {
+            names.push_back(module.name);
+            std::string dir = module.name;
             std::replace(dir.begin(), dir.end(), '.', '/');
-            w.add("/" + spec.name + "/" + dir + "/C.class", version(dir + "/C", "image"));
-            w.add("/" + spec.name + "/module-info.class",
-                  spec.name == "broken" ? broken : testing_support::moduleInfo(spec));
-            w.package(spec.name, {{spec.name, false}});
+            w.add("/" + module.name + "/" + dir + "/C.class", version(dir + "/C", "image"));
+            w.add("/" + module.name + "/module-info.class",
+                  module.name == "broken" ? broken : testing_support::moduleInfo(module));
+            w.package(module.name, {{module.name, false}});
         }
         // A package table that names a module of no module-info: no module to the JVM.
         w.add("/ghost/ghost/C.class", version("ghost/C", "image"));
@@ -328,7 +328,7 @@ struct LayeredJdk {
 
 TEST(ClassByName, OnlyTheBootLayersPackagesAreTheImages) {
     constexpr unsigned STATIC = 0x0040;
-    const std::vector<testing_support::ModuleSpec> specs = {
+    const std::vector<testing_support::ModuleDescription> modules = {
         {.name = "root", .required = {{"needed", 0}, {"optional", STATIC}}, .exports = {{"root", {}}}, .uses = {"s/S"}},
         {.name = "needed", .required = {{"deeper", 0}}, .exports = {{"needed", {"root"}}}},
         {.name = "deeper"},
@@ -343,13 +343,13 @@ TEST(ClassByName, OnlyTheBootLayersPackagesAreTheImages) {
         {.name = "notbydefault", .exports = {{"notbydefault", {}}}, .resolution = 1},
         {.name = "deprecated", .exports = {{"deprecated", {}}}, .resolution = 2},
     };
-    LayeredJdk jdk(specs);
+    LayeredJdk jdk(modules);
     TempDir cp;
     Env home("JAVA_HOME", jdk.home.path);
     Env path("CLASSPATH", std::string("."));
     std::vector<Case> cases;
-    for (const auto& spec : specs) {
-        const std::string& m = spec.name;
+    for (const auto& module : modules) {
+        const std::string& m = module.name;
         ::mkdir((cp.path + "/" + m).c_str(), 0755);
         cp.write(m + "/C.class", version(m + "/C", "classPath"));
         cp.write(m + "/Other.class", version(m + "/Other", "classPath"));
@@ -403,19 +403,19 @@ TEST(ClassByName, AnImageWithoutItsTreeOfModulesIsDamaged) {
 // Descriptors that cost more to read, stored and expanded, than the image holds (as an index
 // whose locations share their bytes would make them) are damage: the lookup stays linear.
 TEST(ClassByName, DescriptorsThatCostMoreThanTheImageAreDamage) {
-    testing_support::ModuleSpec big{.name = "", .exports = {}};
+    testing_support::ModuleDescription big{.name = "", .exports = {}};
     big.required.assign(1500, {"static.only", 0x0040}); // bulk that resolves nothing
     ImageWriter w;
     std::vector<std::string> names;
     for (const char* m : {"root", "a", "b", "c"}) {
-        testing_support::ModuleSpec spec = big;
-        spec.name = m;
-        if (spec.name == "root")
-            spec.exports = {{"root", {}}};
-        const Bytes info = testing_support::moduleInfo(spec);
-        w.add("/" + spec.name + "/module-info.class", testing_support::zipLayer(w, info), true, info.size());
-        w.add("/" + spec.name + "/" + spec.name + "/C.class", version(spec.name + "/C", "image"));
-        w.package(spec.name, {{spec.name, false}});
+        testing_support::ModuleDescription module = big;
+        module.name = m;
+        if (module.name == "root")
+            module.exports = {{"root", {}}};
+        const Bytes info = testing_support::moduleInfo(module);
+        w.add("/" + module.name + "/module-info.class", testing_support::zipLayer(w, info), true, info.size());
+        w.add("/" + module.name + "/" + module.name + "/C.class", version(module.name + "/C", "image"));
+        w.package(module.name, {{module.name, false}});
         names.push_back(m);
     }
     w.modules(names);

@@ -194,7 +194,7 @@ Bytes ClassBuilder::build() const {
     return o.b;
 }
 
-Bytes moduleInfo(const ModuleSpec& spec) {
+Bytes moduleInfo(const ModuleDescription& described) {
     ClassBuilder b;
     b.major = 53;
     b.minor = 0;
@@ -207,29 +207,29 @@ Bytes moduleInfo(const ModuleSpec& spec) {
     };
     auto module = [&](const std::string& name) { return constant(19, name); };
     Out body;
-    body.u2(module(spec.name)).u2(0).u2(0);
-    body.u2(static_cast<unsigned>(spec.required.size()));
-    for (const auto& [name, flags] : spec.required)
+    body.u2(module(described.name)).u2(0).u2(0);
+    body.u2(static_cast<unsigned>(described.required.size()));
+    for (const auto& [name, flags] : described.required)
         body.u2(module(name)).u2(flags).u2(0);
-    body.u2(static_cast<unsigned>(spec.exports.size()));
-    for (const auto& [package, to] : spec.exports) {
+    body.u2(static_cast<unsigned>(described.exports.size()));
+    for (const auto& [package, to] : described.exports) {
         body.u2(constant(20, package)).u2(0).u2(static_cast<unsigned>(to.size()));
         for (const std::string& m : to)
             body.u2(module(m));
     }
     body.u2(0); // opens
-    body.u2(static_cast<unsigned>(spec.uses.size()));
-    for (const std::string& service : spec.uses)
+    body.u2(static_cast<unsigned>(described.uses.size()));
+    for (const std::string& service : described.uses)
         body.u2(b.cls(service));
-    body.u2(static_cast<unsigned>(spec.provides.size()));
-    for (const auto& [service, with] : spec.provides) {
+    body.u2(static_cast<unsigned>(described.provides.size()));
+    for (const auto& [service, with] : described.provides) {
         body.u2(b.cls(service)).u2(static_cast<unsigned>(with.size()));
         for (const std::string& c : with)
             body.u2(b.cls(c));
     }
     b.attributes.push_back(b.attribute("Module", body.b));
-    if (spec.resolution >= 0)
-        b.attributes.push_back(b.attribute("ModuleResolution", Out().u2(static_cast<unsigned>(spec.resolution)).b));
+    if (described.resolution >= 0)
+        b.attributes.push_back(b.attribute("ModuleResolution", Out().u2(static_cast<unsigned>(described.resolution)).b));
     return b.build();
 }
 

@@ -78,7 +78,7 @@ ClassBuilder publicClass(const std::string& name, unsigned major);
 Bytes oneMethodClass(const std::string& name, const std::string& method, const std::string& descriptor);
 
 // What a module-info class declares, for moduleInfo below.
-struct ModuleSpec {
+struct ModuleDescription {
     std::string name;
     std::vector<std::pair<std::string, unsigned>> required = {}; // module, flags (0x0040: static)
     std::vector<std::pair<std::string, std::vector<std::string>>> exports = {}; // package, "to" modules
@@ -87,9 +87,9 @@ struct ModuleSpec {
     int resolution = -1; // the ModuleResolution attribute's flags; -1: no such attribute
 };
 
-// A module-info class (version 53) of the spec's Module attribute, "java.base" required
+// A module-info class (version 53) of the described's Module attribute, "java.base" required
 // implicitly nowhere: exactly the requires given.
-Bytes moduleInfo(const ModuleSpec& spec);
+Bytes moduleInfo(const ModuleDescription& described);
 
 // Writes bytes to the file dir/name (seed generators); false when it cannot.
 bool saveFile(const std::string& dir, const std::string& name, const Bytes& bytes);

@@ -9,7 +9,7 @@ namespace {
 
 using testing_support::Bytes;
 using testing_support::moduleInfo;
-using testing_support::ModuleSpec;
+using testing_support::ModuleDescription;
 using tessor::ModuleDescriptor;
 
 bool read(const Bytes& b, ModuleDescriptor* d) { return tessor::readModuleDescriptor({b.data(), b.size()}, d); }
@@ -52,9 +52,9 @@ TEST(ModuleDescriptor, RefusesWhatIsNoModuleInfo) {
     EXPECT_FALSE(read(withField.build(), &d));
 }
 
-std::vector<ModuleDescriptor> descriptors(const std::vector<ModuleSpec>& specs) {
+std::vector<ModuleDescriptor> descriptors(const std::vector<ModuleDescription>& modules) {
     std::vector<ModuleDescriptor> out;
-    for (const ModuleSpec& s : specs) {
+    for (const ModuleDescription& s : modules) {
         ModuleDescriptor d;
         EXPECT_TRUE(read(moduleInfo(s), &d)) << s.name;
         out.push_back(d);
@@ -66,7 +66,7 @@ std::vector<ModuleDescriptor> descriptors(const std::vector<ModuleSpec>& specs) 
 TEST(BootLayer, RootsRequiresAndServiceBinding) {
     struct Case {
         const char* what;
-        std::vector<ModuleSpec> modules;
+        std::vector<ModuleDescription> modules;
         std::vector<bool> in;
     };
     const std::vector<Case> cases = {
